@@ -1,0 +1,305 @@
+#include "common/NarrowCodePage.h"
+#include "common/TUApp.h"
+#include "common/TUSystem.h"
+#include "framework/TQvrComService.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+using Json = nlohmann::ordered_json;
+
+// A business server on loopback whose answer each test sets, recording what it received.
+class FakeServer
+{
+public:
+    FakeServer()
+    {
+        m_server.Post("/system/executeplugin",
+                      [this](const httplib::Request& req, httplib::Response& res) {
+                          std::lock_guard lock(m_mutex);
+                          m_lastRequest = req;
+                          ++m_calls;
+                          res.set_content(m_answer, m_contentType);
+                      });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~FakeServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(m_port);
+    }
+    void answer(const std::string& body, const std::string& contentType)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = body;
+        m_contentType = contentType;
+    }
+    httplib::Request lastRequest()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastRequest;
+    }
+    int calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::string m_answer;
+    std::string m_contentType;
+    httplib::Request m_lastRequest;
+    int m_calls = 0;
+};
+
+// A socket that accepts connections (the kernel completes the handshake) and never answers.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(m_port);
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A loopback port on which nothing listens.
+static int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class TestComService : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FakeServer m_server;
+    QStringList m_boxes;
+
+    static Json request()
+    {
+        Json r;
+        r["labelId"] = "标签-1";
+        r["plugin"] = "labelFormatPlugin";
+        r["pluginData"] = {{"labelId", "标签-1"}};
+        r["token"] = "s3cr3t-Tok";
+        return r;
+    }
+    QString readLog() const
+    {
+        QFile f(m_dir.path() + QStringLiteral("/FerrovaneError.Log"));
+        return f.open(QIODevice::ReadOnly) ? NarrowCodePage::decode(f.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase() { TUSystem::OverrideAppPathForTesting(m_dir.path()); }
+    void cleanupTestCase()
+    {
+        TUSystem::OverrideAppPathForTesting(QString());
+        TUApp::SetMessageBoxAnswerer(nullptr);
+    }
+    void init()
+    {
+        QFile::remove(m_dir.path() + QStringLiteral("/FerrovaneError.Log"));
+        m_boxes.clear();
+        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+            m_boxes.append(QString::number(r.flags) + QLatin1Char('|') + r.text);
+            return r.defaultButton;
+        });
+    }
+
+    void serverAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QStringList>("boxes");
+
+        QTest::newRow("200") << QByteArray(
+                                    R"({"status":200,"data":[{"PRNFORMAT":"x","COPIES":2}]})")
+                             << QByteArray("application/json") << QStringList();
+        QTest::newRow("200 as text") << QByteArray(R"({"status":"200","message":"好"})")
+                                     << QByteArray("application/json") << QStringList();
+        QTest::newRow("401 with message")
+            << QByteArray(R"({"status":401,"message":"令牌无效"})")
+            << QByteArray("application/json") << QStringList{QStringLiteral("16|令牌无效")};
+        QTest::newRow("no status") << QByteArray(R"({"data":[]})") << QByteArray("application/json")
+                                   << QStringList{QStringLiteral("16|")};
+        // The declared character set is ignored: the bytes are UTF-8.
+        QTest::newRow("declares GBK, sends UTF-8")
+            << QByteArray(R"({"status":500,"message":"服务器错误"})")
+            << QByteArray("application/json; charset=GBK")
+            << QStringList{QStringLiteral("16|服务器错误")};
+    }
+
+    void serverAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QStringList, boxes);
+        m_server.answer(body.toStdString(), contentType.toStdString());
+
+        const Json answer = TQvrComService::ComService(m_server.url(), 500, request());
+
+        QCOMPARE(QByteArray::fromStdString(answer.dump(-1, ' ', false)),
+                 QByteArray::fromStdString(Json::parse(body.toStdString()).dump(-1, ' ', false)));
+        QCOMPARE(m_boxes, boxes);
+        QVERIFY(readLog().isEmpty());
+    }
+
+    void requestOnTheWire_data()
+    {
+        QTest::addColumn<int>("outTime");
+        QTest::newRow("500") << 500;
+        QTest::newRow("60000") << 60000;
+    }
+
+    void requestOnTheWire()
+    {
+        QFETCH(int, outTime);
+        m_server.answer(R"({"status":200})", "application/json");
+        Json params = request();
+        params["text"] = "line\nbreak \"quoted\"";
+
+        const Json answer = TQvrComService::ComService(m_server.url(), outTime, params);
+        QCOMPARE(answer.value("status", 0), 200);
+
+        const httplib::Request got = m_server.lastRequest();
+        QCOMPARE(QByteArray::fromStdString(got.method), QByteArray("POST"));
+        // Compact, Chinese as raw UTF-8, control characters escaped.
+        const QString expectedBody =
+            QStringLiteral("{\"labelId\":\"标签-1\",\"plugin\":\"labelFormatPlugin\","
+                           "\"pluginData\":{\"labelId\":\"标签-1\"},\"token\":\"s3cr3t-Tok\","
+                           "\"text\":\"line\\nbreak \\\"quoted\\\"\"}");
+        QCOMPARE(QByteArray::fromStdString(got.body), expectedBody.toUtf8());
+        QCOMPARE(got.get_header_value("Authorization"), std::string("s3cr3t-Tok"));
+        QCOMPARE(got.get_header_value("Accept-Charset"), std::string("utf-8"));
+        QCOMPARE(got.get_header_value("Accept-Encoding"), std::string("65001"));
+        QCOMPARE(got.get_header_value("Accept-Language"), std::string("zh-CN"));
+        QCOMPARE(got.get_header_value("Content-Type"), std::string("application/json"));
+        QVERIFY(!got.get_header_value("User-Agent").empty());
+        QVERIFY(!got.has_header("Expect"));
+    }
+
+    void emptyTokenSendsNoAuthorization()
+    {
+        m_server.answer(R"({"status":200})", "application/json");
+        Json params = request();
+        params["token"] = "";
+        TQvrComService::ComService(m_server.url(), 500, params);
+        QVERIFY(!m_server.lastRequest().has_header("Authorization"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("messagePart");
+
+        QTest::newRow("refused")
+            << QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(closedPort())
+            << QByteArray() << QString();
+        QTest::newRow("HTML error page")
+            << m_server.url() << QByteArray("<html><body>502 Bad Gateway</body></html>")
+            << QStringLiteral("应答无法读取");
+        QTest::newRow("empty answer")
+            << m_server.url() << QByteArray() << QStringLiteral("应答无法读取");
+        QTest::newRow("JSON array")
+            << m_server.url() << QByteArray("[1,2]") << QStringLiteral("应答无法读取");
+        QTest::newRow("no scheme")
+            << QStringLiteral("127.0.0.1:1/system/executeplugin") << QByteArray() << QString();
+        QTest::newRow("file address refused")
+            << QStringLiteral("file:///etc/hostname") << QByteArray() << QString();
+    }
+
+    void failures()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, messagePart);
+        m_server.answer(body.toStdString(), "text/html");
+
+        QElapsedTimer timer;
+        timer.start();
+        const Json answer = TQvrComService::ComService(url, 500, request());
+        QVERIFY(timer.elapsed() < 3500);
+
+        QCOMPARE(answer.size(), size_t(2));
+        QCOMPARE(answer.value("status", 0), 5000);
+        const QString message = QString::fromStdString(answer.value("message", std::string()));
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(message.contains(messagePart), qPrintable(message));
+        QVERIFY(m_boxes.isEmpty());
+
+        const QString log = readLog();
+        QCOMPARE(log.count(QStringLiteral("位置：Plugin通讯")), 1);
+        const QString expected =
+            QStringLiteral("postUrl:") + url +
+            QStringLiteral(R"(  requestParam:{"labelId":"标签-1","plugin":"labelFormatPlugin",)"
+                           R"("pluginData":{"labelId":"标签-1"},"token":""}  错误信息:)") +
+            message;
+        QVERIFY2(log.contains(expected), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("s3cr3t-Tok")));
+    }
+
+    void silentServerTimesOutOnResponse()
+    {
+        SilentServer silent;
+        QElapsedTimer timer;
+        timer.start();
+        const Json answer = TQvrComService::ComService(silent.url(), 60000, request());
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(answer.value("status", 0), 5000);
+        // The response limit, not the connection limit and not outTime.
+        QVERIFY2(elapsed >= 9500 && elapsed < 15000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(readLog().count(QStringLiteral("位置：Plugin通讯")), 1);
+        QVERIFY(m_boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestComService)
+#include "tst_comservice.moc"
