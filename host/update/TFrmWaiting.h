@@ -41,8 +41,8 @@ private:
 extern QPointer<TFrmWaiting> FrmWaiting;
 
 // Creates the dialog with the text when none exists; with one present, nothing happens
-// (the text is not applied).
-void CreateWaitingForm(const QString& text = TFrmWaiting::DesignText);
+// (the text is not applied). A parent, when given, owns a dialog that is never freed.
+void CreateWaitingForm(const QString& text = TFrmWaiting::DesignText, QWidget* parent = nullptr);
 // Shows the dialog (not modal) and repaints it.
 void ShowWaitingForm();
 // Closes and destroys the dialog when one exists.

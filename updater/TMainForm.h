@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+
+// The updater's only window: banner, progress bar and status line. One second after it
+// appears it applies a waiting package, then closes; closing starts the host again when the
+// first argument is exactly "B" or absent.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // argument: the first command-line argument, empty when there was none.
+    explicit TMainForm(QString argument, QWidget* parent = nullptr);
+
+    QString statusText() const;
+    QString sectionText() const;
+    int progress() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Timer1Timer();
+    bool DoExtracZip(QString* error);
+    void setStatus(const QString& text);
+    void setProgress(int value);
+
+    QString m_argument;
+    QLabel* Image1 = nullptr;
+    QProgressBar* ProgressBar2 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* m_panel1 = nullptr;
+    QLabel* m_panel2 = nullptr;
+    QTimer* Timer1 = nullptr;
+};
