@@ -1,0 +1,308 @@
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+static const char* const Token = "demo-Tok-123";
+
+// The real demoserver program on a free loopback port, over its own copy of the samples.
+class RunningServer
+{
+public:
+    explicit RunningServer(const QStringList& extraArgs = {})
+    {
+        QDir().mkpath(labelsDir());
+        QDir().mkpath(storeDir());
+        QDir().mkpath(updatesDir());
+        for (const QString& name : QDir(QStringLiteral(DEMOSERVER_LABELS)).entryList(QDir::Files))
+            QFile::copy(QStringLiteral(DEMOSERVER_LABELS "/") + name, labelsDir() + "/" + name);
+        m_process.setProgram(QStringLiteral(DEMOSERVER_PATH));
+        m_process.setArguments(QStringList{"--port", "0", "--labels", labelsDir(), "--store",
+                                           storeDir(), "--updates", updatesDir(), "--token",
+                                           QString::fromLatin1(Token)} +
+                               extraArgs);
+        m_process.start();
+        m_process.waitForStarted();
+        const QRegularExpression listening(QStringLiteral("listening on http://127.0.0.1:(\\d+)"));
+        while (m_port == 0 && m_process.waitForReadyRead(5000)) {
+            const auto match =
+                listening.match(QString::fromUtf8(m_process.readAllStandardOutput()));
+            if (match.hasMatch())
+                m_port = match.captured(1).toInt();
+        }
+    }
+    ~RunningServer()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    QString labelsDir() const { return m_dir.path() + "/labels"; }
+    QString storeDir() const { return m_dir.path() + "/store"; }
+    QString updatesDir() const { return m_dir.path() + "/updates"; }
+    QProcess& process() { return m_process; }
+
+    // POSTs a plug-in call; returns the HTTP status and the parsed answer.
+    int call(const Json& request, Json* answer, const std::string& authorization = Token,
+             const std::string& path = "/system/executeplugin")
+    {
+        httplib::Client client("127.0.0.1", m_port);
+        httplib::Headers headers;
+        if (!authorization.empty())
+            headers.emplace("Authorization", authorization);
+        const auto res = client.Post(
+            path, headers, request.is_string() ? request.get<std::string>() : request.dump(),
+            "application/json");
+        if (!res)
+            return -1;
+        *answer = Json::parse(res->body, nullptr, false);
+        return res->status;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+static Json fetchRequest(const std::string& labelId)
+{
+    return Json{{"labelId", labelId},
+                {"plugin", "labelFormatPlugin"},
+                {"pluginData", {{"labelId", labelId}}},
+                {"token", Token}};
+}
+
+class TestDemoServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus", "--token", "t"} << "Unknown option 'bogus'";
+        QTest::newRow("port not a number")
+            << QStringList{"--port", "abc", "--token", "t"} << "--port needs a number";
+        QTest::newRow("port too big")
+            << QStringList{"--port", "70000", "--token", "t"} << "--port needs a number";
+        QTest::newRow("port without value")
+            << QStringList{"--token", "t", "--port"} << "Missing value after '--port'";
+        QTest::newRow("labels folder missing")
+            << QStringList{"--labels", "/nonexistent/labels", "--token", "t"}
+            << "labels folder \"/nonexistent/labels\" does not exist";
+        QTest::newRow("no token") << QStringList{"--port", "0"} << "no access token";
+        QTest::newRow("stray argument")
+            << QStringList{"--token", "t", "extra"} << "unexpected argument \"extra\"";
+    }
+
+    void badOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DEMOSERVER_TOKEN"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(DEMOSERVER_PATH), args);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(err.contains(QStringLiteral("--help")));
+    }
+
+    void tokenIsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<int>("status");
+        QTest::newRow("right") << QByteArray(Token) << 200;
+        QTest::newRow("missing") << QByteArray() << 401;
+        QTest::newRow("wrong") << QByteArray("demo-Tok-124") << 401;
+        QTest::newRow("with scheme word") << (QByteArray("Bearer ") + Token) << 401;
+        QTest::newRow("prefix only") << QByteArray("demo") << 401;
+    }
+
+    void tokenIsChecked()
+    {
+        QFETCH(QByteArray, authorization);
+        QFETCH(int, status);
+        RunningServer server;
+        QVERIFY(server.port() > 0);
+        Json answer;
+        QCOMPARE(server.call(fetchRequest("product-cn"), &answer, authorization.toStdString()),
+                 status);
+        QCOMPARE(answer.value("status", 0), status);
+        if (status == 401)
+            QVERIFY(!answer.value("message", std::string()).empty());
+        // The token never reaches the log.
+        server.process().terminate();
+        server.process().waitForFinished(5000);
+        QVERIFY(!server.process().readAllStandardError().contains(Token));
+    }
+
+    void samplesAreServed_data()
+    {
+        QTest::addColumn<QString>("labelId");
+        QTest::addColumn<QStringList>("mustHold");
+        QTest::newRow("product") << "product-cn"
+                                 << QStringList{"bcCode128", "bcCodeQR", "Goods", "UpperNum"};
+        QTest::newRow("shipping") << "shipping"
+                                  << QStringList{"bcCodeEAN13", "TfrxPictureView", "Ship"};
+        QTest::newRow("price tag") << "price-tag" << QStringList{"Columns=\"2\"", "Price"};
+    }
+
+    void samplesAreServed()
+    {
+        QFETCH(QString, labelId);
+        QFETCH(QStringList, mustHold);
+        RunningServer server;
+        Json answer;
+        QCOMPARE(server.call(fetchRequest(labelId.toStdString()), &answer), 200);
+        QCOMPARE(answer.value("status", 0), 200);
+        QVERIFY(answer["data"].is_array());
+        QCOMPARE(answer["data"].size(), size_t(1));
+        QCOMPARE(answer["data"][0].value("COPIES", 0), 1);
+        const QString format =
+            QString::fromStdString(answer["data"][0].value("PRNFORMAT", std::string()));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(format));
+        QCOMPARE(doc.documentElement().tagName(), QStringLiteral("TfrxReport"));
+        for (const QString& part : mustHold)
+            QVERIFY2(format.contains(part), qPrintable(part));
+    }
+
+    void unknownAndBadLabels_data()
+    {
+        QTest::addColumn<QByteArray>("labelId");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown") << QByteArray("no-such-label") << 200;
+        QTest::newRow("path escape") << QByteArray("../etc/passwd") << 400;
+        QTest::newRow("hidden file") << QByteArray(".hidden") << 400;
+        QTest::newRow("empty") << QByteArray() << 400;
+    }
+
+    void unknownAndBadLabels()
+    {
+        QFETCH(QByteArray, labelId);
+        QFETCH(int, status);
+        RunningServer server;
+        Json answer;
+        server.call(fetchRequest(labelId.toStdString()), &answer);
+        QCOMPARE(answer.value("status", 0), status);
+        if (status == 200) {
+            QCOMPARE(answer["data"][0].value("PRNFORMAT", std::string("x")), std::string());
+        } else {
+            QVERIFY(!answer.contains("data"));
+            QVERIFY(!answer.value("message", std::string()).empty());
+        }
+    }
+
+    void copiesFromSideFile()
+    {
+        RunningServer server;
+        QFile copies(server.labelsDir() + "/price-tag.copies");
+        QVERIFY(copies.open(QIODevice::WriteOnly));
+        copies.write("3\n");
+        copies.close();
+        Json answer;
+        server.call(fetchRequest("price-tag"), &answer);
+        QCOMPARE(answer["data"][0].value("COPIES", 0), 3);
+    }
+
+    void saveThenFetch()
+    {
+        RunningServer server;
+        const std::string format = "<?xml version=\"1.0\"?>\r\n<TfrxReport Name=\"新\"/>\r\n";
+        const Json save{
+            {"labelId", "product-cn"},
+            {"plugin", "labelFormatSavePlugin"},
+            {"pluginData", {{"labelId", "product-cn"}, {"version", "7"}, {"prnFormat", format}}},
+            {"token", Token}};
+        Json answer;
+        QCOMPARE(server.call(save, &answer), 200);
+        QCOMPARE(answer.value("status", 0), 200);
+
+        QCOMPARE(server.call(fetchRequest("product-cn"), &answer), 200);
+        QCOMPARE(answer["data"][0].value("PRNFORMAT", std::string()), format);
+        QFile version(server.storeDir() + "/product-cn.version");
+        QVERIFY(version.open(QIODevice::ReadOnly));
+        QCOMPARE(version.readAll(), QByteArray("7"));
+        // The shipped sample stays as it was.
+        QFile sample(server.labelsDir() + "/product-cn.fr3");
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        QVERIFY(sample.readAll().contains("bcCode128"));
+    }
+
+    void badRequests_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("not JSON") << QByteArray("{oops") << 400;
+        QTest::newRow("JSON array") << QByteArray("[]") << 400;
+        QTest::newRow("unknown plug-in")
+            << QByteArray(R"({"plugin":"nothing","pluginData":{}})") << 404;
+        QTest::newRow("save without format")
+            << QByteArray(R"({"plugin":"labelFormatSavePlugin","pluginData":{"labelId":"a"}})")
+            << 400;
+        QTest::newRow("save with bad id")
+            << QByteArray(
+                   R"({"plugin":"labelFormatSavePlugin","pluginData":{"labelId":"a/b","prnFormat":"x"}})")
+            << 400;
+    }
+
+    void badRequests()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        RunningServer server;
+        Json answer;
+        server.call(Json(body.toStdString()), &answer);
+        QCOMPARE(answer.value("status", 0), status);
+        QVERIFY(!answer.value("message", std::string()).empty());
+        QVERIFY(QDir(server.storeDir()).entryList(QDir::Files).isEmpty());
+    }
+
+    void routeBelowAnyPrefix()
+    {
+        RunningServer server;
+        Json answer;
+        QCOMPARE(server.call(fetchRequest("shipping"), &answer, Token,
+                             "/erp/update//system/executeplugin"),
+                 200);
+        QCOMPARE(answer.value("status", 0), 200);
+    }
+
+    void updateFiles()
+    {
+        RunningServer server;
+        QFile ini(server.updatesDir() + "/update.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[UPTFILE]\r\nVersion=1.0.0.2\r\n");
+        ini.close();
+        httplib::Client client("127.0.0.1", server.port());
+        auto res = client.Get("/update/update.ini");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+        QCOMPARE(res->body, std::string("[UPTFILE]\r\nVersion=1.0.0.2\r\n"));
+        res = client.Get("/update/printupdate.zip");
+        QVERIFY(res);
+        QCOMPARE(res->status, 404);
+        res = client.Get("/update/../labels/product-cn.fr3");
+        QVERIFY(res);
+        QVERIFY(res->status >= 400);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "tst_demoserver.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+
+// The demo server's label formats: "<labelId>.fr3" files, read from the store folder
+// first (saved formats) and then from the labels folder (the shipped samples).
+class LabelStore
+{
+public:
+    LabelStore(const QString& labelsDir, const QString& storeDir);
+
+    // Identifiers become file names: letters, digits, "_", "-" and inner "." only.
+    static bool isValidName(const QString& name);
+
+    // An unknown label gives an empty format and one copy; false only for a bad id or a
+    // file that cannot be read.
+    bool load(const QString& labelId, QString* format, int* copies, QString* error) const;
+    // Writes the format as "<labelId>.fr3" and its version as "<labelId>.version".
+    bool save(const QString& labelId, const QString& version, const QString& format,
+              QString* error);
+
+private:
+    QString findFormat(const QString& labelId) const;
+
+    QString m_labelsDir;
+    QString m_storeDir;
+    mutable std::mutex m_mutex;
+};
