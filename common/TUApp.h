@@ -1,8 +1,21 @@
 #pragma once
 
+#include "common/RetailBarCode.h"
+#include "common/ZlibStream.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
+
+class QBuffer;
+class QIODevice;
+class QLibrary;
+class QTabWidget;
+class QWidget;
 
 // Windows message-box style bits and button identifiers; callers keep using them.
 namespace MsgFlags {
@@ -40,12 +53,46 @@ struct MessageBoxRequest
     int defaultButton = 0; // identifier of the button Enter would press
 };
 
-// Application operations: the local error log and the message boxes. Stateless; reached
-// through the shared instance UApp.
+// One input box as it would be shown; handed to a test answerer instead of a person.
+struct InputBoxRequest
+{
+    QString caption;
+    QString prompt;
+    QString defaultText;
+};
+
+// Application operations: the local error log, message boxes, the input box, shop barcodes,
+// tax prices, compression and byte streams. Stateless; reached through the shared instance
+// UApp.
 class TUApp
 {
 public:
-    static const QString Caption; // "Orvane扩展坞"
+    enum TFormStyle
+    {
+        fsNormal,
+        fsMDIChild,
+        fsMDIForm,
+        fsStayOnTop
+    };
+    enum TWindowState
+    {
+        wsNormal,
+        wsMinimized,
+        wsMaximized
+    };
+    enum TPosition
+    {
+        poDesigned,
+        poDefault,
+        poDefaultPosOnly,
+        poDefaultSizeOnly,
+        poScreenCenter,
+        poDesktopCenter,
+        poMainFormCenter,
+        poOwnerFormCenter
+    };
+
+    static const QString Caption;          // "Orvane扩展坞"
     static const QString ErrorLogFileName; // "FerrovaneError.Log"
 
     // Appends one four-line record to FerrovaneError.Log in the program's folder. Never
@@ -68,6 +115,94 @@ public:
     // with its default button.
     using Answerer = std::function<int(const MessageBoxRequest&)>;
     static void SetMessageBoxAnswerer(Answerer answerer);
+
+    // The shop's own EAN-13 for an item code (RetailBarCode::make). A code with a non-digit
+    // gives an empty result and the reason in error.
+    static QString GetBarCode(const QString& psPluCode, TPluType pePluType,
+                              QString* error = nullptr);
+    static QString BarCode(const QString& psCode, QString* error = nullptr);
+    static bool ValidBarCode(const QString& BarCode);
+    // A size specification: two or three whole numbers above zero (up to nine digits each)
+    // joined by "*", "＊", "x" or "X", without blanks between them, such as "30*20" or
+    // "30x20X10"; blanks around the whole are ignored. An empty text is valid (no
+    // specification given), as an empty barcode is.
+    static bool ValidSpec(const QString& ASpec);
+    // True when the text holds no "-".
+    static bool ValidValue(const QString& Value) { return !Value.contains(QLatin1Char('-')); }
+
+    // Prices with tax (HJ) and without (WJ); JTaxRate in whole percent; results rounded half
+    // away from zero, totals to two decimals.
+    static double GetWJPrice(double HJPrice, int JTaxRate, int DecLength);
+    static double GetWJTotal(double HJTotal, int JTaxRate);
+    static double GetHJPrice(double WJPrice, int JTaxRate, int DecLength);
+    static double GetHJTotal(double WJTotal, int JTaxRate);
+    // True when JPrice equals JTotal / Count rounded to DecLength decimals; a Count of 0
+    // has no price and gives false.
+    static bool ValidJPrice(double JTotal, double Count, double JPrice, int DecLength);
+
+    // Replaces the list by "一月" ... "十二月".
+    static void AddMonthItems(QStringList& pItems);
+    // Activates the page after the current one; after the last one the first.
+    static void SetNextPage(QTabWidget* pPage);
+    // Sets stay-on-top (fsStayOnTop; the MDI styles have no counterpart and mean normal),
+    // the position and the window state.
+    static void ShowFormStyle(QWidget* FForm, TFormStyle FFormStyle, TWindowState FWindowState,
+                              TPosition FPosition);
+
+    // Modal input box (InputDialog); the entered text on OK, "X" on any other close.
+    static QString InputBox(const QString& ACaption, const QString& APrompt,
+                            const QString& ADefault);
+    // Tests answer input boxes instead of a person: the answerer returns the text, or
+    // nullopt for Cancel. FERROVANE_TEST_MSGBOX=<file> answers every input box of a process
+    // with OK and its default text and records "InputBox<TAB>caption<TAB>prompt" in <file>.
+    using InputAnswerer = std::function<std::optional<QString>(const InputBoxRequest&)>;
+    static void SetInputBoxAnswerer(InputAnswerer answerer);
+
+    // clFastest zlib of the bytes / its inverse; empty input comes back empty. VDeCode of
+    // data that is no zlib stream gives false, leaves out unchanged and gives the reason.
+    static QByteArray VEnCode(const QByteArray& data);
+    static bool VDeCode(const QByteArray& data, QByteArray& out, QString* error = nullptr);
+    // See ZlibStream: the whole input from its start, the output back at its start.
+    static bool CompressStream(QIODevice& InStream, QIODevice& OutStream, int CompressLevel,
+                               QString* error = nullptr);
+    static bool DeCompressStream(QIODevice& InStream, QIODevice& OutStream,
+                                 QString* error = nullptr);
+    // In place with clFastest; on false the text is unchanged. A QString is compressed in its
+    // UTF-16 form and held as Base64 text; a byte array holds the zlib bytes themselves.
+    static bool CompressStr(QString& Str);
+    static bool CompressStr(QByteArray& Str);
+    static bool DeCompressStr(QString& Str);
+    static bool DeCompressStr(QByteArray& Str);
+
+    // See DateText for the forms accepted.
+    static bool DateIsValid(const QString& sDate);
+    static bool TimeIsValid(const QString& sTime);
+    // Pinyin initials (PinyinInitials).
+    static QString ChineseMN(const QString& pStr);
+    static QString YesOrNo(bool TureOrFalse)
+    {
+        return TureOrFalse ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    static bool TrueOrFalse(const QString& YesOrNo) { return YesOrNo == QLatin1String("1"); }
+
+    // The bytes become the buffer's whole content / the buffer's whole content as bytes;
+    // the buffer is left at its start.
+    static void VariantToStream(const QByteArray& data, QBuffer& stream);
+    static QByteArray StreamToVariant(QBuffer& stream);
+    // The byte-array list stream (ByteArrayList).
+    static bool VariantArrayToStream(const QList<QByteArray>& items, QIODevice& stream,
+                                     QString* error = nullptr);
+    static bool StreamToVariantArray(QIODevice& stream, QList<QByteArray>& items,
+                                     QString* error = nullptr);
+
+    // Loads ADLLName into AHandle unless it holds a loaded library, then finds AFunName.
+    // Failures show an error box ("文件 <name> 打开失败。" / "无法从 <name> 中获取函数
+    // <function> 。", the library unloaded then) and give false.
+    static bool OpenDLL(const QString& ADLLName, QLibrary& AHandle, const QString& AFunName,
+                        QFunctionPointer& AProc);
+
+    // A new GUID, braced and in upper case: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+    static QString UGetGUID();
 };
 
 inline constexpr TUApp UApp{};

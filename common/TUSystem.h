@@ -1,8 +1,24 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
-// System operations (paths). Stateless; reached through the shared instance USystem.
+// Windows versions; anything that is no old Windows is osUnknown.
+enum OSType
+{
+    osUnknown,
+    osWin95,
+    osWin98,
+    osWin98se,
+    osWinme,
+    osWinnt4,
+    osWin2k,
+    osWinxp
+};
+
+// System operations (paths, files, host names, settings files). Stateless; reached through
+// the shared instance USystem. The window, registry and desktop operations of Windows have
+// no counterpart here.
 class TUSystem
 {
 public:
@@ -12,6 +28,39 @@ public:
 
     // Tests point the program's folder at a temporary folder; empty restores the real one.
     static void OverrideAppPathForTesting(const QString& folder);
+
+    // Last-modified local time; an invalid date-time when the file does not exist.
+    static QDateTime GetFileDate(const QString& sFileName);
+    // Always osUnknown: the running system is no Windows of the list.
+    static OSType GetOSVersion() { return osUnknown; }
+    static QString GetComputerName();
+    // First IPv4 address of the local host name, dotted; empty when it has none.
+    static QString GetComputerIP();
+    // First IPv4 address of Name as "%d.%d.%d.%d"; false (Ip untouched) when unresolved.
+    static bool HostToIP(const QString& Name, QString& Ip);
+    static QString GetCurrentDir();
+
+    // Both folders end with the path delimiter. See DirectoryTree for the rules.
+    static bool CopyDirectory(const QString& ASourceDir, const QString& ADistDir,
+                              QString* error = nullptr);
+    static bool EmptyDirectory(const QString& ADirectory, QString* error = nullptr);
+
+    // Settings files (IniFile rules). Before writing or erasing, a file without write
+    // permission for its owner gets it, as the Windows original clears the read-only
+    // attribute; there is no hidden attribute to clear.
+    static QString GetIniValue(const QString& sFileName, const QString& sSection,
+                               const QString& sValue);
+    static bool SetIniValue(const QString& sFileName, const QString& sSection,
+                            const QString& sValue, const QString& sData, QString* error = nullptr);
+    static bool EraseIniSection(const QString& sFileName, const QString& sSection,
+                                QString* error = nullptr);
+    // The same on the settings file named like the running executable plus ".ini", in the
+    // program's folder.
+    static QString DefaultIniFileName();
+    static QString GetDefaultIniValue(const QString& sSection, const QString& sValue);
+    static bool SetDefaultIniValue(const QString& sSection, const QString& sValue,
+                                   const QString& sData, QString* error = nullptr);
+    static bool EraseDefaultIniSection(const QString& sSection, QString* error = nullptr);
 };
 
 inline constexpr TUSystem USystem{};

@@ -1,0 +1,91 @@
+#include "common/DirectoryTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr QDir::Filters everything =
+    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+bool fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool copyTree(const QString& source, const QString& target, QString* error)
+{
+    if (!QDir().mkpath(target))
+        return fail(error, QStringLiteral("Unable to create the folder %1").arg(target));
+    const QFileInfoList entries = QDir(source).entryInfoList(everything, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString to = target + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink()) {
+            QFile::remove(to);
+            if (!QFile::link(entry.symLinkTarget(), to))
+                return fail(error, QStringLiteral("Unable to copy the link %1").arg(to));
+        } else if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), to, error))
+                return false;
+        } else {
+            const QFileInfo existing(to);
+            if (existing.exists() || existing.isSymLink()) {
+                QFile::setPermissions(to, existing.permissions() | QFile::WriteOwner);
+                if (!QFile::remove(to))
+                    return fail(error, QStringLiteral("Unable to overwrite %1").arg(to));
+            }
+            if (!QFile::copy(entry.filePath(), to))
+                return fail(error,
+                            QStringLiteral("Unable to copy %1 to %2").arg(entry.filePath(), to));
+        }
+    }
+    return true;
+}
+
+bool removeTree(const QString& folder, QString* error)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(everything);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!removeTree(entry.filePath(), error))
+                return false;
+        } else if (!QFile::remove(entry.filePath())) {
+            return fail(error, QStringLiteral("Unable to delete %1").arg(entry.filePath()));
+        }
+    }
+    if (!QDir().rmdir(folder))
+        return fail(error, QStringLiteral("Unable to delete the folder %1").arg(folder));
+    return true;
+}
+
+} // namespace
+
+bool DirectoryTree::copy(const QString& source, const QString& target, QString* error)
+{
+    const QFileInfo from(source);
+    if (!from.isDir())
+        return fail(error, QStringLiteral("No such folder: %1").arg(source));
+    const QString src = from.canonicalFilePath();
+    const QString dst = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    // The canonical target (when it exists) catches links that point back into the source.
+    const QString dstReal =
+        QFileInfo(target).exists() ? QFileInfo(target).canonicalFilePath() : dst;
+    for (const QString& t : {dst, dstReal}) {
+        if (t == src || t.startsWith(src + QLatin1Char('/')))
+            return fail(
+                error,
+                QStringLiteral("The target %1 lies inside the source %2").arg(target, source));
+    }
+    return copyTree(src, dst, error);
+}
+
+bool DirectoryTree::remove(const QString& folder, QString* error)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return fail(error, QStringLiteral("No such folder: %1").arg(folder));
+    return removeTree(QDir::cleanPath(info.absoluteFilePath()), error);
+}
