@@ -204,8 +204,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     auto fail = [&] {
         if (error)
-            *error = QStringLiteral("Unable to write to %1")
-                         .arg(QFileInfo(m_fileName).absoluteFilePath());
+            *error = QStringLiteral("Unable to write to %1").arg(QFileInfo(m_fileName).absoluteFilePath());
         return false;
     };
     if (FileAccess::isReadOnly(m_fileName))
