@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QSizeF>
+
+// Page layouts for paper sizes in millimetres: exact sizes (no snapping to a near
+// standard size), no margins, landscape when wider than high.
+class PageGeometry
+{
+public:
+    static QPageLayout layoutFor(const QSizeF& paperMm);
+    // Pixels of a page at dpi.
+    static QSize pixelSize(const QSizeF& paperMm, double dpi);
+
+    static constexpr double kReportDpi = 96.0;
+};

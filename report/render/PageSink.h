@@ -1,0 +1,25 @@
+#pragma once
+
+#include "report/render/PreparedPage.h"
+
+#include <QString>
+
+// Where prepared pages go, one at a time, so a long run never holds all its pages: a PDF
+// file, PNG files, a printer or a list for the preview.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+
+    // Draws one page; false with a reason when the output cannot take it.
+    virtual bool addPage(const PreparedPage& page, QString* error) = 0;
+    // Completes the output; only now does a file appear under its final name.
+    virtual bool finish(QString* error) = 0;
+    // Drops everything written so far; no partial output stays behind.
+    virtual void abort() = 0;
+
+    int pageCount() const { return m_pages; }
+
+protected:
+    int m_pages = 0;
+};

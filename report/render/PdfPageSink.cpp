@@ -1,0 +1,77 @@
+#include "report/render/PdfPageSink.h"
+
+#include "report/render/PageGeometry.h"
+#include "report/render/PagePainter.h"
+
+PdfPageSink::PdfPageSink(const QString& path) : m_file(path) {}
+
+PdfPageSink::~PdfPageSink()
+{
+    abort();
+}
+
+bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
+{
+    const QPageLayout layout = PageGeometry::layoutFor(page.paperSize);
+    if (!m_writer) {
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = QStringLiteral("cannot write %1: %2")
+                             .arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        m_writer = std::make_unique<QPdfWriter>(&m_file);
+        m_writer->setCreator(QStringLiteral("Ferrovane"));
+        m_writer->setPageLayout(layout);
+        if (!m_painter.begin(m_writer.get())) {
+            if (error)
+                *error = QStringLiteral("cannot start PDF output %1").arg(m_file.fileName());
+            abort();
+            return false;
+        }
+    } else {
+        m_writer->setPageLayout(layout);
+        if (!m_writer->newPage()) {
+            if (error)
+                *error = QStringLiteral("cannot start page %1 of %2")
+                             .arg(m_pages + 1)
+                             .arg(m_file.fileName());
+            return false;
+        }
+    }
+    m_painter.resetTransform();
+    const double scale = m_writer->resolution() / PageGeometry::kReportDpi;
+    m_painter.scale(scale, scale);
+    PagePainter::paintPage(m_painter, page);
+    ++m_pages;
+    return true;
+}
+
+bool PdfPageSink::finish(QString* error)
+{
+    if (!m_writer) {
+        if (error)
+            *error = QStringLiteral("no pages to write to %1").arg(m_file.fileName());
+        return false;
+    }
+    m_painter.end();
+    m_writer.reset();
+    if (!m_file.commit()) {
+        if (error)
+            *error =
+                QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void PdfPageSink::abort()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+    m_writer.reset();
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+    if (m_file.isOpen())
+        m_file.commit(); // cancelled: QSaveFile only drops its temporary file
+}

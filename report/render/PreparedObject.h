@@ -1,0 +1,97 @@
+#pragma once
+
+#include "report/render/BarcodeDrawer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+// One object of a prepared page, with every expression already evaluated and its box in
+// page coordinates (report pixels from the paper's top-left corner). Holds no reference
+// to the report model, so prepared pages outlive the layout run that made them.
+struct PreparedObject
+{
+    enum class Kind
+    {
+        Memo,
+        Barcode,
+        Picture,
+        Line,
+        Shape
+    };
+    enum class ShapeKind
+    {
+        Rectangle,
+        RoundRectangle,
+        Ellipse,
+        Triangle,
+        Diamond,
+        Diagonal1,
+        Diagonal2
+    };
+    enum class HAlign
+    {
+        Left,
+        Right,
+        Center,
+        Block
+    };
+    enum class VAlign
+    {
+        Top,
+        Bottom,
+        Center
+    };
+
+    struct Frame
+    {
+        int sides = 0; // 1 left, 2 right, 4 top, 8 bottom
+        double width = 1;
+        QColor color = Qt::black;
+        Qt::PenStyle style = Qt::SolidLine;
+        bool doubleLine = false;
+    };
+
+    struct Memo
+    {
+        QString text;
+        QFont font;
+        QColor color = Qt::black;
+        HAlign hAlign = HAlign::Left;
+        VAlign vAlign = VAlign::Top;
+        bool wordWrap = true;
+        bool html = false; // <b>, <i>, <u>, <s> and <br> tags in the text
+        double gapX = 2;
+        double gapY = 1;
+        double lineSpacing = 2;
+        double charSpacing = 0;
+        int rotation = 0;
+    };
+
+    struct Picture
+    {
+        QImage image;
+        bool stretched = true;
+        bool keepAspectRatio = true;
+        bool center = false;
+    };
+
+    Kind kind = Kind::Memo;
+    QString name;
+    QRectF rect;
+    QColor fill; // invalid: transparent
+    Frame frame;
+
+    Memo memo;
+    std::shared_ptr<const BarcodeDrawer> barcode;
+    int barcodeRotation = 0;
+    Picture picture;
+    QLineF line; // line objects: from the start point to the end point
+    ShapeKind shape = ShapeKind::Rectangle;
+    double curve = 0;
+};

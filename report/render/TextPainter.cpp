@@ -1,0 +1,182 @@
+#include "report/render/TextPainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Paragraph
+{
+    std::unique_ptr<QTextLayout> layout;
+    double height = 0;
+};
+
+Qt::Alignment horizontal(PreparedObject::HAlign align)
+{
+    switch (align) {
+    case PreparedObject::HAlign::Right:
+        return Qt::AlignRight;
+    case PreparedObject::HAlign::Center:
+        return Qt::AlignHCenter;
+    case PreparedObject::HAlign::Block:
+        return Qt::AlignJustify;
+    case PreparedObject::HAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Lays every paragraph out at width; returns the total height with line spacing between
+// lines (not after the last one).
+double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Paragraph>* out)
+{
+    QString text = memo.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QList<QTextLayout::FormatRange> formats;
+    if (memo.html)
+        text = TextPainter::stripTags(text, memo.font, &formats);
+
+    QFont font = memo.font;
+    if (memo.charSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, memo.charSpacing);
+    QTextOption option(horizontal(memo.hAlign));
+    option.setWrapMode(memo.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                     : QTextOption::NoWrap);
+    const double lineHeight = QFontMetricsF(font).height();
+
+    double total = 0;
+    qsizetype offset = 0;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        Paragraph p;
+        p.layout = std::make_unique<QTextLayout>(paragraph, font);
+        p.layout->setTextOption(option);
+        QList<QTextLayout::FormatRange> local;
+        for (const QTextLayout::FormatRange& range : formats) {
+            const qsizetype start = qMax<qsizetype>(range.start, offset);
+            const qsizetype end =
+                qMin<qsizetype>(range.start + range.length, offset + paragraph.size());
+            if (end > start)
+                local.append({int(start - offset), int(end - start), range.format});
+        }
+        p.layout->setFormats(local);
+        p.layout->beginLayout();
+        double y = 0;
+        int lines = 0;
+        for (QTextLine line = p.layout->createLine(); line.isValid();
+             line = p.layout->createLine()) {
+            line.setLineWidth(width);
+            if (lines++ > 0)
+                y += memo.lineSpacing;
+            line.setPosition(QPointF(0, y));
+            y += qMax(lineHeight, line.height());
+        }
+        p.layout->endLayout();
+        if (lines == 0)
+            y = lineHeight;
+        p.height = y;
+        if (offset > 0 || total > 0)
+            total += memo.lineSpacing;
+        total += y;
+        offset += paragraph.size() + 1;
+        if (out)
+            out->push_back(std::move(p));
+    }
+    return total;
+}
+
+} // namespace
+
+QString TextPainter::stripTags(const QString& text, const QFont& base,
+                               QList<QTextLayout::FormatRange>* formats)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u|s|br)\\s*/?>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString plain;
+    int bold = base.bold() ? 1 : 0;
+    int italic = base.italic() ? 1 : 0;
+    int underline = base.underline() ? 1 : 0;
+    int strike = base.strikeOut() ? 1 : 0;
+    qsizetype runStart = 0;
+    auto flush = [&] {
+        if (plain.size() > runStart) {
+            QTextCharFormat format;
+            format.setFontWeight(bold > 0 ? QFont::Bold : QFont::Normal);
+            format.setFontItalic(italic > 0);
+            format.setFontUnderline(underline > 0);
+            format.setFontStrikeOut(strike > 0);
+            formats->append({int(runStart), int(plain.size() - runStart), format});
+        }
+        runStart = plain.size();
+    };
+    qsizetype pos = 0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        plain += text.mid(pos, m.capturedStart() - pos);
+        pos = m.capturedEnd();
+        flush();
+        const bool closing = !m.captured(1).isEmpty();
+        const QString name = m.captured(2).toLower();
+        const int step = closing ? -1 : 1;
+        if (name == QLatin1String("br"))
+            plain += QLatin1Char('\n');
+        else if (name == QLatin1String("b"))
+            bold = qMax(0, bold + step);
+        else if (name == QLatin1String("i"))
+            italic = qMax(0, italic + step);
+        else if (name == QLatin1String("u"))
+            underline = qMax(0, underline + step);
+        else
+            strike = qMax(0, strike + step);
+        runStart = plain.size();
+    }
+    plain += text.mid(pos);
+    flush();
+    return plain;
+}
+
+double TextPainter::neededHeight(const PreparedObject::Memo& memo, double width)
+{
+    return layoutText(memo, qMax(1.0, width - 2 * memo.gapX), nullptr) + 2 * memo.gapY;
+}
+
+void TextPainter::paint(QPainter& painter, const PreparedObject::Memo& memo, const QRectF& box)
+{
+    if (memo.text.isEmpty() || box.isEmpty())
+        return;
+    const int quarter = ((memo.rotation % 360) + 360) % 360 / 90;
+    const bool sideways = quarter % 2 == 1;
+    const double w = sideways ? box.height() : box.width();
+    const double h = sideways ? box.width() : box.height();
+    const QRectF inner(-w / 2 + memo.gapX, -h / 2 + memo.gapY, qMax(0.0, w - 2 * memo.gapX),
+                       qMax(0.0, h - 2 * memo.gapY));
+
+    std::vector<Paragraph> paragraphs;
+    const double total = layoutText(memo, qMax(1.0, inner.width()), &paragraphs);
+
+    double y = inner.top();
+    if (memo.vAlign == PreparedObject::VAlign::Bottom)
+        y = inner.bottom() - total;
+    else if (memo.vAlign == PreparedObject::VAlign::Center)
+        y = inner.top() + (inner.height() - total) / 2;
+
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.translate(box.center());
+    // Formats turn text counter-clockwise, as the angle grows.
+    painter.rotate(-quarter * 90.0);
+    painter.setPen(memo.color);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            y += memo.lineSpacing;
+        paragraphs[i].layout->draw(&painter, QPointF(inner.left(), y));
+        y += paragraphs[i].height;
+    }
+    painter.restore();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "report/render/BarcodeDrawer.h"
+#include "report/render/BarcodeTypes.h"
+
+#include <memory>
+#include <vector>
+
+struct zint_symbol;
+
+// BarcodeDrawer over the zint library. Keeps only the module pattern it needs after
+// encoding; the zint handle lives in a unique_ptr with zint's own deleter.
+class ZintBarcodeDrawer : public BarcodeDrawer
+{
+public:
+    ZintBarcodeDrawer();
+    ~ZintBarcodeDrawer() override;
+
+    bool encode(const BarcodeRequest& request, QString* error) override;
+    QSizeF naturalSize() const override;
+    int moduleCount() const override { return m_columns; }
+    QString humanReadableText() const override { return m_text; }
+    void draw(QPainter& painter, const QRectF& box, int rotation) const override;
+
+private:
+    struct SymbolDeleter
+    {
+        void operator()(zint_symbol* symbol) const;
+    };
+    using SymbolPtr = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+    struct Hexagon
+    {
+        double x = 0;
+        double y = 0;
+        double diameter = 0;
+    };
+
+    QString prepareData(const BarcodeTypes::Info& info, zint_symbol* symbol) const;
+    void drawUpright(QPainter& painter, const QRectF& rect) const;
+    void drawLinear(QPainter& painter, const QRectF& rect) const;
+    void drawMatrix(QPainter& painter, const QRectF& rect) const;
+    void drawHexagons(QPainter& painter, const QRectF& rect) const;
+    double textHeight() const;
+
+    BarcodeRequest m_request;
+    bool m_linear = true;
+    int m_columns = 0;
+    std::vector<std::vector<bool>> m_rows; // modules, row by row
+    std::vector<double> m_rowHeights;      // relative height of each row
+    struct Circle
+    {
+        double x = 0;
+        double y = 0;
+        double diameter = 0;
+        double width = 0; // 0: a filled disc
+        bool background = false;
+    };
+
+    std::vector<Hexagon> m_hexagons; // MaxiCode only, in vector units
+    std::vector<Circle> m_circles;   // MaxiCode bullseye
+    QSizeF m_vectorSize;             // MaxiCode only
+    QString m_text;
+};
