@@ -210,12 +210,12 @@ public:
         return m_folder + parts.join(QLatin1Char('/'));
     }
 
-    // Checks the folders on the way to parts (the last one too when includeLast) and, with
-    // create, makes the missing ones.
-    bool walk(const QStringList& parts, bool includeLast, bool create, const QString& entry,
+    // Checks the first depth parts of an entry's path against links that lead out and,
+    // with create, makes the missing folders. Only the last part may be something else
+    // than a folder, and only when nothing is created.
+    bool walk(const QStringList& parts, qsizetype depth, bool create, const QString& entry,
               QString* error) const
     {
-        const qsizetype depth = includeLast ? parts.size() : parts.size() - 1;
         QString path = m_folder;
         for (qsizetype i = 0; i < depth; ++i) {
             path += parts.at(i);
@@ -236,7 +236,7 @@ public:
                     *error = QStringLiteral("无法创建文件夹 %1：%2").arg(path, systemError());
                     return false;
                 }
-            } else if (!info.isDir()) {
+            } else if (!info.isDir() && (create || i + 1 < parts.size())) {
                 *error = QStringLiteral("无法创建文件夹 %1：已有同名文件").arg(path);
                 return false;
             }
@@ -380,9 +380,9 @@ bool TPackageInstaller::Install(QString* error)
 
     const FolderGuard guard(m_folder);
     for (const Entry& entry : plan) {
-        if (!guard.walk(entry.parts, true, false, entry.name, &reason) ||
-            (entry.kind == Entry::Link &&
-             !guard.walk(entry.linkResolved, true, false, entry.name, &reason)))
+        if (!guard.walk(entry.parts, entry.parts.size(), false, entry.name, &reason) ||
+            (entry.kind == Entry::Link && !guard.walk(entry.linkResolved, entry.linkResolved.size(),
+                                                      false, entry.name, &reason)))
             return fail();
     }
 
@@ -390,8 +390,8 @@ bool TPackageInstaller::Install(QString* error)
         const QString dest = guard.pathOf(entry.parts);
         const bool ok =
             entry.kind == Entry::Folder
-                ? guard.walk(entry.parts, true, true, entry.name, &reason)
-                : guard.walk(entry.parts, false, true, entry.name, &reason) &&
+                ? guard.walk(entry.parts, entry.parts.size(), true, entry.name, &reason)
+                : guard.walk(entry.parts, entry.parts.size() - 1, true, entry.name, &reason) &&
                       (entry.kind == Entry::Link ? writeLink(entry, dest, &reason)
                                                  : writeFile(archive.get(), entry, dest, &reason));
         if (!ok)

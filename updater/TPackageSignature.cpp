@@ -157,10 +157,13 @@ bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publ
             *error = QStringLiteral("发布者公钥无效");
         return false;
     }
+    const QString changed = QStringLiteral("更新包签名校验失败：内容已被改动，或不是本发布者签名");
     const qsizetype eocd = findEocd(package);
     if (eocd < 0) {
+        // Bytes added after a signed package hide its directory record.
+        const bool zipWithTail = package.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) >= 0;
         if (error)
-            *error = QStringLiteral("更新包不是 zip 文件");
+            *error = zipWithTail ? changed : QStringLiteral("更新包不是 zip 文件");
         return false;
     }
     const qsizetype commentStart = eocd + EocdSize;
@@ -179,7 +182,7 @@ bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publ
             static_cast<unsigned long long>(commentStart),
             reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0) {
         if (error)
-            *error = QStringLiteral("更新包签名校验失败：内容已被改动，或不是本发布者签名");
+            *error = changed;
         return false;
     }
     return true;

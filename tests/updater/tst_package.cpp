@@ -1,0 +1,379 @@
+#include "common/NarrowCodePage.h"
+#include "tests/updater/ZipBuilder.h"
+#include "updater/TEntryPath.h"
+#include "updater/TPackageInstaller.h"
+#include "updater/TPackageSignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray flipped(QByteArray data, qsizetype pos)
+{
+    data[pos] = static_cast<char>(data[pos] ^ 0x01);
+    return data;
+}
+
+} // namespace
+
+class TestPackage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray m_public;
+    QByteArray m_secret;
+    QByteArray m_otherPublic;
+    QByteArray m_otherSecret;
+
+    QByteArray signedZip(const ZipBuilder& builder, const QByteArray& secret = {})
+    {
+        QString error;
+        const QByteArray zip = builder.build(&error);
+        [&] { QVERIFY2(!zip.isEmpty(), qPrintable(error)); }();
+        QByteArray out;
+        const bool ok =
+            TPackageSignature::Sign(zip, secret.isEmpty() ? m_secret : secret, &out, &error);
+        [&] { QVERIFY2(ok, qPrintable(error)); }();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TPackageSignature::GenerateKeyPair(&m_public, &m_secret, &error),
+                 qPrintable(error));
+        QVERIFY(TPackageSignature::GenerateKeyPair(&m_otherPublic, &m_otherSecret, &error));
+        QCOMPARE(m_public.size(), TPackageSignature::PublicKeySize);
+        QCOMPARE(m_secret.size(), TPackageSignature::SecretKeySize);
+    }
+
+    void verify_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<bool>("otherKey");
+        QTest::addColumn<QString>("expectedError"); // empty: verifies
+
+        const QByteArray zip = ZipBuilder()
+                                   .file("Ferrovane", QByteArray(3000, 'x'))
+                                   .file("sub/readme.txt", "hello", ZipBuilder::Store)
+                                   .build();
+        QVERIFY(!zip.isEmpty());
+        QByteArray good;
+        QVERIFY(TPackageSignature::Sign(zip, m_secret, &good, nullptr));
+        const qsizetype comment = good.size() - 95;
+        const QString changed = QStringLiteral("签名校验失败");
+
+        QTest::newRow("signed") << good << false << QString();
+        QTest::newRow("first byte changed") << flipped(good, 0) << false << changed;
+        QTest::newRow("entry data changed") << flipped(good, 60) << false << changed;
+        QTest::newRow("central directory changed")
+            << flipped(good, comment - 30) << false << changed;
+        QTest::newRow("signature changed") << flipped(good, good.size() - 5) << false << changed;
+        QTest::newRow("byte appended") << good + 'x' << false << changed;
+        QTest::newRow("unsigned zip") << zip << false << QStringLiteral("没有发布者签名");
+        QTest::newRow("other key") << good << true << changed;
+        QTest::newRow("error page") << QByteArray("<html><body>404 Not Found</body></html>")
+                                    << false << QStringLiteral("不是 zip 文件");
+        QTest::newRow("empty") << QByteArray() << false << QStringLiteral("不是 zip 文件");
+    }
+
+    void verify()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(bool, otherKey);
+        QFETCH(QString, expectedError);
+        QString error;
+        const bool ok =
+            TPackageSignature::Verify(package, otherKey ? m_otherPublic : m_public, &error);
+        QCOMPARE(ok, expectedError.isEmpty());
+        QVERIFY2(error.contains(expectedError), qPrintable(error));
+    }
+
+    // A signed package is still an ordinary zip, and signing again replaces the signature
+    // (and any comment a packer left) instead of stacking them.
+    void signingKeepsAZipAndReplacesTheComment()
+    {
+        const QByteArray first = signedZip(ZipBuilder().file("a.txt", "A"), m_otherSecret);
+        QByteArray second;
+        QString error;
+        QVERIFY2(TPackageSignature::Sign(first, m_secret, &second, &error), qPrintable(error));
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(TPackageSignature::Verify(second, m_public, &error));
+        QVERIFY(!TPackageSignature::Verify(second, m_otherPublic, &error));
+        QVERIFY2(TPackageInstaller::Inspect(second, &error), qPrintable(error));
+
+        QVERIFY(!TPackageSignature::Sign("not a zip", m_secret, &second, &error));
+        QCOMPARE(error, QStringLiteral("不是 zip 文件"));
+    }
+
+    void keyFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "<missing>" for no file
+        QTest::addColumn<QString>("expectedError");
+        QTest::newRow("with comment")
+            << TPackageSignature::FormatKeyFile(m_public, "publisher") << QString();
+        QTest::newRow("bare, CRLF") << m_public.toBase64() + "\r\n" << QString();
+        QTest::newRow("missing") << QByteArray("<missing>")
+                                 << QStringLiteral("缺少发布者公钥文件 publisher.pub");
+        QTest::newRow("empty") << QByteArray()
+                               << QStringLiteral("发布者公钥文件 publisher.pub 无效");
+        QTest::newRow("not base64")
+            << QByteArray("@@@@\n") << QStringLiteral("发布者公钥文件 publisher.pub 无效");
+        QTest::newRow("secret key")
+            << m_secret.toBase64() << QStringLiteral("发布者公钥文件 publisher.pub 无效");
+        QTest::newRow("two keys") << m_public.toBase64() + "\n" + m_public.toBase64()
+                                  << QStringLiteral("发布者公钥文件 publisher.pub 无效");
+    }
+
+    void keyFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expectedError);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("publisher.pub"));
+        if (content != "<missing>")
+            QVERIFY(writeAll(path, content));
+        QByteArray key;
+        QString error;
+        QCOMPARE(TPackageSignature::ReadPublicKeyFile(path, &key, &error), expectedError.isEmpty());
+        QCOMPARE(error, expectedError);
+        if (expectedError.isEmpty())
+            QCOMPARE(key, m_public);
+    }
+
+    void entryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("parts"); // empty with an error
+        QTest::addColumn<QString>("expectedError");
+        QTest::newRow("file") << "Ferrovane" << QStringList{"Ferrovane"} << QString();
+        QTest::newRow("subfolder") << "sub/a.txt" << QStringList{"sub", "a.txt"} << QString();
+        QTest::newRow("folder") << "sub/" << QStringList{"sub"} << QString();
+        QTest::newRow("dots and doubles") << "./a//b" << QStringList{"a", "b"} << QString();
+        QTest::newRow("backslash") << "sub\\a.txt" << QStringList{"sub", "a.txt"} << QString();
+        QTest::newRow("dotted name") << "..a/b.." << QStringList{"..a", "b.."} << QString();
+        QTest::newRow("parent") << "../x" << QStringList{} << "指向程序目录之外";
+        QTest::newRow("parent inside") << "a/../../x" << QStringList{} << "指向程序目录之外";
+        QTest::newRow("parent backslash") << "a\\..\\..\\x" << QStringList{} << "指向程序目录之外";
+        QTest::newRow("absolute") << "/etc/x" << QStringList{} << "是绝对路径";
+        QTest::newRow("drive") << "C:/x" << QStringList{} << "是绝对路径";
+        QTest::newRow("root backslash") << "\\x" << QStringList{} << "是绝对路径";
+        QTest::newRow("empty") << "" << QStringList{} << "无名称";
+    }
+
+    void entryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, expectedError);
+        QStringList found;
+        QString error;
+        QCOMPARE(TEntryPath::Split(name, &found, &error), expectedError.isEmpty());
+        QCOMPARE(found, parts);
+        QVERIFY2(error.contains(expectedError), qPrintable(error));
+    }
+
+    void linkTargets_data()
+    {
+        QTest::addColumn<QStringList>("entry");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("resolved");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("sibling") << QStringList{"lib", "a.so"} << "a.so.1"
+                                 << QStringList{"lib", "a.so.1"} << true;
+        QTest::newRow("up one") << QStringList{"bin", "x"} << "../lib/x" << QStringList{"lib", "x"}
+                                << true;
+        QTest::newRow("to the folder") << QStringList{"bin", "x"} << ".." << QStringList{} << true;
+        QTest::newRow("out") << QStringList{"bin", "x"} << "../../etc" << QStringList{} << false;
+        QTest::newRow("absolute") << QStringList{"x"} << "/etc/passwd" << QStringList{} << false;
+        QTest::newRow("empty") << QStringList{"x"} << "" << QStringList{} << false;
+    }
+
+    void linkTargets()
+    {
+        QFETCH(QStringList, entry);
+        QFETCH(QString, target);
+        QFETCH(QStringList, resolved);
+        QFETCH(bool, ok);
+        QStringList found;
+        QString error;
+        QCOMPARE(TEntryPath::ResolveLinkTarget(entry, target, &found, &error), ok);
+        QCOMPARE(found, resolved);
+        QCOMPARE(error.isEmpty(), ok);
+    }
+
+    void install_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("expected");  // "path=content", "path->target" or "!path"
+        QTest::addColumn<QString>("expectedError"); // empty: applied and deleted
+
+        const QByteArray gbkName = NarrowCodePage::encode(QStringLiteral("说明.txt"));
+        QTest::newRow("files, folders, methods")
+            << signedZip(ZipBuilder()
+                             .file("Ferrovane", "new host", ZipBuilder::Deflate)
+                             .folder("empty/")
+                             .file("sub/deeper/a.txt", "stored", ZipBuilder::Store)
+                             .file("Ferrovane.ini", "[x]\r\n")
+                             .file(gbkName, "gbk")
+                             .file("sub/链接.txt", "utf8"))
+            << "old"
+            << QStringList{"Ferrovane=new host", "sub/deeper/a.txt=stored", "Ferrovane.ini=[x]\r\n",
+                           "说明.txt=gbk",       "sub/链接.txt=utf8",       "empty/"}
+            << QString();
+        QTest::newRow("link inside")
+            << signedZip(ZipBuilder().file("lib/a.so.1", "lib").link("lib/a.so", "a.so.1")) << ""
+            << QStringList{"lib/a.so->a.so.1", "lib/a.so=lib"} << QString();
+        QTest::newRow("bzip2 refused")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("b.txt", "B", ZipBuilder::Bzip2))
+            << "" << QStringList{"!a.txt", "!b.txt"} << "压缩方式不受支持";
+        QTest::newRow("climbing entry last")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("../escape.txt", "E")) << ""
+            << QStringList{"!a.txt", "!../escape.txt"} << "指向程序目录之外";
+        QTest::newRow("absolute entry")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("/tmp/novalit-abs.txt", "E")) << ""
+            << QStringList{"!a.txt"} << "是绝对路径";
+        QTest::newRow("link out") << signedZip(
+                                         ZipBuilder().file("a.txt", "A").link("etc", "../../etc"))
+                                  << "" << QStringList{"!a.txt", "!etc"} << "符号链接";
+        QTest::newRow("link then write through it")
+            << signedZip(ZipBuilder().link("up", "..").file("up/escape.txt", "E")) << ""
+            << QStringList{"!up", "!../escape.txt"} << "符号链接";
+        QTest::newRow("existing link out")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("data/x.txt", "X")) << "outsideLink"
+            << QStringList{"!a.txt", "!../outside/x.txt"} << "经由符号链接";
+        QTest::newRow("second entry blocked")
+            << signedZip(
+                   ZipBuilder().file("Ferrovane", "new host").file("blocked", "B").file("c", "C"))
+            << "old,blockedDir" << QStringList{"Ferrovane=new host", "blocked/", "!c"}
+            << "无法写入文件";
+        QTest::newRow("not a zip")
+            << QByteArray("<html>error</html>") << "" << QStringList{} << "不是 zip 文件";
+        QTest::newRow("unsigned") << ZipBuilder().file("a.txt", "A").build() << ""
+                                  << QStringList{"!a.txt"} << "没有发布者签名";
+        QTest::newRow("other publisher")
+            << signedZip(ZipBuilder().file("a.txt", "A"), m_otherSecret) << ""
+            << QStringList{"!a.txt"} << "签名校验失败";
+        QTest::newRow("no key") << signedZip(ZipBuilder().file("a.txt", "A")) << "noKey"
+                                << QStringList{"!a.txt"} << "缺少发布者公钥文件 publisher.pub";
+        QTest::newRow("no package") << QByteArray() << "" << QStringList{} << QString();
+    }
+
+    void install()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, expectedError);
+
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("app/"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("outside"))));
+        if (!fixture.contains(QLatin1String("noKey")))
+            QVERIFY(
+                writeAll(folder + "publisher.pub", TPackageSignature::FormatKeyFile(m_public, {})));
+        if (fixture.contains(QLatin1String("old")))
+            QVERIFY(writeAll(folder + "Ferrovane", "old host"));
+        if (fixture.contains(QLatin1String("blockedDir")))
+            QVERIFY(QDir().mkpath(folder + "blocked"));
+        if (fixture.contains(QLatin1String("outsideLink")))
+            QVERIFY(QFile::link(root.filePath(QStringLiteral("outside")), folder + "data"));
+        TPackageInstaller installer(folder);
+        if (!package.isEmpty())
+            QVERIFY(writeAll(installer.packagePath(), package));
+
+        QString error = QStringLiteral("untouched");
+        const bool ok = installer.Install(&error);
+        if (expectedError.isEmpty()) {
+            QVERIFY2(ok, qPrintable(error));
+            QCOMPARE(error, QStringLiteral("untouched"));
+        } else {
+            QVERIFY(!ok);
+            QVERIFY2(error.contains(expectedError), qPrintable(error));
+        }
+        QCOMPARE(QFile::exists(installer.packagePath()), !expectedError.isEmpty());
+        QCOMPARE(readAll(installer.packagePath()),
+                 expectedError.isEmpty() ? QByteArray() : package);
+        for (const QString& item : expected) {
+            if (item.startsWith(QLatin1Char('!'))) {
+                const QFileInfo info(folder + item.mid(1));
+                QVERIFY2(!info.exists() && !info.isSymLink(), qPrintable(item));
+            } else if (item.endsWith(QLatin1Char('/'))) {
+                QVERIFY2(QFileInfo(folder + item).isDir(), qPrintable(item));
+            } else if (item.contains(QLatin1String("->"))) {
+                const QStringList link = item.split(QStringLiteral("->"));
+                QVERIFY2(QFileInfo(folder + link[0]).isSymLink(), qPrintable(item));
+                QCOMPARE(QFile::symLinkTarget(folder + link[0]),
+                         QFileInfo(folder + link[0]).absolutePath() + '/' + link[1]);
+            } else {
+                const qsizetype eq = item.indexOf(QLatin1Char('='));
+                QCOMPARE(readAll(folder + item.left(eq)), item.mid(eq + 1).toUtf8());
+            }
+        }
+        // Nothing of a refused package reaches outside or leaves temporary files behind.
+        QVERIFY(QDir(root.filePath(QStringLiteral("outside"))).isEmpty());
+        QVERIFY(!QFile::exists(root.filePath(QStringLiteral("escape.txt"))));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/novalit-abs.txt")));
+        const QStringList leftovers = QDir(folder).entryList(
+            {QStringLiteral(".novalit-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+    }
+
+    // Program files must stay executable; set-id bits and write access for others never
+    // come from a package, and a file without stored bits keeps the mode it had.
+    void fileModes()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        QVERIFY(writeAll(folder + "publisher.pub", TPackageSignature::FormatKeyFile(m_public, {})));
+        QVERIFY(writeAll(folder + "kept.sh", "old"));
+        QVERIFY(QFile::setPermissions(folder + "kept.sh", QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner));
+        TPackageInstaller installer(folder);
+        QVERIFY(writeAll(installer.packagePath(),
+                         signedZip(ZipBuilder()
+                                       .file("Ferrovane", "bin", ZipBuilder::Deflate, 04777)
+                                       .file("plain.txt", "t", ZipBuilder::Deflate, 0644)
+                                       .file("kept.sh", "new")
+                                       .file("fresh.txt", "f"))));
+        QString error;
+        QVERIFY2(installer.Install(&error), qPrintable(error));
+        const auto mode = [&](const char* name) {
+            struct stat st;
+            return ::stat(QFile::encodeName(folder + name).constData(), &st) == 0
+                       ? int(st.st_mode & 07777)
+                       : -1;
+        };
+        QCOMPARE(mode("Ferrovane"), 0755);
+        QCOMPARE(mode("plain.txt"), 0644);
+        QCOMPARE(mode("kept.sh"), 0700);
+        QCOMPARE(mode("fresh.txt"), 0644);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackage)
+#include "tst_package.moc"
