@@ -1,0 +1,196 @@
+#include "report/core/TfrxReport.h"
+
+#include "report/core/Fr3Reader.h"
+#include "report/core/Fr3Writer.h"
+#include "report/core/TfrxReportPage.h"
+#include "report/core/TfrxView.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace {
+
+const QString RootClass = QStringLiteral("TfrxReport");
+
+} // namespace
+
+TfrxReport::TfrxReport() : m_root(std::make_unique<TfrxComponent>(RootClass)) {}
+
+TfrxReport::~TfrxReport() = default;
+
+void TfrxReport::Clear()
+{
+    m_root = std::make_unique<TfrxComponent>(RootClass);
+    m_variables.Clear();
+    m_dataSets.clearFileItems();
+}
+
+bool TfrxReport::LoadFromData(const QByteArray& bytes, QString* error)
+{
+    QString why;
+    if (Fr3Reader::read(bytes, *this, &why))
+        return true;
+    Clear();
+    if (error)
+        *error = QStringLiteral("报表格式错误：%1").arg(why);
+    return false;
+}
+
+bool TfrxReport::LoadFromStream(QIODevice& stream, QString* error)
+{
+    if (!stream.isReadable()) {
+        Clear();
+        if (error)
+            *error = QStringLiteral("报表数据流不可读");
+        return false;
+    }
+    return LoadFromData(stream.readAll(), error);
+}
+
+bool TfrxReport::LoadFromFile(const QString& fileName, QString* error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Clear();
+        if (error)
+            *error = QStringLiteral("无法打开报表文件%1：%2").arg(fileName, f.errorString());
+        return false;
+    }
+    return LoadFromData(f.readAll(), error);
+}
+
+bool TfrxReport::LoadFromText(const QString& text, QString* error)
+{
+    return LoadFromData(text.toUtf8(), error);
+}
+
+QByteArray TfrxReport::SaveToData() const
+{
+    return Fr3Writer::write(*this);
+}
+
+bool TfrxReport::SaveToStream(QIODevice& stream, QString* error) const
+{
+    const QByteArray data = SaveToData();
+    if (!stream.isWritable() || stream.write(data) != data.size()) {
+        if (error)
+            *error = QStringLiteral("无法写入报表：%1").arg(stream.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TfrxReport::SaveToFile(const QString& fileName, QString* error) const
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("无法保存报表文件%1：%2").arg(fileName, f.errorString());
+        return false;
+    }
+    const QByteArray data = SaveToData();
+    if (f.write(data) != data.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("无法保存报表文件%1：%2").arg(fileName, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+QList<TfrxReportPage*> TfrxReport::pages() const
+{
+    QList<TfrxReportPage*> out;
+    for (const auto& c : m_root->children()) {
+        if (auto* p = dynamic_cast<TfrxReportPage*>(c.get()))
+            out.append(p);
+    }
+    return out;
+}
+
+TfrxComponent* TfrxReport::FindObject(const QString& name) const
+{
+    return m_root->findObject(name);
+}
+
+QList<TfrxView*> TfrxReport::allViews() const
+{
+    QList<TfrxView*> out;
+    for (TfrxComponent* c : m_root->descendants()) {
+        if (auto* v = dynamic_cast<TfrxView*>(c))
+            out.append(v);
+    }
+    return out;
+}
+
+QList<TfrxComponent*> TfrxReport::untypedObjects() const
+{
+    QList<TfrxComponent*> out;
+    for (TfrxComponent* c : m_root->descendants()) {
+        if (c->kind() == Frx::Kind::View)
+            out.append(c);
+    }
+    return out;
+}
+
+bool TfrxReport::AddFunction(const QString& declaration, const QString& category,
+                             const QString& description, QString* error)
+{
+    return m_functions.Add(declaration, category, description, error);
+}
+
+QString TfrxReport::printerName() const
+{
+    return m_root->prop(QStringLiteral("PrintOptions.Printer"));
+}
+
+void TfrxReport::setPrinterName(const QString& name)
+{
+    m_root->setProp(QStringLiteral("PrintOptions.Printer"), name);
+}
+
+int TfrxReport::copies() const
+{
+    return m_root->intProp(QStringLiteral("PrintOptions.Copies"), 1);
+}
+
+void TfrxReport::setCopies(int copies)
+{
+    m_root->setIntProp(QStringLiteral("PrintOptions.Copies"), copies);
+}
+
+bool TfrxReport::showDialog() const
+{
+    return m_root->boolProp(QStringLiteral("PrintOptions.ShowDialog"), true);
+}
+
+void TfrxReport::setShowDialog(bool show)
+{
+    m_root->setBoolProp(QStringLiteral("PrintOptions.ShowDialog"), show);
+}
+
+bool TfrxReport::swapPageSize() const
+{
+    return m_root->boolProp(QStringLiteral("PrintOptions.SwapPageSize"), false);
+}
+
+void TfrxReport::setSwapPageSize(bool swap)
+{
+    m_root->setBoolProp(QStringLiteral("PrintOptions.SwapPageSize"), swap);
+}
+
+bool TfrxReport::isDefaultPrinterName(const QString& name)
+{
+    static const QStringList words = {
+        QStringLiteral("Default"),     QStringLiteral("预设"),          QStringLiteral("默认"),
+        QStringLiteral("默认打印机"),  QStringLiteral("Padrão"),        QStringLiteral("Standard"),
+        QStringLiteral("Por defecto"), QStringLiteral("Predeterminado")};
+    const QString t = name.trimmed();
+    if (t.isEmpty())
+        return true;
+    for (const QString& w : words) {
+        if (w.compare(t, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
