@@ -113,6 +113,8 @@ private:
     friend class ScriptEvaluator;
 
     std::shared_ptr<const ScriptNode> parse(const QString& expression, QString* error);
+    bool evaluateAt(const QString& expression, const QString& where, ScriptValue* value,
+                    QString* error);
     void addError(const QString& message);
     bool formatValue(const ScriptValue& value, QChar kind, const QString& format,
                      const TextOptions& options, QString* text, QString* error) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/script/FormatSettings.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -46,8 +48,9 @@ public:
     bool toBoolean(bool* ok = nullptr) const;
     double toDateTime(bool* ok = nullptr) const;
     QDateTime toQDateTime() const;
-    // Plain text of the value with default format settings (see FormatSettings).
-    QString toString() const;
+    // Plain text of the value: FloatToStr for floats, "True"/"False", DateTimeToStr.
+    QString toString(const FormatSettings& settings) const;
+    QString toString() const { return toString(FormatSettings()); }
     QVariant toVariant() const;
 
     // Same type and same content; for tests and caches.

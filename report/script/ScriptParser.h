@@ -1,0 +1,45 @@
+#pragma once
+
+#include "report/script/ScriptLexer.h"
+#include "report/script/ScriptNode.h"
+
+#include <memory>
+
+// Recursive-descent parser with Pascal precedence, loosest first:
+//   = <> < > <= >=        (relational)
+//   + - or xor            (additive)
+//   * / div mod and shl shr
+//   not, unary - and +
+// Operands: literals, (expr), [expr, ...], <Source."Field">, <Variable>, Source."Field",
+// identifiers and function calls.
+class ScriptParser
+{
+public:
+    // Throws ScriptError naming the position of the fault.
+    static std::unique_ptr<ScriptNode> parse(const QString& expression);
+
+    static constexpr int MaxNesting = 200;
+
+private:
+    explicit ScriptParser(const QString& expression);
+
+    using NodePtr = std::unique_ptr<ScriptNode>;
+    NodePtr expression();
+    NodePtr simple();
+    NodePtr term();
+    NodePtr factor();
+    NodePtr primary();
+    NodePtr identifier();
+    NodePtr reference(const ScriptLexer::Token& token);
+    std::vector<NodePtr> list(const QString& close);
+
+    void advance() { m_token = m_lexer.next(); }
+    bool isSymbol(const char* text) const;
+    void expect(const char* text);
+    NodePtr binary(ScriptNode::Op op, int position, NodePtr left, NodePtr right);
+    [[noreturn]] void unexpected() const;
+
+    ScriptLexer m_lexer;
+    ScriptLexer::Token m_token;
+    int m_depth = 0;
+};

@@ -1,0 +1,122 @@
+#include "report/script/TemplateScanner.h"
+
+namespace {
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
+
+// End of the expression that starts at from (after the opening delimiter): index of the
+// closing delimiter, or -1.
+int findClose(const QString& text, int from, const QString& open, const QString& close)
+{
+    int depth = 1;
+    QChar quote;
+    for (int i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (text.mid(i, close.size()) == close) {
+            if (--depth == 0)
+                return i;
+            i += close.size() - 1;
+        } else if (open != close && text.mid(i, open.size()) == open) {
+            ++depth;
+            i += open.size() - 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void TemplateScanner::splitFormat(const QString& expression, QString* body, QChar* kind,
+                                  QString* format)
+{
+    *body = expression;
+    *kind = QChar();
+    format->clear();
+    QChar quote;
+    for (int i = 0; i + 1 < expression.size(); ++i) {
+        const QChar c = expression.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('<')) {
+            // <Page#> and <Source."Field#"> are references, not formats
+            const int end = expression.indexOf(QLatin1Char('>'), i);
+            if (end > 0 && expression.mid(i, end - i).count(QLatin1Char('"')) % 2 == 0 &&
+                !expression.mid(i + 1, end - i - 1).contains(QLatin1Char(' ')))
+                i = end;
+        } else if (c == QLatin1Char('#') && (i == 0 || !isIdentChar(expression.at(i - 1)))) {
+            const QChar k = expression.at(i + 1).toLower();
+            if (k == QLatin1Char('n') || k == QLatin1Char('d') || k == QLatin1Char('b')) {
+                *body = expression.left(i).trimmed();
+                *kind = k;
+                *format = expression.mid(i + 2);
+                return;
+            }
+        }
+    }
+}
+
+QList<TemplateScanner::Segment> TemplateScanner::split(const QString& text,
+                                                       const QString& delimiters)
+{
+    QString open = QStringLiteral("[");
+    QString close = QStringLiteral("]");
+    const int comma = delimiters.indexOf(QLatin1Char(','));
+    if (comma > 0 && comma < delimiters.size() - 1) {
+        open = delimiters.left(comma);
+        close = delimiters.mid(comma + 1);
+    }
+    QList<Segment> segments;
+    auto addText = [&segments](const QString& t) {
+        if (t.isEmpty())
+            return;
+        if (!segments.isEmpty() && !segments.last().isExpression) {
+            segments.last().text += t;
+            segments.last().source += t;
+        } else {
+            Segment s;
+            s.text = t;
+            s.source = t;
+            segments << s;
+        }
+    };
+    int pos = 0;
+    while (pos < text.size()) {
+        const int start = text.indexOf(open, pos);
+        if (start < 0)
+            break;
+        const int end = findClose(text, start + open.size(), open, close);
+        if (end < 0)
+            break;
+        addText(text.mid(pos, start - pos));
+        Segment s;
+        s.source = text.mid(start, end + close.size() - start);
+        splitFormat(text.mid(start + open.size(), end - start - open.size()), &s.text,
+                    &s.formatKind, &s.format);
+        if (s.text.trimmed().isEmpty()) {
+            addText(s.source);
+        } else {
+            s.isExpression = true;
+            segments << s;
+        }
+        pos = end + close.size();
+    }
+    addText(text.mid(pos));
+    return segments;
+}
