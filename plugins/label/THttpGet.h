@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One plain HTTP GET into memory for the picture functions of the label formats: no
+// headers of our own, redirects not followed, and a time limit so a dead address cannot
+// hold the label (and the host's main thread) for long.
+class THttpGet
+{
+public:
+    static constexpr long ConnectTimeoutMs = 3000;
+    static constexpr long TotalTimeoutMs = 10000;
+
+    // The body of a 2xx answer; false with a reason for transport failures, redirects and
+    // HTTP error statuses. Only http and https addresses are fetched.
+    static bool Get(const QString& url, QByteArray* body, QString* error);
+};

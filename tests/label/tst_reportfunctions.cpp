@@ -1,0 +1,252 @@
+#include "plugins/label/THttpGet.h"
+#include "plugins/label/TReportFunctions.h"
+#include "report/core/TfrxPictureView.h"
+#include "report/core/TfrxReport.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+// Pictures and failures served on loopback.
+class PictureServer
+{
+public:
+    explicit PictureServer(const QByteArray& png) : m_png(png.toStdString())
+    {
+        m_server.Get("/logo.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(m_png, "image/png");
+        });
+        m_server.Get("/notapicture", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("just some text", "text/plain");
+        });
+        m_server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/logo.png");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~PictureServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
+    }
+
+private:
+    std::string m_png;
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// A loopback socket that accepts and never answers, and one nobody listens on.
+static int loopbackSocket(bool listening, int* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (listening)
+        ::listen(fd, 4);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    *port = ntohs(addr.sin_port);
+    return fd;
+}
+
+static QByteArray pngBytes()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+class TestReportFunctions : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray m_png = pngBytes();
+    PictureServer m_server{m_png};
+    std::unique_ptr<TfrxReport> m_report;
+
+    TfrxPictureView* picture() const
+    {
+        return dynamic_cast<TfrxPictureView*>(m_report->FindObject(QStringLiteral("Picture1")));
+    }
+
+private slots:
+    void init()
+    {
+        m_report = std::make_unique<TfrxReport>();
+        QString error;
+        QVERIFY2(
+            m_report->LoadFromFile(QStringLiteral(FERROVANE_TEST_DATA_DIR "/pictures.fr3"), &error),
+            qPrintable(error));
+        QVERIFY(picture());
+        QVERIFY(!picture()->hasPicture());
+    }
+
+    void announced()
+    {
+        QString error;
+        QVERIFY2(TReportFunctions::Announce(*m_report, &error), qPrintable(error));
+        const TfrxFunctionList& functions = m_report->Functions();
+        QCOMPARE(functions.Count(), 3);
+        const QStringList names{"UpperNum", "LoadImageToView", "LoadImageFromBase64"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(functions.Items(i).name, names.at(i));
+            QCOMPARE(functions.Items(i).category, QStringLiteral("自定义函数"));
+            QCOMPARE(functions.Items(i).declaration,
+                     TReportFunctions::Declarations().at(i).declaration);
+        }
+        QCOMPARE(functions.Items(0).description, QStringLiteral("人民币大写金额转换函数"));
+        QCOMPARE(functions.Items(0).resultType, QStringLiteral("String"));
+        QCOMPARE(functions.Items(1).paramNames, QStringList({"url", "imageViewName"}));
+        QCOMPARE(functions.Items(2).paramNames, QStringList({"imageViewName", "base64Str"}));
+        QCOMPARE(functions.Items(2).resultType, QStringLiteral("Boolean"));
+    }
+
+    void calledInAnyCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QVariant>("result");
+        QTest::newRow("UpperNum") << "UpperNum" << QVariantList{100.05}
+                                  << QVariant(QStringLiteral("壹佰元零伍分"));
+        QTest::newRow("UPPERNUM, text argument")
+            << "UPPERNUM" << QVariantList{QStringLiteral("89.9")}
+            << QVariant(QStringLiteral("捌拾玖元玖角"));
+        QTest::newRow("uppernum negative: no value")
+            << "uppernum" << QVariantList{-1.0} << QVariant();
+        QTest::newRow("unknown name: no value") << "LowerNum" << QVariantList{1.0} << QVariant();
+        QTest::newRow("loadimagefrombase64")
+            << "loadimagefrombase64"
+            << QVariantList{QStringLiteral("Picture1"), QString::fromLatin1(pngBytes().toBase64())}
+            << QVariant(true);
+        QTest::newRow("LOADIMAGETOVIEW, no object")
+            << "LOADIMAGETOVIEW"
+            << QVariantList{QStringLiteral("http://127.0.0.1:1/x.png"), QStringLiteral("Nothing")}
+            << QVariant(false);
+    }
+
+    void calledInAnyCase()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariantList, params);
+        QFETCH(QVariant, result);
+        QCOMPARE(TReportFunctions::Call(*m_report, name, params), result);
+    }
+
+    void loadImageToView_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("hasPicture");
+        QTest::newRow("PNG") << m_server.url("/logo.png") << "Picture1" << true << true;
+        QTest::newRow("view name in other case")
+            << m_server.url("/logo.png") << "PICTURE1" << true << true;
+        QTest::newRow("no such object")
+            << m_server.url("/logo.png") << "Picture9" << false << false;
+        QTest::newRow("not a picture object")
+            << m_server.url("/logo.png") << "Memo1" << false << false;
+        QTest::newRow("404") << m_server.url("/missing.png") << "Picture1" << false << false;
+        QTest::newRow("redirect not followed")
+            << m_server.url("/moved") << "Picture1" << false << false;
+        QTest::newRow("bytes that are no picture")
+            << m_server.url("/notapicture") << "Picture1" << true << false;
+        QTest::newRow("local file refused") << "file:///etc/hostname"
+                                            << "Picture1" << false << false;
+    }
+
+    void loadImageToView()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, view);
+        QFETCH(bool, result);
+        QFETCH(bool, hasPicture);
+        // A picture already there must go when bytes of no picture arrive.
+        if (QTest::currentDataTag() == QLatin1String("bytes that are no picture"))
+            picture()->setImageData(m_png);
+        QCOMPARE(TReportFunctions::LoadImageToView(*m_report, url, view), result);
+        QCOMPARE(picture()->hasPicture(), hasPicture);
+        if (hasPicture) {
+            QCOMPARE(picture()->imageData(), m_png);
+            QCOMPARE(picture()->imageFormat(), QStringLiteral("png"));
+        }
+    }
+
+    void deadAddresses_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("nobody listens") << false;
+        QTest::newRow("accepts, never answers") << true;
+    }
+
+    void deadAddresses()
+    {
+        QFETCH(bool, listening);
+        int port = 0;
+        const int fd = loopbackSocket(listening, &port);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = TReportFunctions::LoadImageToView(
+            *m_report, QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port),
+            QStringLiteral("Picture1"));
+        const qint64 elapsed = timer.elapsed();
+        ::close(fd);
+        QVERIFY(!result);
+        QVERIFY2(elapsed < THttpGet::TotalTimeoutMs + 3000, qPrintable(QString::number(elapsed)));
+    }
+
+    void loadImageFromBase64_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("base64");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QByteArray>("picture");
+        const QString plain = QString::fromLatin1(m_png.toBase64());
+        QString wrapped;
+        for (qsizetype i = 0; i < plain.size(); i += 20)
+            wrapped += plain.mid(i, 20) + QStringLiteral("\r\n");
+        QTest::newRow("plain") << "Picture1" << plain << true << m_png;
+        QTest::newRow("line breaks and spaces skipped")
+            << "Picture1" << QStringLiteral(" ") + wrapped << true << m_png;
+        QTest::newRow("no picture")
+            << "Picture1" << QString::fromLatin1(QByteArray("hello").toBase64()) << true
+            << QByteArray();
+        QTest::newRow("no such object") << "Nope" << plain << false << QByteArray();
+        QTest::newRow("memo object") << "Memo1" << plain << false << QByteArray();
+    }
+
+    void loadImageFromBase64()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, base64);
+        QFETCH(bool, result);
+        QFETCH(QByteArray, picture);
+        QCOMPARE(TReportFunctions::LoadImageFromBase64(*m_report, view, base64), result);
+        QCOMPARE(this->picture()->imageData(), picture);
+    }
+};
+
+QTEST_MAIN(TestReportFunctions)
+#include "tst_reportfunctions.moc"
