@@ -21,11 +21,7 @@ bool TClientDataSet::AddFieldDef(const QString& name, TFieldType type, int size,
 
 bool TClientDataSet::CreateDataSet(QString* error)
 {
-    if (m_defs.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("没有字段定义，无法创建数据集");
-        return false;
-    }
+    Q_UNUSED(error);
     m_fields.clear();
     for (int i = 0; i < m_defs.size(); ++i) {
         const FieldDef& d = m_defs.at(i);

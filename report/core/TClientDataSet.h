@@ -34,7 +34,8 @@ public:
     TClientDataSet(const TClientDataSet&) = delete;
     TClientDataSet& operator=(const TClientDataSet&) = delete;
 
-    // Field definitions; CreateDataSet turns them into fields and empty storage.
+    // Field definitions (names unique, case-blind); CreateDataSet turns them into fields and
+    // empty storage and opens the table. A table without fields still holds records.
     bool AddFieldDef(const QString& name, TFieldType type, int size, bool required,
                      QString* error = nullptr);
     const QList<FieldDef>& FieldDefs() const { return m_defs; }

@@ -21,6 +21,18 @@ int TfrxReportDataSets::IndexOf(const TfrxDBDataset* dataSet) const
     return -1;
 }
 
+void TfrxReportDataSets::Remove(const TfrxDBDataset* dataSet)
+{
+    if (!dataSet)
+        return;
+    m_items.removeIf(
+        [dataSet](const Item& item) { return !item.fromFile && item.dataSet == dataSet; });
+    for (Item& item : m_items) {
+        if (item.dataSet == dataSet)
+            item.dataSet = nullptr;
+    }
+}
+
 TfrxDBDataset* TfrxReportDataSets::Find(const QString& name) const
 {
     for (const Item& item : m_items) {

@@ -28,6 +28,9 @@ public:
     void Delete(int i) { m_items.removeAt(i); }
     void Clear() { m_items.clear(); }
     int IndexOf(const TfrxDBDataset* dataSet) const;
+    // Forgets a data source that is going away: its run-time entries go, file entries that
+    // resolved to it stay as names.
+    void Remove(const TfrxDBDataset* dataSet);
 
     // The registered data source named name (case-blind), or nullptr.
     TfrxDBDataset* Find(const QString& name) const;
