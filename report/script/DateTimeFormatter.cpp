@@ -289,9 +289,8 @@ bool DateTimeFormatter::strToTime(const QString& text, const FormatSettings& set
                                   double* value)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})(?:[:%1](\\d{1,2})(?:[:%1](\\d{1,2})(?:[.,](\\d{1,3}))?)?)?"
-                       "\\s*(am|pm|a|p)?$")
-            .arg(QRegularExpression::escape(QString(QLatin1Char(':')))),
+        QStringLiteral("^(\\d{1,2})(?::(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3}))?)?)?"
+                       "\\s*(am|pm|a|p)?$"),
         QRegularExpression::CaseInsensitiveOption);
     QString t = text.trimmed();
     if (settings.timeSeparator != QLatin1Char(':'))

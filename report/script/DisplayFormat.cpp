@@ -29,6 +29,11 @@ FormatSettings DisplayFormat::effectiveSettings(const FormatSettings& settings) 
         s.decimalSeparator = decimalSeparator;
     if (!thousandSeparator.isNull())
         s.thousandSeparator = thousandSeparator;
+    else if (s.thousandSeparator == s.decimalSeparator)
+        // A format that only sets a decimal comma ("%2.2m" with ",") means the other
+        // convention: 1.234,50, not 1,234,50.
+        s.thousandSeparator =
+            s.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
     return s;
 }
 
