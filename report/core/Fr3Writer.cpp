@@ -102,10 +102,12 @@ private:
                 fileNames.append(ds.Items(i).dataSetName.toLower());
         }
         for (int i = 0; i < ds.Count(); ++i) {
+            if (ds.Items(i).fromFile)
+                out.append(ds.Items(i).fileProps);
+        }
+        for (int i = 0; i < ds.Count(); ++i) {
             const auto& item = ds.Items(i);
-            if (item.fromFile) {
-                out.append(item.fileProps);
-            } else if (!fileNames.contains(item.dataSetName.toLower())) {
+            if (!item.fromFile && !fileNames.contains(item.dataSetName.toLower())) {
                 // Data sources registered at run time are listed under their names.
                 FrxProperties p;
                 p.append(QStringLiteral("DataSetName"), item.dataSetName);

@@ -29,7 +29,8 @@ void TestFrxValue::toFloat_data()
     QTest::addColumn<double>("value");
     QTest::newRow("point") << "79.37013" << true << 79.37013;
     QTest::newRow("comma") << "79,37013" << true << 79.37013;
-    QTest::newRow("negative exponent comma") << "-2,8421709430404E-14" << true << -2.8421709430404e-14;
+    QTest::newRow("negative exponent comma")
+        << "-2,8421709430404E-14" << true << -2.8421709430404e-14;
     QTest::newRow("blanks") << " 12 " << true << 12.0;
     QTest::newRow("plus") << "+1.5" << true << 1.5;
     QTest::newRow("empty") << "" << false << 0.0;
@@ -150,15 +151,33 @@ void TestFrxValue::normalized_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("geometry") << "Left" << "162,51979" << "162.51979";
-    QTest::newRow("frame width") << "Frame.Width" << "0,5" << "0.5";
-    QTest::newRow("date") << "ReportOptions.CreateDate" << "43865,4216949421" << "43865.4216949421";
-    QTest::newRow("exponent") << "Left" << "-2,8421709430404E-14" << "-2.8421709430404E-14";
-    QTest::newRow("text untouched") << "Text" << "1,5" << "1,5";
-    QTest::newRow("unknown untouched") << "FooBar" << "1,5" << "1,5";
-    QTest::newRow("not a number") << "Width" << "a,b" << "a,b";
-    QTest::newRow("list") << "ColumnPositions.Text" << "0\r\n64,30\r\n128,70" << "0\r\n64.30\r\n128.70";
-    QTest::newRow("guides") << "HGuides.Text" << "18,89765\r\n185,19697" << "18.89765\r\n185.19697";
+    QTest::newRow("geometry") << "Left"
+                              << "162,51979"
+                              << "162.51979";
+    QTest::newRow("frame width") << "Frame.Width"
+                                 << "0,5"
+                                 << "0.5";
+    QTest::newRow("date") << "ReportOptions.CreateDate"
+                          << "43865,4216949421"
+                          << "43865.4216949421";
+    QTest::newRow("exponent") << "Left"
+                              << "-2,8421709430404E-14"
+                              << "-2.8421709430404E-14";
+    QTest::newRow("text untouched") << "Text"
+                                    << "1,5"
+                                    << "1,5";
+    QTest::newRow("unknown untouched") << "FooBar"
+                                       << "1,5"
+                                       << "1,5";
+    QTest::newRow("not a number") << "Width"
+                                  << "a,b"
+                                  << "a,b";
+    QTest::newRow("list") << "ColumnPositions.Text"
+                          << "0\r\n64,30\r\n128,70"
+                          << "0\r\n64.30\r\n128.70";
+    QTest::newRow("guides") << "HGuides.Text"
+                            << "18,89765\r\n185,19697"
+                            << "18.89765\r\n185.19697";
 }
 
 void TestFrxValue::normalized()
