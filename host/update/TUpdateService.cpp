@@ -25,14 +25,13 @@ const QString PackageName = QStringLiteral("printupdate.zip");
 // Created when missing, without parents: the program's folder exists.
 bool ensureUpdateFolder(QString* error)
 {
-    const QString folder = TUpdateService::UpdateFolder();
+    const QString folder = USystem.GetAppPath() + QStringLiteral("update");
     if (QFileInfo(folder).isDir())
         return true;
     if (::mkdir(QFile::encodeName(folder).constData(), 0755) == 0)
         return true;
     *error = QStringLiteral("无法创建文件夹 %1：%2")
-                 .arg(QFileInfo(folder).absoluteFilePath(),
-                      QString::fromLocal8Bit(std::strerror(errno)));
+                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
 
