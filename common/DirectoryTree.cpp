@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr QDir::Filters everything =
@@ -16,6 +18,21 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
+// The link's own text, relative targets kept relative (QFileInfo resolves them).
+QString linkText(const QString& link)
+{
+    const QByteArray name = QFile::encodeName(link);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+    return n < 0 ? QString() : QFile::decodeName(target.left(n));
+}
+
+// Without trailing delimiters, so that a link to a folder is seen as the link itself.
+QString plainPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 bool copyTree(const QString& source, const QString& target, QString* error)
 {
     if (!QDir().mkpath(target))
@@ -25,7 +42,8 @@ bool copyTree(const QString& source, const QString& target, QString* error)
         const QString to = target + QLatin1Char('/') + entry.fileName();
         if (entry.isSymLink()) {
             QFile::remove(to);
-            if (!QFile::link(entry.symLinkTarget(), to))
+            const QString text = linkText(entry.filePath());
+            if (text.isEmpty() || !QFile::link(text, to))
                 return fail(error, QStringLiteral("Unable to copy the link %1").arg(to));
         } else if (entry.isDir()) {
             if (!copyTree(entry.filePath(), to, error))
@@ -33,7 +51,8 @@ bool copyTree(const QString& source, const QString& target, QString* error)
         } else {
             const QFileInfo existing(to);
             if (existing.exists() || existing.isSymLink()) {
-                QFile::setPermissions(to, existing.permissions() | QFile::WriteOwner);
+                if (!existing.isSymLink()) // a link is replaced, never what it points at
+                    QFile::setPermissions(to, existing.permissions() | QFile::WriteOwner);
                 if (!QFile::remove(to))
                     return fail(error, QStringLiteral("Unable to overwrite %1").arg(to));
             }
@@ -65,11 +84,11 @@ bool removeTree(const QString& folder, QString* error)
 
 bool DirectoryTree::copy(const QString& source, const QString& target, QString* error)
 {
-    const QFileInfo from(source);
+    const QFileInfo from(plainPath(source));
     if (!from.isDir())
         return fail(error, QStringLiteral("No such folder: %1").arg(source));
     const QString src = from.canonicalFilePath();
-    const QString dst = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    const QString dst = plainPath(target);
     // The canonical target (when it exists) catches links that point back into the source.
     const QString dstReal =
         QFileInfo(target).exists() ? QFileInfo(target).canonicalFilePath() : dst;
@@ -84,8 +103,8 @@ bool DirectoryTree::copy(const QString& source, const QString& target, QString* 
 
 bool DirectoryTree::remove(const QString& folder, QString* error)
 {
-    const QFileInfo info(folder);
+    const QFileInfo info(plainPath(folder));
     if (!info.isDir() || info.isSymLink())
         return fail(error, QStringLiteral("No such folder: %1").arg(folder));
-    return removeTree(QDir::cleanPath(info.absoluteFilePath()), error);
+    return removeTree(info.filePath(), error);
 }
