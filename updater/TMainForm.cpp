@@ -63,9 +63,10 @@ TMainForm::TMainForm(QString argument, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ClientHeight - BannerHeight - ProgressHeight - StatusHeight);
+    layout->setSpacing(0);
     layout->addWidget(Image1);
     layout->addWidget(ProgressBar2);
+    layout->addStretch(1); // the few pixels left over
     layout->addWidget(StatusBar1);
 
     Timer1 = new QTimer(this);

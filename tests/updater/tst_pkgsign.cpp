@@ -1,0 +1,135 @@
+// The publisher's tool, run as the publisher would.
+#include "tests/updater/ZipBuilder.h"
+#include "updater/TPackageInstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString output; // stdout and stderr
+};
+
+Run pkgsign(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(PKGSIGN_PATH), arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+} // namespace
+
+class TestPkgSign : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void publisherSteps()
+    {
+        QTemporaryDir dir;
+        const QString key = dir.filePath("publisher.key");
+        const QString pub = dir.filePath("publisher.pub");
+        QCOMPARE(pkgsign({"keygen", key, pub}).exitCode, 0);
+        QCOMPARE(QFile::permissions(key) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser); // nobody else reads it
+        const QByteArray keyText = readAll(key);
+
+        // A second keygen never overwrites the key a publisher depends on.
+        const Run again = pkgsign({"keygen", key, dir.filePath("other.pub")});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.output.contains("exists already"), qPrintable(again.output));
+        QCOMPARE(readAll(key), keyText);
+        QVERIFY(!QFile::exists(dir.filePath("other.pub")));
+
+        const QString zip = dir.filePath("printupdate.zip");
+        QVERIFY(
+            writeAll(zip, ZipBuilder().file("Ferrovane", "host").file("sub/a.txt", "a").build()));
+        QCOMPARE(pkgsign({"sign", key, zip}).exitCode, 0);
+        const Run verified = pkgsign({"verify", pub, zip});
+        QCOMPARE(verified.exitCode, 0);
+        QVERIFY(verified.output.contains("good signature"));
+
+        // The program's folder with the published key applies the package.
+        const QString app = dir.filePath("app/");
+        QVERIFY(QFile::copy(pub, app + "publisher.pub") ||
+                (QDir().mkpath(app) && QFile::copy(pub, app + "publisher.pub")));
+        QVERIFY(writeAll(app + "update/printupdate.zip", readAll(zip)));
+        QString error;
+        QVERIFY2(TPackageInstaller(app).Install(&error), qPrintable(error));
+        QCOMPARE(readAll(app + "sub/a.txt"), QByteArray("a"));
+
+        // Another publisher's key does not verify it.
+        QCOMPARE(pkgsign({"keygen", dir.filePath("b.key"), dir.filePath("b.pub")}).exitCode, 0);
+        const Run foreign = pkgsign({"verify", dir.filePath("b.pub"), zip});
+        QCOMPARE(foreign.exitCode, 1);
+        QVERIFY2(foreign.output.contains("签名校验失败"), qPrintable(foreign.output));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // <key>, <zip>, <out> are filled in
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("climbing entry")
+            << QStringList{"sign", "<key>", "<zip>", "<out>"}
+            << ZipBuilder().file("../x", "x").build() << 1 << "指向程序目录之外";
+        QTest::newRow("bzip2 entry")
+            << QStringList{"sign", "<key>", "<zip>", "<out>"}
+            << ZipBuilder().file("x", "x", ZipBuilder::Bzip2).build() << 1 << "压缩方式不受支持";
+        QTest::newRow("not a zip") << QStringList{"sign", "<key>", "<zip>", "<out>"}
+                                   << QByteArray("text") << 1 << "无法打开更新包";
+        QTest::newRow("missing key")
+            << QStringList{"sign", "<none>", "<zip>", "<out>"}
+            << ZipBuilder().file("x", "x").build() << 1 << "缺少发布者私钥";
+        QTest::newRow("unsigned") << QStringList{"verify", "<pub>", "<zip>"}
+                                  << ZipBuilder().file("x", "x").build() << 1 << "没有发布者签名";
+        QTest::newRow("usage") << QStringList{"sign"} << QByteArray() << 2 << "usage:";
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, zip);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(pkgsign({"keygen", dir.filePath("k"), dir.filePath("p")}).exitCode, 0);
+        QVERIFY(writeAll(dir.filePath("in.zip"), zip));
+        for (QString& a : arguments) {
+            a.replace("<key>", dir.filePath("k")).replace("<pub>", dir.filePath("p"));
+            a.replace("<zip>", dir.filePath("in.zip")).replace("<out>", dir.filePath("out.zip"));
+            a.replace("<none>", dir.filePath("none"));
+        }
+        const Run run = pkgsign(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.output.contains(message), qPrintable(run.output));
+        QVERIFY(!QFile::exists(dir.filePath("out.zip")));
+        QCOMPARE(readAll(dir.filePath("in.zip")), zip);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPkgSign)
+#include "tst_pkgsign.moc"
