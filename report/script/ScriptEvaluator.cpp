@@ -18,6 +18,21 @@ namespace {
 
 ScriptValue ScriptEvaluator::evaluate(const ScriptNode& node)
 {
+    if (m_depth >= MaxDepth)
+        raise(node, QStringLiteral("expression is nested too deeply"));
+    ++m_depth;
+    try {
+        ScriptValue value = evaluateNode(node);
+        --m_depth;
+        return value;
+    } catch (...) {
+        --m_depth;
+        throw;
+    }
+}
+
+ScriptValue ScriptEvaluator::evaluateNode(const ScriptNode& node)
+{
     switch (node.kind) {
     case ScriptNode::Kind::Literal:
         return node.value;

@@ -17,7 +17,11 @@ public:
 
     ScriptValue evaluate(const ScriptNode& node);
 
+    // Nodes in evaluation at once, across variables referring to variables.
+    static constexpr int MaxDepth = 5000;
+
 private:
+    ScriptValue evaluateNode(const ScriptNode& node);
     ScriptValue field(const ScriptNode& node);
     ScriptValue variable(const ScriptNode& node);
     ScriptValue call(const ScriptNode& node);
@@ -28,5 +32,6 @@ private:
     QList<ScriptValue> arguments(const ScriptNode& node);
 
     ScriptEngine& m_engine;
+    int m_depth = 0;
     QStringList m_variables; // lower-case names of the variables being evaluated
 };

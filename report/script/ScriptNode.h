@@ -55,5 +55,7 @@ public:
     bool bracketed = false;
     // Source.Field written without quotes: may also name a variable with a dot.
     bool dotted = false;
+    // Levels of nodes below and including this one.
+    int depth = 1;
     std::vector<std::unique_ptr<ScriptNode>> children;
 };

@@ -25,6 +25,18 @@ private:
     int* m_depth;
 };
 
+// Long operator chains ("1+1+1...") build deep trees without deep parsing; the evaluator
+// walks them recursively, so their depth is bounded too.
+void setDepth(ScriptNode* node)
+{
+    int depth = 0;
+    for (const auto& child : node->children)
+        depth = qMax(depth, child->depth);
+    node->depth = depth + 1;
+    if (node->depth > ScriptParser::MaxTreeDepth)
+        throw ScriptError{node->position, QStringLiteral("expression is nested too deeply")};
+}
+
 } // namespace
 
 ScriptParser::ScriptParser(const QString& expression) : m_lexer(expression) {}
@@ -77,6 +89,7 @@ ScriptParser::NodePtr ScriptParser::binary(Op op, int position, NodePtr left, No
     node->position = position;
     node->children.push_back(std::move(left));
     node->children.push_back(std::move(right));
+    setDepth(node.get());
     return node;
 }
 
@@ -154,6 +167,7 @@ ScriptParser::NodePtr ScriptParser::factor()
     node->position = m_token.position;
     advance();
     node->children.push_back(factor());
+    setDepth(node.get());
     return node;
 }
 
@@ -208,6 +222,7 @@ ScriptParser::NodePtr ScriptParser::primary()
             node->kind = ScriptNode::Kind::List;
             node->position = token.position;
             node->children = list(QStringLiteral("]"));
+            setDepth(node.get());
             return node;
         }
         if (token.text == QLatin1String("<") || token.text == QLatin1String("<>") ||
@@ -261,6 +276,7 @@ ScriptParser::NodePtr ScriptParser::identifier()
         advance();
         node->kind = ScriptNode::Kind::Call;
         node->children = list(QStringLiteral(")"));
+        setDepth(node.get());
         return node;
     }
     if (isSymbol(".")) {

@@ -19,6 +19,7 @@ public:
     static std::unique_ptr<ScriptNode> parse(const QString& expression);
 
     static constexpr int MaxNesting = 200;
+    static constexpr int MaxTreeDepth = 2000;
 
 private:
     explicit ScriptParser(const QString& expression);

@@ -316,6 +316,35 @@ private slots:
         QCOMPARE(m_engine.errors(), QStringList{error});
     }
 
+    void deepButAllowed()
+    {
+        // Long sums within bounds, and variables that each add depth, still evaluate.
+        ScriptValue value;
+        QString error;
+        QVERIFY2(m_engine.evaluate("0" + QString("+1").repeated(1500), &value, &error),
+                 qPrintable(error));
+        QCOMPARE(value.toInteger(), 1500);
+        FakeScriptContext deep;
+        for (int i = 0; i < 30; ++i)
+            deep.variables.insert(QString("V%1").arg(i),
+                                  QString("<V%1> + 1").arg(i + 1) + QString("+0").repeated(150));
+        deep.variables.insert("V30", "0");
+        ScriptEngine engine;
+        engine.setContext(&deep);
+        QVERIFY2(engine.evaluate("<V0>", &value, &error), qPrintable(error));
+        QCOMPARE(value.toInteger(), 30);
+        for (int i = 30; i < 60; ++i)
+            deep.variables.insert(QString("V%1").arg(i),
+                                  QString("<V%1> + 1").arg(i + 1) + QString("+0").repeated(150));
+        deep.variables.insert("V60", "0");
+        QVERIFY(!engine.evaluate("<V0>", &value, &error));
+        QVERIFY2(error.contains("expression is nested too deeply"), qPrintable(error.right(200)));
+        deep.variables.insert("V60", "<V0>");
+        QVERIFY(!engine.evaluate("<V0>", &value, &error));
+        QVERIFY2(error.contains("refers to itself") || error.contains("too deeply"),
+                 qPrintable(error.left(300)));
+    }
+
     void userFunctions_data()
     {
         QTest::addColumn<QString>("expression");
