@@ -1,0 +1,432 @@
+#include "host/TMainForm.h"
+
+#include "common/IniFile.h"
+#include "common/TUApp.h"
+#include "common/TUSystem.h"
+#include "host/TAutoStart.h"
+#include "host/THttpGateway.h"
+#include "host/TMyThread.h"
+
+#ifdef FERROVANE_HAS_UPDATE
+#include "host/update/TUpdateService.h"
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 487;
+constexpr int CaptionHeight = 30;
+
+QPixmap bannerPixmap()
+{
+    QPixmap pixmap(ClientWidth, 33);
+    QPainter painter(&pixmap);
+    QLinearGradient gradient(0, 0, ClientWidth, 0);
+    gradient.setColorAt(0, QColor(0x1f, 0x4e, 0x8c));
+    gradient.setColorAt(1, QColor(0x3a, 0x8f, 0xd6));
+    painter.fillRect(pixmap.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     TUApp::Caption);
+    return pixmap;
+}
+
+QIcon appIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("O"));
+    return QIcon(pixmap);
+}
+
+QPushButton* placedButton(const QString& name, const QString& text, QRect geometry, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(TUApp::Caption);
+    setWindowIcon(appIcon());
+    if (!QApplication::windowIcon().cacheKey())
+        QApplication::setWindowIcon(windowIcon());
+
+    m_myFunc = new TMyThread(this);
+    m_myFunc->setObjectName(QStringLiteral("MyFunc"));
+    m_gateway = std::make_unique<THttpGateway>(*m_myFunc);
+
+    buildControls();
+    buildTray();
+    // A window without a taskbar button; without a tray it keeps one, or nothing could bring
+    // it back.
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (m_tray)
+        flags |= Qt::Tool;
+    else
+        flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    SetFormHeight(NormalHeight);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, NormalHeight / 2));
+
+#ifdef FERROVANE_HAS_UPDATE
+    m_update = new TUpdateService(this, this);
+    connect(m_update, &TUpdateService::exitRequested, this,
+            [this](const QString& argument) { ExitService(argument); });
+#endif
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(StartupDelayMs);
+    connect(m_timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    m_timer1->start();
+}
+
+TMainForm::~TMainForm()
+{
+    m_gateway.reset();
+}
+
+void TMainForm::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_image1 = new QLabel(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setFixedHeight(33);
+    m_image1->setScaledContents(true);
+    m_image1->setPixmap(bannerPixmap());
+    m_image1->installEventFilter(this);
+    layout->addWidget(m_image1);
+
+    auto* pnl2 = new QWidget(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    layout->addWidget(pnl2, 1);
+    m_btnStart = placedButton(QStringLiteral("btnBtnStart"), QStringLiteral("启动扩展坞服务"),
+                              QRect(16, 16, 137, 30), pnl2);
+    m_btnStart->setEnabled(false);
+    m_btnStop = placedButton(QStringLiteral("btnBtnStop"), QStringLiteral("停止扩展坞服务"),
+                             QRect(163, 16, 129, 30), pnl2);
+    m_speedButton1 = placedButton(QStringLiteral("SpeedButton1"), QStringLiteral("最小化到托盘"),
+                                  QRect(305, 16, 116, 30), pnl2);
+    m_speedButton1->setFlat(true);
+    m_btnDoChrome =
+        placedButton(QStringLiteral("btnDoChrome"), QStringLiteral("处理Chrome打印问题"),
+                     QRect(16, 63, 186, 52), pnl2);
+    QFont bold = m_btnDoChrome->font();
+    bold.setBold(true);
+    m_btnDoChrome->setFont(bold);
+    m_btnDoChrome->hide();
+    m_pb1 = new QProgressBar(pnl2);
+    m_pb1->setObjectName(QStringLiteral("pb1"));
+    m_pb1->setGeometry(207, 84, 187, 17);
+    m_pb1->hide();
+    m_lb1 = new QLabel(QStringLiteral("正在准备... ..."), pnl2);
+    m_lb1->setObjectName(QStringLiteral("lb1"));
+    m_lb1->move(208, 67);
+    m_lb1->hide();
+    m_btnSet = new QToolButton(pnl2);
+    m_btnSet->setObjectName(QStringLiteral("btnSet"));
+    m_btnSet->setGeometry(435, 11, 39, 39);
+    m_btnSet->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_btnSet->setIconSize(QSize(24, 24));
+    m_btnSet->setAutoRaise(true);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_panels[0] = new QLabel(m_statusBar);
+    m_panels[0]->setFixedWidth(200);
+    m_panels[1] = new QLabel(QStringLiteral("服务启动中..."), m_statusBar);
+    m_statusBar->addWidget(m_panels[0]);
+    m_statusBar->addWidget(m_panels[1], 1);
+    layout->addWidget(m_statusBar);
+
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(5000);
+
+    connect(m_btnStart, &QPushButton::clicked, this, &TMainForm::btnBtnStartClick);
+    connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::btnBtnStopClick);
+    connect(m_speedButton1, &QPushButton::clicked, this, &TMainForm::SpeedButton1Click);
+    connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::btnSetClick);
+
+    m_pm1 = new QMenu(this);
+    m_pm1->setObjectName(QStringLiteral("pm1"));
+    m_n2 = m_pm1->addAction(QStringLiteral("设为开机自动启动"));
+    m_n2->setObjectName(QStringLiteral("N2"));
+    m_n2->setCheckable(true);
+    m_n3 = m_pm1->addAction(QStringLiteral("取消开机自动启动"));
+    m_n3->setObjectName(QStringLiteral("N3"));
+    m_pm1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    m_chkUpt = m_pm1->addAction(QStringLiteral("检查更新"));
+    m_chkUpt->setObjectName(QStringLiteral("pChkUpt"));
+    m_pm1->addSeparator()->setObjectName(QStringLiteral("N5"));
+    m_n1 = m_pm1->addAction(QStringLiteral("退出扩展坞服务"));
+    m_n1->setObjectName(QStringLiteral("N1"));
+    // The mark is read once here and then kept by the two entries.
+    m_n2->setChecked(TAutoStart::IsOn());
+    connect(m_n2, &QAction::triggered, this, &TMainForm::N2Click);
+    connect(m_n3, &QAction::triggered, this, &TMainForm::N3Click);
+    connect(m_chkUpt, &QAction::triggered, this, [this] {
+#ifdef FERROVANE_HAS_UPDATE
+        m_update->CheckUpdate();
+#endif
+    });
+    connect(m_n1, &QAction::triggered, this, [this] { ExitService(QStringLiteral("A")); });
+}
+
+void TMainForm::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(TUApp::Caption);
+    m_tray->setContextMenu(m_pm1);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { trayActivated(reason); });
+    m_tray->show();
+    m_tray->showMessage(QStringLiteral("Orvane扩展坞服务启动"), TUApp::Caption, windowIcon());
+}
+
+int TMainForm::FormHeight() const
+{
+    return height() + CaptionHeight;
+}
+
+void TMainForm::SetFormHeight(int height)
+{
+    setFixedSize(ClientWidth, height - CaptionHeight);
+}
+
+QString TMainForm::PanelText(int index) const
+{
+    return index >= 0 && index < 2 ? m_panels[index]->text() : QString();
+}
+
+QString TMainForm::GetAppVersion()
+{
+    const QStringList parts = QStringLiteral(FERROVANE_VERSION).split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return QString();
+    QStringList numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok)
+            return QString();
+        numbers.append(QString::number(value));
+    }
+    return numbers.join(QLatin1Char('.'));
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    SetFormHeight(NormalHeight);
+    QWidget::showEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hideWindow();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_tray && isMinimized()) {
+        // Minimising hides, as closing does; the tray brings it back.
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            hide();
+        });
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::hideWindow()
+{
+    if (m_tray)
+        hide();
+    else
+        showMinimized();
+}
+
+void TMainForm::trayActivated(int reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    if (isVisible() && !isMinimized()) {
+        close();
+    } else {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+}
+
+QString TMainForm::readPortText()
+{
+    const IniFile settings(TUSystem::GetAppPath() + QStringLiteral("Ferrovane.ini"));
+    return settings.readString(QStringLiteral("LocalServer"), QStringLiteral("PrintPort"));
+}
+
+bool TMainForm::startGateway(QString* error)
+{
+    bool ok = false;
+    const int port = m_portText.trimmed().toInt(&ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("端口“%1”不是整数。").arg(m_portText);
+        return false;
+    }
+    return m_gateway->Start(port, error);
+}
+
+void TMainForm::Timer1Timer()
+{
+    m_timer1->stop();
+    hideWindow();
+    m_portText = readPortText();
+    m_panels[0]->setText(QStringLiteral("[ 版本：") + GetAppVersion() + QStringLiteral(" ]"));
+    if (m_gateway->IsActive())
+        return;
+    QString error;
+    if (startGateway(&error)) {
+        m_panels[1]->setText(QStringLiteral("扩展坞服务已启动"));
+    } else {
+        const QString message =
+            QStringLiteral("检测到端口冲突，请检查") + m_portText + QStringLiteral("端口！");
+        m_panels[1]->setText(message + QStringLiteral("..."));
+        TUApp::ErrorMsgBox(message);
+    }
+}
+
+void TMainForm::btnBtnStartClick()
+{
+    if (m_gateway->IsActive())
+        return;
+    m_portText = readPortText();
+    QString error;
+    if (startGateway(&error)) {
+        m_panels[0]->setText(QStringLiteral("扩展坞服务已启动"));
+        m_btnStop->setEnabled(true);
+        m_btnStart->setEnabled(false);
+    } else {
+        const QString message =
+            QStringLiteral("端口冲突，请检查") + m_portText + QStringLiteral("端口是否被占用！");
+        m_panels[0]->setText(message);
+        TUApp::ErrorMsgBox(message);
+    }
+}
+
+void TMainForm::btnBtnStopClick()
+{
+    m_gateway->Stop();
+    m_panels[0]->setText(QStringLiteral("扩展坞服务已停止"));
+    m_btnStop->setEnabled(false);
+    m_btnStart->setEnabled(true);
+}
+
+void TMainForm::SpeedButton1Click()
+{
+    close();
+}
+
+void TMainForm::btnSetClick()
+{
+    if (m_settingsDialog)
+        m_settingsDialog->exec();
+}
+
+void TMainForm::N2Click()
+{
+    SetAutoStart(true);
+}
+
+void TMainForm::N3Click()
+{
+    SetAutoStart(false);
+}
+
+void TMainForm::SetAutoStart(bool on)
+{
+    QString error;
+    // The updater lives beside the host; it applies a waiting update, then starts the host.
+    const bool done =
+        on ? TAutoStart::SetOn(TUSystem::GetAppPath() + QStringLiteral("Novalit"), &error)
+           : TAutoStart::SetOff(&error);
+    if (!done)
+        TUApp::ErrorMsgBox(error);
+    // The mark follows what the session will really do.
+    m_n2->setChecked(done ? on : TAutoStart::IsOn());
+}
+
+void TMainForm::ExitService(const QString& argument)
+{
+    m_exiting = true;
+    m_gateway->Stop();
+    if (m_tray) {
+        m_tray->hide();
+        m_tray->deleteLater();
+        m_tray = nullptr;
+    }
+    m_myFunc->ReleaseRtn();
+#ifdef FERROVANE_HAS_UPDATE
+    TUpdateService::StartUpdater(argument);
+#else
+    Q_UNUSED(argument);
+#endif
+    QCoreApplication::processEvents();
+    QCoreApplication::quit();
+}

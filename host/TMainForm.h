@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class THttpGateway;
+class TMyThread;
+class TUpdateService;
+
+// The host's main window: version and gateway state, Start/Stop, the tray icon and its menu.
+// Closing or minimising only hides it (without a tray it is minimised instead, so it stays
+// reachable). Owns the gateway and the call carrier for the whole run.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int NormalHeight = 150; // outer heights as designed
+    static constexpr int RepairHeight = 220;
+    static constexpr int StartupDelayMs = 2000;
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Outer window height as designed (the frame's caption counted as 30 pixels).
+    int FormHeight() const;
+    void SetFormHeight(int height);
+
+    QString PanelText(int index) const;
+    TMyThread* MyFunc() const { return m_myFunc; }
+    THttpGateway& Gateway() const { return *m_gateway; }
+    bool HasTrayIcon() const { return m_tray != nullptr; }
+
+    // The settings dialog opened by the settings button; created after this window.
+    void SetSettingsDialog(QDialog* dialog) { m_settingsDialog = dialog; }
+
+    // Version compiled in, four numbers; empty when unknown.
+    static QString GetAppVersion();
+
+    // Hand-over and exit: stop the gateway, drop the tray icon and the last answer, start
+    // the updater with argument when a package waits, and end the program.
+    void ExitService(const QString& argument);
+
+    void btnBtnStartClick();
+    void btnBtnStopClick();
+    void Timer1Timer();
+    void N2Click();
+    void N3Click();
+    void SpeedButton1Click();
+    void btnSetClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildTray();
+    void hideWindow();
+    void trayActivated(int reason);
+    void SetAutoStart(bool on);
+    // Reads "PrintPort" of [LocalServer]; the text as read, empty when missing.
+    static QString readPortText();
+    bool startGateway(QString* error);
+
+    TMyThread* m_myFunc = nullptr;
+    std::unique_ptr<THttpGateway> m_gateway;
+    QString m_portText;
+    bool m_exiting = false;
+
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_timer2 = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_panels[2] = {nullptr, nullptr};
+    QLabel* m_image1 = nullptr;
+    QPushButton* m_btnStart = nullptr;
+    QPushButton* m_btnStop = nullptr;
+    QPushButton* m_speedButton1 = nullptr;
+    QPushButton* m_btnDoChrome = nullptr;
+    QProgressBar* m_pb1 = nullptr;
+    QLabel* m_lb1 = nullptr;
+    QToolButton* m_btnSet = nullptr;
+    QMenu* m_pm1 = nullptr;
+    QAction* m_n2 = nullptr;
+    QAction* m_n3 = nullptr;
+    QAction* m_chkUpt = nullptr;
+    QAction* m_n1 = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QDialog* m_settingsDialog = nullptr;
+    TUpdateService* m_update = nullptr;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// The one call carrier of the gateway: a worker thread fills it, the GUI thread runs the
+// plug-in call, the worker reads the answer. A gateway-wide gate lets one call in at a time.
+// Cancel() (the gateway stops) wakes every worker that waits for the gate or for the GUI
+// thread, so stopping the server never waits on a GUI thread that is busy stopping it.
+class TMyThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMyThread(QObject* parent = nullptr);
+    ~TMyThread() override;
+
+    // The gateway call, on a worker thread: fills the carrier, runs the call on the GUI
+    // thread and gives the answer text. Throws the plug-in's failure, a non-JSON answer or
+    // the gateway's stop as std::exception.
+    QString Call(const QString& mothed, const QString& params, const QString& dllName,
+                 const QString& pluginInName);
+
+    // Refuses new calls and releases every waiting worker with a failure; a call already
+    // running on the GUI thread finishes there and keeps the gate until it returns.
+    void Cancel();
+    // Takes calls again (the gateway starts).
+    void Resume();
+
+    // Drops the answer of the last call (exit).
+    void ReleaseRtn();
+
+    QString Mothed() const { return FMothed; }
+    QString Params() const { return FParams; }
+    QString DllName() const { return FDllName; }
+    QString PluginInName() const { return FPluginInName; }
+    const nlohmann::ordered_json& Rtn() const { return FRtn; }
+
+    // Answer text of a parsed answer: null empty, a string bare, anything else compact JSON
+    // with non-ASCII as it is. Fails (false, reason in error) for an answer that was no JSON.
+    static bool AnswerText(const nlohmann::ordered_json& value, QString* text, QString* error);
+
+    // The message of the failure a waiting worker gets when the gateway stops.
+    static const QString StoppedMessage;
+
+private:
+    struct PendingCall;
+
+    // Hands InvokePlugin to the GUI thread and waits; rethrows its failure. When the gateway
+    // stops during a running call, gateHandedOver tells that the GUI thread opens the gate.
+    void Execute(bool& gateHandedOver);
+    // On the GUI thread: one plug-in call, its parsed answer stored in Rtn.
+    void InvokePlugin();
+    void runOnGuiThread(const std::shared_ptr<PendingCall>& call);
+
+    void acquireGate();
+    void releaseGate();
+
+    QString FMothed;
+    QString FParams;
+    QString FDllName;
+    QString FPluginInName;
+    nlohmann::ordered_json FRtn =
+        nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_gateTaken = false;
+    bool m_cancelled = false;
+};

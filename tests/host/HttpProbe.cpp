@@ -1,0 +1,125 @@
+#include "HttpProbe.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<quint16>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+HttpAnswer HttpProbe::Send(int port, const QByteArray& request, int timeoutMs)
+{
+    HttpAnswer answer;
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return answer;
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd, request.constData() + sent,
+                                 static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[8192];
+    for (;;) {
+        const int left = timeoutMs - static_cast<int>(timer.elapsed());
+        if (left <= 0)
+            break;
+        pollfd poller{fd, POLLIN, 0};
+        if (::poll(&poller, 1, left) <= 0)
+            break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        answer.raw.append(buffer, n);
+    }
+    ::close(fd);
+
+    const qsizetype headEnd = answer.raw.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return answer;
+    const QList<QByteArray> lines = answer.raw.left(headEnd).split('\n');
+    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    if (statusLine.size() < 2 || !statusLine.first().startsWith("HTTP/"))
+        return answer;
+    answer.status = statusLine.at(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            answer.headers.insert(line.left(colon).trimmed().toLower(),
+                                  line.mid(colon + 1).trimmed());
+    }
+    answer.body = answer.raw.mid(headEnd + 4);
+    answer.ok = true;
+    return answer;
+}
+
+QByteArray HttpProbe::Request(const QByteArray& method, const QByteArray& target,
+                              const QByteArray& body, const QByteArray& contentType)
+{
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (method == "POST" || !body.isEmpty()) {
+        if (!contentType.isEmpty())
+            request += "Content-Type: " + contentType + "\r\n";
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+    request += "Connection: close\r\n\r\n" + body;
+    return request;
+}
+
+bool HttpProbe::WaitForListener(int port, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const int fd = connectTo(port);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+int HttpProbe::FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}

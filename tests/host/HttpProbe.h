@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+
+// A blocking HTTP/1.1 client for tests: sends one raw request to 127.0.0.1 and reads the
+// answer until the server closes the connection. Safe to use from many threads at once.
+struct HttpAnswer
+{
+    bool ok = false; // a complete status line arrived
+    int status = 0;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QByteArray raw;
+};
+
+class HttpProbe
+{
+public:
+    static HttpAnswer Send(int port, const QByteArray& request, int timeoutMs = 20000);
+    // A form-encoded POST (or any method) with Connection: close.
+    static QByteArray Request(const QByteArray& method, const QByteArray& target,
+                              const QByteArray& body = QByteArray(),
+                              const QByteArray& contentType = "application/x-www-form-urlencoded");
+    static bool WaitForListener(int port, int timeoutMs);
+    // A port nobody listens on right now.
+    static int FreePort();
+};
