@@ -1,0 +1,381 @@
+#include "report/render/ObjectPreparer.h"
+
+#include "report/core/TfrxBarCodeView.h"
+#include "report/core/TfrxBarcode2DView.h"
+#include "report/core/TfrxLineView.h"
+#include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxPictureView.h"
+#include "report/core/TfrxShapeView.h"
+#include "report/render/FontMapper.h"
+#include "report/render/PictureDecoder.h"
+#include "report/render/TextPainter.h"
+#include "report/render/ZintBarcodeDrawer.h"
+#include "report/script/ScriptEngine.h"
+
+namespace {
+
+QFont toQFont(const Frx::Font& font)
+{
+    const int style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0) |
+                      (font.strikeOut ? 8 : 0);
+    return FontMapper::font(font.name, font.height, style);
+}
+
+Qt::PenStyle penStyle(Frx::FrameStyle style)
+{
+    switch (style) {
+    case Frx::FrameStyle::Dash:
+        return Qt::DashLine;
+    case Frx::FrameStyle::Dot:
+    case Frx::FrameStyle::AltDot:
+        return Qt::DotLine;
+    case Frx::FrameStyle::DashDot:
+        return Qt::DashDotLine;
+    case Frx::FrameStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    case Frx::FrameStyle::Solid:
+    case Frx::FrameStyle::Double:
+    case Frx::FrameStyle::Square:
+        break;
+    }
+    return Qt::SolidLine;
+}
+
+PreparedObject::Frame toFrame(const Frx::Frame& frame)
+{
+    PreparedObject::Frame out;
+    out.sides = frame.sides;
+    out.width = frame.width;
+    out.color = frame.color.isValid() ? frame.color : QColor(Qt::black);
+    out.style = penStyle(frame.style);
+    out.doubleLine = frame.style == Frx::FrameStyle::Double;
+    return out;
+}
+
+DisplayFormat toScriptFormat(const Frx::DisplayFormat& format)
+{
+    DisplayFormat out;
+    switch (format.kind) {
+    case Frx::FormatKind::Numeric:
+        out.kind = DisplayFormat::Kind::Numeric;
+        break;
+    case Frx::FormatKind::DateTime:
+        out.kind = DisplayFormat::Kind::DateTime;
+        break;
+    case Frx::FormatKind::Boolean:
+        out.kind = DisplayFormat::Kind::Boolean;
+        break;
+    case Frx::FormatKind::Text:
+        out.kind = DisplayFormat::Kind::Text;
+        break;
+    }
+    out.formatStr = format.formatStr;
+    if (format.isSet) {
+        if (!format.decimalSeparator.isEmpty())
+            out.decimalSeparator = format.decimalSeparator.front();
+        if (!format.thousandSeparator.isEmpty())
+            out.thousandSeparator = format.thousandSeparator.front();
+    }
+    return out;
+}
+
+} // namespace
+
+ObjectPreparer::ObjectPreparer(ScriptEngine& engine, IScriptContext& context)
+    : m_engine(engine), m_context(context)
+{
+}
+
+void ObjectPreparer::warnOnce(const QString& className, const QString& name)
+{
+    if (m_warned.contains(className))
+        return;
+    m_warned.insert(className);
+    m_warnings
+        << QStringLiteral("%1 \"%2\" is kept in the format but not drawn").arg(className, name);
+}
+
+bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
+                             std::vector<PreparedObject>* out, QString* error)
+{
+    if (!view.visible() || !view.printable())
+        return true;
+    PreparedObject object;
+    object.name = view.name();
+    object.rect = view.rect().translated(origin);
+    object.frame = toFrame(view.frame());
+    object.fill = view.fill().backColor;
+
+    bool ok = true;
+    switch (view.kind()) {
+    case Frx::Kind::Memo:
+        object.kind = PreparedObject::Kind::Memo;
+        ok = prepareMemo(static_cast<const TfrxMemoView&>(view), &object, error);
+        break;
+    case Frx::Kind::BarCode:
+        object.kind = PreparedObject::Kind::Barcode;
+        ok = prepareBarcode(static_cast<const TfrxBarCodeView&>(view), &object, error);
+        break;
+    case Frx::Kind::Barcode2D:
+        object.kind = PreparedObject::Kind::Barcode;
+        ok = prepareBarcode2D(static_cast<const TfrxBarcode2DView&>(view), &object, error);
+        break;
+    case Frx::Kind::Picture:
+        object.kind = PreparedObject::Kind::Picture;
+        ok = preparePicture(static_cast<const TfrxPictureView&>(view), &object, error);
+        break;
+    case Frx::Kind::Line: {
+        const auto& line = static_cast<const TfrxLineView&>(view);
+        object.kind = PreparedObject::Kind::Line;
+        object.line = line.line().translated(origin);
+        object.frame.width = line.lineWidth();
+        break;
+    }
+    case Frx::Kind::Shape: {
+        const auto& shape = static_cast<const TfrxShapeView&>(view);
+        object.kind = PreparedObject::Kind::Shape;
+        object.shape = static_cast<PreparedObject::ShapeKind>(shape.shapeKind());
+        object.curve = shape.curve();
+        break;
+    }
+    default:
+        warnOnce(view.className(), view.name());
+        return true;
+    }
+    if (!ok)
+        return false;
+    out->push_back(std::move(object));
+    return true;
+}
+
+bool ObjectPreparer::boundValue(const TfrxView& view, QString* text, bool* bound, QString* error)
+{
+    *bound = false;
+    const QString source = view.dataSetName();
+    const QString field = view.dataField();
+    if (source.isEmpty() || field.isEmpty())
+        return true;
+    ScriptValue value;
+    if (!m_context.fieldValue(source, field, &value)) {
+        if (error) {
+            *error = QStringLiteral("%1: unknown field %2.\"%3\"").arg(view.name(), source, field);
+        }
+        return false;
+    }
+    *bound = true;
+    *text = m_engine.valueToText(value);
+    return true;
+}
+
+bool ObjectPreparer::memoText(const TfrxMemoView& memo, QString* text, QString* error)
+{
+    ScriptEngine::TextOptions options;
+    const QPair<QString, QString> delimiters = memo.expressionDelimiters();
+    options.delimiters = delimiters.first + QLatin1Char(',') + delimiters.second;
+    options.displayFormat = toScriptFormat(memo.displayFormat());
+    options.hideZeros = memo.hideZeros();
+    options.where = memo.name();
+
+    QString source = memo.memoText();
+    if (!memo.dataSetName().isEmpty() && !memo.dataField().isEmpty()) {
+        // A memo bound to a field shows that field, whatever its design-time text says.
+        source = delimiters.first + memo.dataSetName() + ".\"" + memo.dataField() + "\"" +
+                 delimiters.second;
+    }
+    if (!memo.allowExpressions()) {
+        *text = source;
+        return true;
+    }
+    if (!m_engine.expandText(source, options, text)) {
+        if (error)
+            *error = m_engine.errors().isEmpty() ? memo.name() : m_engine.errors().last();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* object, QString* error)
+{
+    PreparedObject::Memo& m = object->memo;
+    if (!memoText(memo, &m.text, error))
+        return false;
+    const Frx::Font font = memo.font();
+    m.font = toQFont(font);
+    m.color = font.color.isValid() ? font.color : QColor(Qt::black);
+    m.hAlign = static_cast<PreparedObject::HAlign>(memo.hAlign());
+    m.vAlign = static_cast<PreparedObject::VAlign>(memo.vAlign());
+    m.wordWrap = memo.wordWrap();
+    m.html = memo.allowHTMLTags();
+    m.gapX = memo.gapX();
+    m.gapY = memo.gapY();
+    m.lineSpacing = memo.lineSpacing();
+    m.charSpacing = memo.charSpacing();
+    m.rotation = memo.rotation();
+    if (memo.stretchMode() != QLatin1String("smDontStretch") && m.rotation % 180 == 0) {
+        const double needed = TextPainter::neededHeight(m, object->rect.width());
+        if (needed > object->rect.height())
+            object->rect.setHeight(needed);
+    }
+    return true;
+}
+
+bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object,
+                                    QString* error)
+{
+    BarcodeRequest request;
+    request.barType = view.barType();
+    bool bound = false;
+    if (!boundValue(view, &request.data, &bound, error))
+        return false;
+    if (!bound) {
+        if (!view.expression().trimmed().isEmpty()) {
+            ScriptValue value;
+            QString reason;
+            if (!m_engine.evaluate(view.expression(), &value, &reason)) {
+                if (error)
+                    *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+                return false;
+            }
+            request.data = m_engine.valueToText(value);
+        } else {
+            ScriptEngine::TextOptions options;
+            options.where = view.name();
+            if (!m_engine.expandText(view.barText(), options, &request.data)) {
+                if (error)
+                    *error = m_engine.errors().isEmpty() ? view.name() : m_engine.errors().last();
+                return false;
+            }
+        }
+    }
+    request.calcCheckSum = view.calcCheckSum();
+    request.showText = view.showText();
+    request.zoom = view.zoom() > 0 ? view.zoom() : 1;
+    request.autoSize = view.autoSize();
+    request.font = toQFont(view.font());
+    request.color = view.barColor().isValid() ? view.barColor() : QColor(Qt::black);
+
+    auto drawer = std::make_shared<ZintBarcodeDrawer>();
+    QString reason;
+    if (!drawer->encode(request, &reason)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+        return false;
+    }
+    const int rotation = view.rotation();
+    if (request.autoSize) {
+        // The width follows the symbol: modules times the zoom.
+        const double width = drawer->naturalSize().width();
+        QRectF& r = object->rect;
+        if (rotation % 180 == 0)
+            r.setWidth(width);
+        else
+            r.setHeight(width);
+    }
+    object->barcode = std::move(drawer);
+    object->barcodeRotation = rotation;
+    return true;
+}
+
+bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObject* object,
+                                      QString* error)
+{
+    BarcodeRequest request;
+    request.barType = view.barType();
+    bool bound = false;
+    if (!boundValue(view, &request.data, &bound, error))
+        return false;
+    if (!bound) {
+        if (!view.expression().trimmed().isEmpty()) {
+            ScriptValue value;
+            QString reason;
+            if (!m_engine.evaluate(view.expression(), &value, &reason)) {
+                if (error)
+                    *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+                return false;
+            }
+            request.data = m_engine.valueToText(value);
+        } else {
+            ScriptEngine::TextOptions options;
+            options.where = view.name();
+            if (!m_engine.expandText(view.barText(), options, &request.data)) {
+                if (error)
+                    *error = m_engine.errors().isEmpty() ? view.name() : m_engine.errors().last();
+                return false;
+            }
+        }
+    }
+    request.showText = view.showText();
+    request.moduleSize = qMax(1, view.pixelSize()) * (view.zoom() > 0 ? view.zoom() : 1);
+    request.quietZone = view.quietZone();
+    if (view.symbology() == TfrxBarcode2DView::Symbology::QR) {
+        request.errorLevel = view.qrErrorLevel();
+    } else {
+        bool isNumber = false;
+        const int level = view.errorLevel().toInt(&isNumber);
+        request.errorLevel = isNumber ? level : -1;
+    }
+    request.font = toQFont(view.font());
+    auto drawer = std::make_shared<ZintBarcodeDrawer>();
+    QString reason;
+    if (!drawer->encode(request, &reason)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+        return false;
+    }
+    object->barcode = std::move(drawer);
+    object->barcodeRotation = view.rotation();
+    return true;
+}
+
+bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject* object,
+                                    QString* error)
+{
+    PreparedObject::Picture& picture = object->picture;
+    picture.stretched = view.stretched();
+    picture.keepAspectRatio = view.keepAspectRatio();
+    picture.center = view.center();
+
+    QByteArray bytes = view.imageData();
+    if (!view.dataSetName().isEmpty() && !view.dataField().isEmpty()) {
+        ScriptValue value;
+        if (!m_context.fieldValue(view.dataSetName(), view.dataField(), &value)) {
+            if (error) {
+                *error = QStringLiteral("%1: unknown field %2.\"%3\"")
+                             .arg(view.name(), view.dataSetName(), view.dataField());
+            }
+            return false;
+        }
+        const QVariant data = value.toVariant();
+        // Data blocks carry pictures as Base64 text; tables may hold the bytes themselves.
+        bytes = data.typeId() == QMetaType::QByteArray
+                    ? data.toByteArray()
+                    : QByteArray::fromBase64(value.toString().toLatin1());
+    }
+    if (bytes.isEmpty())
+        return true;
+    QString reason;
+    // Bytes that hold no picture leave the object empty, as an unloadable picture does.
+    PictureDecoder::decode(bytes, &picture.image, &reason);
+    return true;
+}
+
+double ObjectPreparer::stretchedHeight(const QList<TfrxView*>& views, double bandHeight,
+                                       QString* error)
+{
+    double height = bandHeight;
+    for (const TfrxView* view : views) {
+        const auto* memo = dynamic_cast<const TfrxMemoView*>(view);
+        if (!memo || !memo->visible() || memo->stretchMode() == QLatin1String("smDontStretch"))
+            continue;
+        PreparedObject object;
+        object.rect = memo->rect();
+        QString reason;
+        if (!prepareMemo(*memo, &object, &reason)) {
+            if (error)
+                *error = reason;
+            return -1;
+        }
+        height = qMax(height, memo->top() + object.rect.height());
+    }
+    return height;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "report/render/PreparedObject.h"
+
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class ScriptEngine;
+class IScriptContext;
+class TfrxView;
+class TfrxMemoView;
+class TfrxBarCodeView;
+class TfrxBarcode2DView;
+class TfrxPictureView;
+
+// Turns the report objects of a band or page into prepared objects: evaluates texts,
+// barcode data and data-bound pictures for the current record and places them at an
+// origin. Objects of kinds it cannot draw are reported once and skipped.
+class ObjectPreparer
+{
+public:
+    ObjectPreparer(ScriptEngine& engine, IScriptContext& context);
+
+    // Appends what view draws, with its box moved by origin. False with a reason when an
+    // expression fails or a barcode cannot encode its data.
+    bool prepare(const TfrxView& view, const QPointF& origin, std::vector<PreparedObject>* out,
+                 QString* error);
+
+    // Height a band needs so its stretching memos show all their text.
+    double stretchedHeight(const QList<TfrxView*>& views, double bandHeight, QString* error);
+
+    // One line per object class that was skipped.
+    const QStringList& warnings() const { return m_warnings; }
+
+private:
+    bool prepareMemo(const TfrxMemoView& memo, PreparedObject* object, QString* error);
+    bool prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object, QString* error);
+    bool prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObject* object, QString* error);
+    bool preparePicture(const TfrxPictureView& view, PreparedObject* object, QString* error);
+    bool memoText(const TfrxMemoView& memo, QString* text, QString* error);
+    bool boundValue(const TfrxView& view, QString* text, bool* bound, QString* error);
+    void warnOnce(const QString& className, const QString& name);
+
+    ScriptEngine& m_engine;
+    IScriptContext& m_context;
+    QSet<QString> m_warned;
+    QStringList m_warnings;
+};

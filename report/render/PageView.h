@@ -1,0 +1,26 @@
+#pragma once
+
+#include "report/render/PreparedPage.h"
+
+#include <QWidget>
+
+// Shows one prepared page on screen at a zoom factor, paper white on the window's grey.
+class PageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageView(QWidget* parent = nullptr);
+
+    void setPage(const PreparedPage* page);
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const PreparedPage* m_page = nullptr;
+    double m_zoom = 1.0;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "report/render/ObjectPreparer.h"
+#include "report/render/PreparedPage.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class PageSink;
+class ReportScriptContext;
+class ScriptEngine;
+class TfrxBand;
+class TfrxDBDataset;
+class TfrxReport;
+class TfrxReportPage;
+
+// Lays a report out into pages: paper size, margins and page columns; report title, page
+// header, data bands (once per record of their data source, RowCount times without one,
+// band columns) with their headers, footers and detail bands, child bands, page footer and
+// report summary; objects placed on the page itself; a new column or page when a band
+// does not fit. Each finished page goes to the sink at once and is not kept.
+class ReportPreparer
+{
+public:
+    ReportPreparer(const TfrxReport& report, ScriptEngine& engine, ReportScriptContext& context);
+    ~ReportPreparer();
+
+    // One layout pass into sink. False with a reason at the first failure (a failing
+    // expression, a barcode that cannot encode its data, an output that refuses a page).
+    bool run(PageSink& sink, QString* error);
+
+    // Objects and bands that were skipped, one line per kind.
+    QStringList warnings() const;
+
+private:
+    struct DataPlan
+    {
+        TfrxBand* band = nullptr;
+        int level = 1;
+        TfrxBand* header = nullptr;
+        TfrxBand* footer = nullptr;
+        std::vector<std::unique_ptr<DataPlan>> details;
+    };
+
+    bool layoutReportPage(const TfrxReportPage& page);
+    void planBands(const TfrxReportPage& page);
+    bool openPage();
+    bool closePage(bool lastPage);
+    bool ensureRoom(double height);
+    bool nextColumnOrPage();
+    double bandHeight(const TfrxBand& band);
+    bool placeBand(const TfrxBand& band, double x, double y);
+    bool outputBand(const TfrxBand* band);
+    bool outputFixedBand(const TfrxBand* band);
+    bool outputData(const DataPlan& plan);
+    bool outputRecordInColumns(const TfrxBand& band, int index, int count);
+    int recordCount(const TfrxBand& band, TfrxDBDataset** dataSet);
+    double columnX() const;
+    bool fail(const QString& reason);
+    void warnOnce(const QString& text);
+
+    const TfrxReport& m_report;
+    ScriptEngine& m_engine;
+    ReportScriptContext& m_context;
+    ObjectPreparer m_objects;
+    PageSink* m_sink = nullptr;
+    QString m_error;
+    QStringList m_warnings;
+
+    // The report page being laid out.
+    const TfrxReportPage* m_page = nullptr;
+    QSizeF m_paper;     // mm
+    QPointF m_origin;   // px, printable area's corner on the paper
+    double m_width = 0; // printable area, px
+    double m_height = 0;
+    QList<double> m_columnsX; // px from the printable area's left edge
+    TfrxBand* m_title = nullptr;
+    TfrxBand* m_pageHeader = nullptr;
+    TfrxBand* m_pageFooter = nullptr;
+    TfrxBand* m_summary = nullptr;
+    std::vector<std::unique_ptr<DataPlan>> m_plans;
+
+    // The page being filled.
+    PreparedPage m_current;
+    bool m_pageOpen = false;
+    bool m_firstPageOfReportPage = true;
+    int m_pageNumber = 0;
+    int m_column = 0;
+    double m_columnTop = 0;
+    double m_y = 0;    // px below the printable area's top
+    double m_rowY = 0; // band columns: top of the current row
+    bool m_printedData = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "report/script/IScriptContext.h"
+
+class TfrxReport;
+
+// What expressions read while a report is laid out: the current record of each data
+// source (fields by alias), the report's variables and the page and line counters.
+class ReportScriptContext : public IScriptContext
+{
+public:
+    explicit ReportScriptContext(const TfrxReport& report);
+
+    bool fieldValue(const QString& source, const QString& field, ScriptValue* value) override;
+    bool variableExpression(const QString& name, QString* expression) override;
+    bool systemVariable(const QString& name, ScriptValue* value) override;
+
+    void setPage(int page) { m_page = page; }
+    void setTotalPages(int total) { m_totalPages = total; }
+    void setLine(int line) { m_line = line; }
+    int page() const { return m_page; }
+
+private:
+    const TfrxReport& m_report;
+    int m_page = 1;
+    int m_totalPages = 0;
+    int m_line = 0;
+};
