@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTime>
 
 #include <cmath>
 
@@ -414,7 +415,7 @@ const ScriptFunctions::Builtin builtins[] = {
      }},
     {"Time", 0, 0,
      [](const Args&, const FormatSettings&, ScriptValue* r, QString*) {
-         *r = ScriptValue::fromDateTime(now() - today());
+         *r = ScriptValue::fromDateTime(QTime::currentTime().msecsSinceStartOfDay() / 86400000.0);
          return true;
      }},
     {"Now", 0, 0,

@@ -29,6 +29,8 @@ public:
         {"When", "EncodeDate(2024, 3, 5)"},
         {"My Var", "'spaced'"},
         {"Dotted.Name", "'dot'"},
+        // a request value as the label binding quotes it
+        {"Multi", "'a[b] <c> #n ''q''\r\nline 2'"},
     };
     QHash<QString, ScriptValue> system = {
         {"page#", ScriptValue::fromInteger(3)},        {"page", ScriptValue::fromInteger(3)},
