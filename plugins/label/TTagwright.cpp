@@ -1,0 +1,246 @@
+#include "plugins/label/TTagwright.h"
+
+#include "common/IniFile.h"
+#include "common/TUApp.h"
+#include "common/TUSystem.h"
+#include "framework/TQvrComService.h"
+#include "plugins/label/TReportFunctions.h"
+#include "plugins/label/untJsonDB.h"
+#include "plugins/label/untLabelBinding.h"
+#include "report/core/TClientDataSet.h"
+#include "report/core/TfrxReport.h"
+#include "report/render/ReportEngine.h"
+
+#include <cfenv>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString settingSection = QStringLiteral("Setting");
+
+// Like the original's Trim: spaces and control characters at both ends.
+bool isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > u' ')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QString TTagwright::SuccessMessage = QStringLiteral("标签打印格式设置完成！");
+const QString TTagwright::FailureMessage =
+    QStringLiteral("执行插件[标签打印]错误，请查看本地错误日志！");
+
+TTagwright::TTagwright(QObject* AOwner)
+    : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
+{
+}
+
+TTagwright::~TTagwright() = default;
+
+QString TTagwright::SettingsFile() const
+{
+    return USystem.GetAppPath() + QStringLiteral("Ferrovane.ini");
+}
+
+QString TTagwright::Execute(const QString& params)
+{
+    Json result = Json::object();
+    QString error;
+    bool ok = true;
+    try {
+        TfrxReport report;
+        frxReport = &report;
+        report.OnPrintReport = [this](const QString& printerUsed) {
+            frxReportPrintReport(printerUsed);
+        };
+        if (!TReportFunctions::Announce(report, &error))
+            ok = false;
+        report.OnUserFunction = [this](const QString& name, const QVariantList& args) {
+            return frxReportUserFunction(name, args);
+        };
+        report.setSwapPageSize(false);
+        report.showProgress = false;
+        report.oldStyleProgress = true;
+
+        // The binding releases its data sources and tables when it goes, whatever happened.
+        TLabelBinding binding(report);
+        if (ok) {
+            switch (LoadReport(report, binding, params, &error)) {
+            case LoadResult::Blank:
+                break;
+            case LoadResult::Failed:
+                ok = false;
+                break;
+            case LoadResult::Loaded:
+                report.setCopies(PrinterCopies);
+                ok = Act(report, &result, &error);
+                break;
+            }
+        }
+        binding.Release();
+        frxReport = nullptr;
+    } catch (const std::exception& e) {
+        frxReport = nullptr;
+        ok = false;
+        error = QString::fromUtf8(e.what());
+    }
+
+    if (ok) {
+        result["status"] = 200;
+        result["message"] = SuccessMessage.toStdString();
+    } else {
+        UApp.WriteLocalErrLog(QStringLiteral("DockPlugin.Execute"), error);
+        result["status"] = 5000;
+        result["message"] = FailureMessage.toStdString();
+    }
+    return QString::fromStdString(result.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding& binding,
+                                              const QString& params, QString* error)
+{
+    Q_UNUSED(report);
+    if (isBlank(params))
+        return LoadResult::Blank;
+
+    QString stepMarker;
+    auto fail = [&stepMarker, error](const QString& reason) {
+        *error = reason;
+        UApp.WriteLocalErrLog(QStringLiteral("LoadReport:"),
+                              QStringLiteral("   ") + stepMarker + QStringLiteral("   ") + reason);
+        return LoadResult::Failed;
+    };
+
+    const QByteArray utf8 = params.toUtf8();
+    FRequest = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (FRequest.is_discarded() || !FRequest.is_object())
+        return fail(QStringLiteral("请求不是有效的 JSON 对象：") + params.left(200));
+    LabelId = TJSONDB::MemberText(FRequest, "labelId");
+    version = TJSONDB::MemberText(FRequest, "version");
+    token = TJSONDB::MemberText(FRequest, "token");
+    FMode = TJSONDB::MemberText(FRequest, "mode");
+    FHost = TJSONDB::MemberText(FRequest, "host");
+    const Json* printSet = TJSONDB::Member(FRequest, "printSet");
+
+    const IniFile settings(SettingsFile());
+    showSelPrinterWin = settings.readString(settingSection, QStringLiteral("SelectLblPrinter"),
+                                            QStringLiteral("0"));
+    printerName = settings.readString(settingSection, QStringLiteral("LblPrinterName"));
+    QString writeError;
+    if (!IniFile(SettingsFile())
+             .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), UpdateAddress(FHost),
+                          &writeError))
+        return fail(writeError);
+
+    if (printSet)
+        FWebUrl = TJSONDB::MemberText(*printSet, "url");
+
+    stepMarker = QStringLiteral("1");
+    QString reason;
+    if (!GetLabelFormat(&reason))
+        return fail(reason);
+    stepMarker = QStringLiteral("2");
+
+    if (!binding.Bind(FRequest, FormatStr, *FMasterCds, &stepMarker, &reason))
+        return fail(reason);
+    return LoadResult::Loaded;
+}
+
+bool TTagwright::GetLabelFormat(QString* error)
+{
+    const QString base = FWebUrl.isEmpty() ? FHost : FWebUrl;
+    Json request;
+    request["labelId"] = LabelId.toStdString();
+    request["plugin"] = "labelFormatPlugin";
+    request["pluginData"] = {{"labelId", LabelId.toStdString()}};
+    request["token"] = token.toStdString();
+    const Json reply =
+        TQvrComService::ComService(base + QStringLiteral("/system/executeplugin"), 500, request);
+
+    const Json* data = TJSONDB::Member(reply, "data");
+    if (!data || !data->is_array()) {
+        *error = QStringLiteral("业务服务器的应答中没有标签格式（data）：") +
+                 TJSONDB::MemberText(reply, "message");
+        return false;
+    }
+    if (!data->empty()) {
+        const Json& first = data->front();
+        FormatStr = TJSONDB::MemberText(first, "PRNFORMAT");
+        const Json* copies = TJSONDB::Member(first, "COPIES");
+        PrinterCopies = copies ? CopiesFrom(*copies) : 0;
+    }
+    return true;
+}
+
+bool TTagwright::Act(TfrxReport& report, Json* result, QString* error)
+{
+    ReportEngine engine(report);
+    if (FMode == QLatin1String("0")) {
+        report.setShowDialog(showSelPrinterWin == QLatin1String("1") || printerName.isEmpty());
+        report.setPrinterName(printerName);
+        // A preparation the engine stopped (it shows its own error list) or a cancelled
+        // print dialog ends the call like a finished print; a job that could not be
+        // printed is a failure, not a success.
+        if (engine.PrepareReport(true) && !engine.Print() && !engine.errorString().isEmpty()) {
+            *error = engine.errorString();
+            return false;
+        }
+        (*result)["printerName"] = printerName.toStdString();
+    } else if (FMode == QLatin1String("1")) {
+        engine.ShowReport(true);
+    }
+    // "2" opens the designer once the engine has one; other modes do nothing.
+    return true;
+}
+
+void TTagwright::frxReportPrintReport(const QString& printerUsed)
+{
+    QString error;
+    if (!IniFile(SettingsFile())
+             .writeString(settingSection, QStringLiteral("LblPrinterName"), printerUsed, &error))
+        UApp.WriteLocalErrLog(QStringLiteral("frxReportPrintReport"), error);
+}
+
+QVariant TTagwright::frxReportUserFunction(const QString& methodName, const QVariantList& params)
+{
+    if (!frxReport)
+        return QVariant();
+    return TReportFunctions::Call(*frxReport, methodName, params);
+}
+
+qint32 TTagwright::CopiesFrom(const Json& value)
+{
+    qint64 whole = 0;
+    if (value.is_number_unsigned()) {
+        whole = qint64(value.get<quint64>());
+    } else if (value.is_number_integer()) {
+        whole = value.get<qint64>();
+    } else if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return 0;
+        const int previous = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        whole = std::llrint(d);
+        std::fesetround(previous);
+    } else if (value.is_string()) {
+        bool ok = false;
+        whole = QString::fromStdString(value.get<std::string>()).toLongLong(&ok);
+        if (!ok)
+            return 0;
+    } else {
+        return 0;
+    }
+    return qint32(quint32(quint64(whole)));
+}
+
+QString TTagwright::UpdateAddress(const QString& host)
+{
+    const qsizetype slash = host.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : host.left(slash + 1);
+}

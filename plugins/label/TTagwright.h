@@ -1,0 +1,75 @@
+#pragma once
+
+#include "framework/TPlugin.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+class TClientDataSet;
+class TLabelBinding;
+class TfrxReport;
+
+// The label plug-in "LblPrint": fetches a label format from the business server, binds the
+// request's data and variables to it and prints it, previews it or (later) designs it.
+// One object per request; Execute never lets a failure escape and answers with "status"
+// 200 or 5000.
+class TTagwright : public TPlugin
+{
+public:
+    using Json = nlohmann::ordered_json;
+
+    static const QString SuccessMessage; // "标签打印格式设置完成！"
+    static const QString FailureMessage; // "执行插件[标签打印]错误，请查看本地错误日志！"
+
+    explicit TTagwright(QObject* AOwner = nullptr);
+    ~TTagwright() override;
+
+    QString Execute(const QString& params) override;
+
+    // After each print job: remembers the printer the job went to.
+    void frxReportPrintReport(const QString& printerUsed);
+    // Script calls of the announced functions.
+    QVariant frxReportUserFunction(const QString& methodName, const QVariantList& params);
+
+    // Copies from the server's "COPIES": whole numbers, ties to even, anything else 0, the
+    // low 32 bits kept.
+    static qint32 CopiesFrom(const Json& value);
+    // The update address: host up to and including its last "/".
+    static QString UpdateAddress(const QString& host);
+
+private:
+    enum class LoadResult
+    {
+        Blank,
+        Loaded,
+        Failed
+    };
+
+    // Reads the request, the settings, the format and binds them to report; on failure
+    // the "LoadReport:" record is written and the reason returned.
+    LoadResult LoadReport(TfrxReport& report, TLabelBinding& binding, const QString& params,
+                          QString* error);
+    bool GetLabelFormat(QString* error);
+    bool Act(TfrxReport& report, Json* result, QString* error);
+    QString SettingsFile() const;
+
+    QString FWebUrl;
+    QString LabelId;
+    QString FMode;
+    QString FormatStr;
+    qint32 PrinterCopies = 0;
+    QString version;
+    QString token;
+    QString showSelPrinterWin;
+    QString printerName;
+    QString FHost;
+    std::unique_ptr<TClientDataSet> FMasterCds;
+    TfrxReport* frxReport = nullptr;
+
+    Json FRequest; // the parsed request, for the binding
+};
