@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cerrno>
@@ -513,7 +514,8 @@ QString TUApp::ChineseMN(const QString& pStr)
 void TUApp::VariantToStream(const QByteArray& data, QBuffer& stream)
 {
     const bool wasOpen = stream.isOpen();
-    const QIODevice::OpenMode mode = stream.openMode();
+    // Reopening must not empty the new content again.
+    const QIODevice::OpenMode mode = stream.openMode() & ~(QIODevice::Truncate | QIODevice::Append);
     if (wasOpen)
         stream.close();
     stream.setData(data);

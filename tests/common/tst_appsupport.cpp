@@ -370,6 +370,11 @@ private slots:
         QCOMPARE(UApp.StreamToVariant(stream), QByteArray("new"));
         QCOMPARE(stream.pos(), 0);
 
+        QBuffer truncating;
+        QVERIFY(truncating.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        UApp.VariantToStream(QByteArray("kept"), truncating);
+        QCOMPARE(truncating.data(), QByteArray("kept"));
+
         QBuffer closed;
         UApp.VariantToStream(QByteArray("x"), closed);
         QCOMPARE(UApp.StreamToVariant(closed), QByteArray("x"));
