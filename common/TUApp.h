@@ -122,10 +122,10 @@ public:
                               QString* error = nullptr);
     static QString BarCode(const QString& psCode, QString* error = nullptr);
     static bool ValidBarCode(const QString& BarCode);
-    // A size specification: two or three whole numbers above zero (up to nine digits each)
-    // joined by "*", "＊", "x" or "X", without blanks between them, such as "30*20" or
-    // "30x20X10"; blanks around the whole are ignored. An empty text is valid (no
-    // specification given), as an empty barcode is.
+    // A well-formed item size: two or three whole numbers above zero (up to nine digits
+    // each) joined by "*", "＊", "x" or "X", without blanks between them, such as "30*20" or
+    // "30x20X10"; blanks around the whole are ignored. An empty text is valid (no size
+    // given), as an empty barcode is.
     static bool ValidSpec(const QString& ASpec);
     // True when the text holds no "-".
     static bool ValidValue(const QString& Value) { return !Value.contains(QLatin1Char('-')); }
