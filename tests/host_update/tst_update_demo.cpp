@@ -1,0 +1,118 @@
+// The whole road of an update against the demo business server: the check downloads the
+// list and the signed package, the restart hands over to the real Novalit, which applies the
+// package and starts the (stand-in) host again.
+#include "common/TUApp.h"
+#include "common/TUSystem.h"
+#include "host/update/TUpdateService.h"
+#include "tests/updater/ZipBuilder.h"
+#include "updater/TPackageSignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray standInHost(const QByteArray& tag)
+{
+    return "#!/bin/sh\necho " + tag + " >> \"$(dirname \"$0\")/host-started.txt\"\n";
+}
+
+} // namespace
+
+class TestUpdateDemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        TUApp::SetMessageBoxAnswerer(nullptr);
+        TUSystem::OverrideAppPathForTesting(QString());
+    }
+
+    void checkRestartApply()
+    {
+        QTemporaryDir root;
+        const QString app = root.filePath("app/");
+        const QString published = root.filePath("published/");
+        QVERIFY(QDir().mkpath(app));
+        QVERIFY(QFile::copy(FERROVANE_DIST_DIR "/Novalit", app + "Novalit"));
+        QVERIFY(writeAll(app + "Ferrovane", standInHost("old")));
+        QVERIFY(QFile::setPermissions(app + "Ferrovane", QFile::permissions(app + "Ferrovane") |
+                                                             QFileDevice::ExeOwner));
+        QByteArray publicKey;
+        QByteArray secretKey;
+        QVERIFY(TPackageSignature::GenerateKeyPair(&publicKey, &secretKey, nullptr));
+        QVERIFY(writeAll(app + "publisher.pub", TPackageSignature::FormatKeyFile(publicKey, {})));
+
+        const QByteArray list = "[UPTFILE]\r\nVersion=1.0.0.5\r\n";
+        QByteArray package;
+        QVERIFY(TPackageSignature::Sign(
+            ZipBuilder()
+                .file("Ferrovane", standInHost("new"), ZipBuilder::Deflate, 0755)
+                .file("plugins/readme.txt", "1.0.0.5")
+                .build(),
+            secretKey, &package, nullptr));
+        QVERIFY(writeAll(published + "update.ini", list));
+        QVERIFY(writeAll(published + "printupdate.zip", package));
+
+        QProcess server;
+        server.start(QStringLiteral(DEMOSERVER_PATH),
+                     {"--port", "0", "--updates", published, "--token", "demo-token"});
+        QVERIFY(server.waitForReadyRead(10000));
+        const QString banner = QString::fromUtf8(server.readLine());
+        const auto port =
+            QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(banner);
+        QVERIFY2(port.hasMatch(), qPrintable(banner));
+        const QString webUrl = QStringLiteral("http://127.0.0.1:%1/update/").arg(port.captured(1));
+        QVERIFY(writeAll(app + "Ferrovane.ini", "[Update]\r\nWebUrl=" + webUrl.toUtf8() + "\r\n"));
+
+        TUSystem::OverrideAppPathForTesting(app);
+        QStringList boxes;
+        TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+            boxes.append(r.text);
+            return MsgResult::IDYES;
+        });
+        TUpdateService service(nullptr);
+        bool handedOver = false;
+        connect(&service, &TUpdateService::exitRequested, this, [&](const QString& argument) {
+            handedOver = TUpdateService::StartUpdater(argument);
+        });
+        service.CheckUpdate();
+        QCOMPARE(boxes, QStringList{"检查更新完成，是否立即重启扩展坞？"});
+        QVERIFY(handedOver);
+
+        // Novalit waits about three seconds before it unpacks and three after.
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(app + "host-started.txt"), QByteArray("new\n"), 20000);
+        QCOMPARE(readAll(app + "plugins/readme.txt"), QByteArray("1.0.0.5"));
+        QVERIFY(!QFile::exists(app + "update/printupdate.zip"));
+        QCOMPARE(readAll(app + "update/localVersion.ini"), list);
+        QVERIFY(!QFile::exists(app + "FerrovaneError.Log"));
+
+        service.CheckUpdate();
+        QCOMPARE(boxes.last(), QStringLiteral("当前程序已经是最新。"));
+
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+    }
+};
+
+QTEST_MAIN(TestUpdateDemo)
+#include "tst_update_demo.moc"
