@@ -15,7 +15,7 @@ public:
     {
         if (source != QLatin1String("Items"))
             return false;
-        if (field == QLatin1String("名称"))
+        if (field == QStringLiteral("名称"))
             *value = ScriptValue::fromString(QStringLiteral("螺栓 M8x40"));
         else if (field == QLatin1String("Price"))
             *value = ScriptValue::fromFloat(12.5 + line);
@@ -41,9 +41,9 @@ public:
     }
 };
 
-const QString LabelText = QStringLiteral(
-    "[<Shop>]\r\n品名：[Items.\"名称\"]\r\n单价：[<Items.\"Price\"> #n%2.2f] 元\r\n"
-    "条码：[Items.\"Code\"]  第[Line#]行  [FormatDateTime('yyyy-mm-dd', Date)]");
+const QString LabelText =
+    QStringLiteral("[<Shop>]\r\n品名：[Items.\"名称\"]\r\n单价：[<Items.\"Price\"> #n%2.2f] 元\r\n"
+                   "条码：[Items.\"Code\"]  第[Line#]行  [FormatDateTime('yyyy-mm-dd', Date)]");
 
 void BM_ExpandLabelText(benchmark::State& state)
 {
@@ -52,6 +52,10 @@ void BM_ExpandLabelText(benchmark::State& state)
     engine.setContext(&context);
     ScriptEngine::TextOptions options;
     QString out;
+    if (!engine.expandText(LabelText, options, &out)) {
+        state.SkipWithError(qPrintable(engine.errors().join(QLatin1Char('\n'))));
+        return;
+    }
     for (auto _ : state) {
         ++context.line;
         engine.expandText(LabelText, options, &out);

@@ -122,10 +122,17 @@ bool ScriptEngine::formatValue(const ScriptValue& value, QChar kind, const QStri
 
 bool ScriptEngine::expandText(const QString& text, const TextOptions& options, QString* result)
 {
+    const QString key = options.delimiters + QChar(0) + text;
+    auto it = m_templates.constFind(key);
+    if (it == m_templates.constEnd()) {
+        if (m_templates.size() >= MaxCachedExpressions)
+            m_templates.clear();
+        it = m_templates.insert(key, TemplateScanner::split(text, options.delimiters));
+    }
+    const QList<TemplateScanner::Segment> segments = it.value();
     QString out;
     bool ok = true;
-    for (const TemplateScanner::Segment& segment :
-         TemplateScanner::split(text, options.delimiters)) {
+    for (const TemplateScanner::Segment& segment : segments) {
         if (!segment.isExpression) {
             out += segment.text;
             continue;

@@ -36,6 +36,7 @@
 #include "report/script/FormatSettings.h"
 #include "report/script/IScriptContext.h"
 #include "report/script/ScriptValue.h"
+#include "report/script/TemplateScanner.h"
 #include "report/script/UserFunctionList.h"
 
 #include <QHash>
@@ -124,5 +125,6 @@ private:
     UserFunctionList m_userFunctions;
     UserFunctionHandler m_handler;
     QHash<QString, std::shared_ptr<const ScriptNode>> m_cache;
+    QHash<QString, QList<TemplateScanner::Segment>> m_templates;
     QStringList m_errors;
 };

@@ -10,6 +10,12 @@ namespace {
 
 const QDate Epoch(1899, 12, 30);
 
+const FormatSettings& defaultSettings()
+{
+    static const FormatSettings settings;
+    return settings;
+}
+
 // Rounds half to even, as the platform converts floats to integers.
 bool roundToInteger(double f, qint64* n)
 {
@@ -231,7 +237,7 @@ double ScriptValue::toDateTime(bool* ok) const
 {
     if (m_type == Type::String) {
         double days = 0;
-        const bool good = DateTimeFormatter::strToDateTime(m_string, FormatSettings(), &days);
+        const bool good = DateTimeFormatter::strToDateTime(m_string, defaultSettings(), &days);
         if (ok)
             *ok = good;
         return good ? days : 0.0;
@@ -247,6 +253,11 @@ QDateTime ScriptValue::toQDateTime() const
     if (!ok || !DateTimeFormatter::decode(days, &y, &mo, &d, &h, &mi, &s, &ms))
         return QDateTime();
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+QString ScriptValue::toString() const
+{
+    return m_type == Type::String ? m_string : toString(defaultSettings());
 }
 
 QString ScriptValue::toString(const FormatSettings& settings) const

@@ -50,7 +50,7 @@ public:
     QDateTime toQDateTime() const;
     // Plain text of the value: FloatToStr for floats, "True"/"False", DateTimeToStr.
     QString toString(const FormatSettings& settings) const;
-    QString toString() const { return toString(FormatSettings()); }
+    QString toString() const;
     QVariant toVariant() const;
 
     // Same type and same content; for tests and caches.
