@@ -1,0 +1,170 @@
+#include "tools/labelrender/LabelRenderCommand.h"
+
+#include "plugins/label/untLabelBinding.h"
+#include "report/core/TClientDataSet.h"
+#include "report/core/TfrxReport.h"
+#include "report/render/ReportEngine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <nlohmann/json.hpp>
+
+QString LabelRenderCommand::usage()
+{
+    return QStringLiteral(
+        "usage: labelrender --report label.fr3 [--request request.json]\n"
+        "                   [--out out.pdf|out.png] [--dpi N] [--printer NAME] [--copies N]\n"
+        "  --out      output file; the extension picks PDF or PNG (several pages as PNG\n"
+        "             give out-1.png, out-2.png, ...)\n"
+        "  --dpi      resolution of PNG output (default 300)\n"
+        "  --printer  print to this printer (\"default\" for the system's default)\n");
+}
+
+bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, QString* error) const
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        auto value = [&](QString* out) {
+            if (i + 1 >= arguments.size()) {
+                *error = QStringLiteral("%1 needs a value").arg(arg);
+                return false;
+            }
+            *out = arguments[++i];
+            return true;
+        };
+        QString text;
+        if (arg == QLatin1String("--report")) {
+            if (!value(&options->report))
+                return false;
+        } else if (arg == QLatin1String("--request")) {
+            if (!value(&options->request))
+                return false;
+        } else if (arg == QLatin1String("--out")) {
+            if (!value(&options->out))
+                return false;
+        } else if (arg == QLatin1String("--printer")) {
+            if (!value(&options->printer))
+                return false;
+        } else if (arg == QLatin1String("--dpi")) {
+            bool ok = false;
+            if (!value(&text))
+                return false;
+            options->dpi = text.toDouble(&ok);
+            if (!ok || options->dpi < 1 || options->dpi > 2400) {
+                *error =
+                    QStringLiteral("--dpi takes a number from 1 to 2400, not \"%1\"").arg(text);
+                return false;
+            }
+        } else if (arg == QLatin1String("--copies")) {
+            bool ok = false;
+            if (!value(&text))
+                return false;
+            options->copies = text.toInt(&ok);
+            if (!ok || options->copies < 1) {
+                *error =
+                    QStringLiteral("--copies takes a whole number from 1, not \"%1\"").arg(text);
+                return false;
+            }
+        } else {
+            *error = QStringLiteral("unknown argument \"%1\"").arg(arg);
+            return false;
+        }
+    }
+    if (options->report.isEmpty()) {
+        *error = QStringLiteral("--report is required");
+        return false;
+    }
+    if (options->out.isEmpty() && options->printer.isEmpty()) {
+        *error = QStringLiteral("--out or --printer is required");
+        return false;
+    }
+    const QString suffix = QFileInfo(options->out).suffix().toLower();
+    if (!options->out.isEmpty() && suffix != QLatin1String("pdf") &&
+        suffix != QLatin1String("png")) {
+        *error = QStringLiteral("--out must end in .pdf or .png: \"%1\"").arg(options->out);
+        return false;
+    }
+    return true;
+}
+
+int LabelRenderCommand::run(const QStringList& arguments, QTextStream& err)
+{
+    Options options;
+    QString error;
+    if (!parse(arguments, &options, &error)) {
+        err << "labelrender: " << error << "\n" << usage();
+        return Usage;
+    }
+    auto fail = [&err](const QString& reason) {
+        err << "labelrender: " << reason << "\n";
+        return Failed;
+    };
+
+    if (!QFileInfo(options.report).isFile())
+        return fail(QStringLiteral("label format %1 does not exist").arg(options.report));
+
+    TfrxReport report;
+    TClientDataSet master;
+    TLabelBinding binding(report);
+    TLabelBinding::Json request;
+    bool haveRequest = false;
+    if (!options.request.isEmpty()) {
+        QFile file(options.request);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read request %1: %2")
+                            .arg(options.request, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        request = TLabelBinding::Json::parse(bytes.constData(), bytes.constData() + bytes.size(),
+                                             nullptr, false);
+        if (request.is_discarded() || !request.is_object())
+            return fail(QStringLiteral("request %1 is not a JSON object").arg(options.request));
+        haveRequest = true;
+        QString step;
+        const auto printData = request.find("printData");
+        if (!binding.BindDataBlocks(printData == request.end() ? nullptr : &*printData, master,
+                                    &step, &error)) {
+            return fail(
+                QStringLiteral("request %1, data block %2: %3").arg(options.request, step, error));
+        }
+    }
+    if (!report.LoadFromFile(options.report, &error))
+        return fail(QStringLiteral("cannot load label format %1: %2").arg(options.report, error));
+    if (haveRequest) {
+        const auto variables = request.find("variables");
+        if (!binding.SetVariables(variables == request.end() ? nullptr : &*variables, &error))
+            return fail(QStringLiteral("request %1, variables: %2").arg(options.request, error));
+    }
+
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    auto engineFailure = [&] {
+        QStringList reasons = engine.errors();
+        if (reasons.isEmpty())
+            reasons << engine.errorString();
+        return fail(reasons.join(QStringLiteral("\nlabelrender: ")));
+    };
+
+    if (!options.out.isEmpty()) {
+        const bool pdf =
+            QFileInfo(options.out).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+        QStringList files;
+        const bool ok = pdf ? engine.exportPdf(options.out)
+                            : engine.exportPng(options.out, options.dpi, &files);
+        if (!ok)
+            return engineFailure();
+        for (const QString& warning : engine.warnings())
+            err << "labelrender: warning: " << warning << "\n";
+    }
+    if (!options.printer.isEmpty()) {
+        const bool useDefault =
+            options.printer.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0;
+        report.setPrinterName(useDefault ? QString() : options.printer);
+        report.setCopies(options.copies);
+        report.setShowDialog(false);
+        if (!engine.Print())
+            return engineFailure();
+    }
+    return Ok;
+}

@@ -1,0 +1,23 @@
+#include "tools/labelrender/LabelRenderCommand.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    // A renderer needs no screen; run offscreen unless a display is there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    QTextStream err(stderr);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    LabelRenderCommand command;
+    const int code = command.run(arguments, err);
+    err.flush();
+    return code;
+}
