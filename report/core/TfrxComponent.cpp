@@ -134,10 +134,6 @@ TfrxComponent* TfrxComponent::insertChild(int index, std::unique_ptr<TfrxCompone
 {
     if (!child)
         return nullptr;
-    if (child->m_parent) {
-        // A child belongs to one parent at a time; callers take it out first.
-        return nullptr;
-    }
     child->m_parent = this;
     index = qBound(0, index, childCount());
     auto it = m_children.insert(m_children.begin() + index, std::move(child));

@@ -70,6 +70,33 @@ QByteArray TfrxReport::SaveToData() const
     return Fr3Writer::write(*this);
 }
 
+QString TfrxReport::SaveToText() const
+{
+    return QString::fromUtf8(SaveToData());
+}
+
+void TfrxReport::AssignDefinition(const TfrxReport& other)
+{
+    if (&other == this)
+        return;
+    m_root = other.m_root->clone();
+    m_variables = other.m_variables;
+    m_dataSets.clearFileItems();
+    for (int i = 0; i < other.m_dataSets.Count(); ++i) {
+        if (other.m_dataSets.Items(i).fromFile)
+            m_dataSets.addFileItem(other.m_dataSets.Items(i).fileProps);
+    }
+}
+
+TfrxDBDataset* TfrxReport::DataSourceOf(const TfrxComponent& c) const
+{
+    const QString name = c.prop(QStringLiteral("DataSetName"));
+    if (!name.isEmpty())
+        return m_dataSets.Find(name);
+    const QString component = c.prop(QStringLiteral("DataSet"));
+    return component.isEmpty() ? nullptr : m_dataSets.FindByComponent(component);
+}
+
 bool TfrxReport::SaveToStream(QIODevice& stream, QString* error) const
 {
     const QByteArray data = SaveToData();

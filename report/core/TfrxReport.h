@@ -43,6 +43,7 @@
 #include <memory>
 
 class QIODevice;
+class TfrxDBDataset;
 class TfrxReportPage;
 class TfrxView;
 
@@ -74,12 +75,17 @@ public:
 
     // Writes the format's own style: UTF-8, CR LF, two-space indent.
     QByteArray SaveToData() const;
+    QString SaveToText() const;
     bool SaveToStream(QIODevice& stream, QString* error = nullptr) const;
     // Replaces the file only when the whole text was written.
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
 
     // An empty report (no pages), keeping run-time registrations.
     void Clear();
+    // Replaces this report's definition (elements, variables, the file's data-source
+    // entries) by a deep copy of other's; run-time registrations and handlers stay. Serves
+    // undo by saved copies.
+    void AssignDefinition(const TfrxReport& other);
 
     // The root element (<TfrxReport>) and its properties.
     TfrxComponent& root() { return *m_root; }
@@ -87,6 +93,9 @@ public:
     QList<TfrxReportPage*> pages() const;
     // A report object by Name (case-blind), or nullptr.
     TfrxComponent* FindObject(const QString& name) const;
+    // The data source an object or band reads (its DataSetName, or the data source its
+    // DataSet component name stands for); nullptr when none is registered.
+    TfrxDBDataset* DataSourceOf(const TfrxComponent& c) const;
     // Every view (band or object) of all pages, depth first.
     QList<TfrxView*> allViews() const;
     // Report objects of kinds the model has no typed class for (kept, not drawn).

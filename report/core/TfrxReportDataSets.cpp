@@ -42,6 +42,18 @@ TfrxDBDataset* TfrxReportDataSets::Find(const QString& name) const
     return nullptr;
 }
 
+TfrxDBDataset* TfrxReportDataSets::FindByComponent(const QString& componentName) const
+{
+    for (const Item& item : m_items) {
+        if (item.fromFile && item.fileProps.value(QStringLiteral("DataSet"))
+                                     .compare(componentName, Qt::CaseInsensitive) == 0) {
+            if (TfrxDBDataset* ds = Find(item.dataSetName))
+                return ds;
+        }
+    }
+    return nullptr;
+}
+
 QList<TfrxDBDataset*> TfrxReportDataSets::dataSources() const
 {
     QList<TfrxDBDataset*> out;

@@ -34,6 +34,8 @@ public:
 
     // The registered data source named name (case-blind), or nullptr.
     TfrxDBDataset* Find(const QString& name) const;
+    // The registered data source behind a file entry's DataSet component name, or nullptr.
+    TfrxDBDataset* FindByComponent(const QString& componentName) const;
     // Every registered data source, once each, in registration order.
     QList<TfrxDBDataset*> dataSources() const;
 

@@ -1,6 +1,7 @@
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxBarCodeView.h"
 #include "report/core/TfrxBarcode2DView.h"
+#include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
@@ -50,6 +51,7 @@ private slots:
     void functions_data();
     void functions();
     void cloneAndPrintOptions();
+    void definitionCopyAndDataSources();
 };
 
 void TestReportModel::memo()
@@ -510,6 +512,33 @@ void TestReportModel::cloneAndPrintOptions()
     QCOMPARE(again.copies(), 3);
     QCOMPARE(again.showDialog(), false);
     QCOMPARE(again.printerName(), QStringLiteral("PDF"));
+}
+
+void TestReportModel::definitionCopyAndDataSources()
+{
+    TfrxDBDataset items;
+    items.SetUserName(QStringLiteral("Items"));
+    TfrxReport source;
+    QVERIFY(source.LoadFromFile(dataPath(QStringLiteral("bands.fr3"))));
+    TfrxReport target;
+    target.DataSets().Add(&items);
+    target.AssignDefinition(source);
+    QCOMPARE(target.SaveToData(), source.SaveToData());
+    // A deep copy: changing the copy leaves the original alone.
+    target.Variables().SetValue(QStringLiteral("Shop"), QStringLiteral("'x'"));
+    object<TfrxMemoView>(target, "M1")->setMemoText(QStringLiteral("copy"));
+    QCOMPARE(source.Variables().Value(QStringLiteral("Shop")), QStringLiteral("'店铺'"));
+    QCOMPARE(object<TfrxMemoView>(source, "M1")->memoText(), QStringLiteral("[Items.\"Name\"]"));
+
+    // By DataSetName, or by the DataSet component name the file's list maps to a name.
+    TfrxBand* master = target.pages().first()->findBand(Frx::BandKind::MasterData);
+    QCOMPARE(target.DataSourceOf(*master), &items);
+    master->removeProp(QStringLiteral("DataSetName"));
+    QCOMPARE(target.DataSourceOf(*master), &items);
+    master->setProp(QStringLiteral("DataSet"), QStringLiteral("other"));
+    QVERIFY(!target.DataSourceOf(*master));
+    QVERIFY(!source.DataSourceOf(*source.pages().first()->findBand(Frx::BandKind::MasterData)));
+    QCOMPARE(QString::fromUtf8(target.SaveToData()), target.SaveToText());
 }
 
 QTEST_GUILESS_MAIN(TestReportModel)
