@@ -26,7 +26,9 @@ TMyThread::~TMyThread() = default;
 void TMyThread::acquireGate()
 {
     std::unique_lock lock(m_mutex);
+    ++m_waiting;
     m_changed.wait(lock, [this] { return !m_gateTaken || m_cancelled; });
+    --m_waiting;
     if (m_cancelled)
         throw std::runtime_error(StoppedMessage.toStdString());
     m_gateTaken = true;
@@ -135,6 +137,18 @@ void TMyThread::Resume()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = false;
+}
+
+bool TMyThread::IsBusy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_gateTaken;
+}
+
+int TMyThread::WaitingForGate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
 }
 
 void TMyThread::ReleaseRtn()

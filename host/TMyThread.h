@@ -35,6 +35,11 @@ public:
     // Drops the answer of the last call (exit).
     void ReleaseRtn();
 
+    // A call holds the gate (queued, running, or handed to the GUI thread after a stop).
+    bool IsBusy() const;
+    // Workers waiting for the gate.
+    int WaitingForGate() const;
+
     QString Mothed() const { return FMothed; }
     QString Params() const { return FParams; }
     QString DllName() const { return FDllName; }
@@ -68,8 +73,9 @@ private:
     nlohmann::ordered_json FRtn =
         nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_gateTaken = false;
     bool m_cancelled = false;
+    int m_waiting = 0;
 };
