@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t MaxDepth = 256;
+
 // A small XML reader for report files. The format's own files carry raw tabs and other
 // characters that a conforming parser would normalise away inside attribute values, and
 // some carry non-XML content after the root element; reading them as the format's own
@@ -247,6 +249,9 @@ bool Parser::readElement(std::unique_ptr<TfrxComponent>* out)
                 continue;
             }
             ++m_pos; // '>'
+            // Report files nest a few levels; the model's tree walks are recursive.
+            if (stack.size() >= MaxDepth)
+                return fail(QStringLiteral("元素嵌套超过%1层").arg(MaxDepth));
             stack.push_back(Open{std::move(node), tag});
             continue;
         }

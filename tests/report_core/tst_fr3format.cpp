@@ -75,6 +75,7 @@ private slots:
     void malformed();
     void unknownContentSurvives();
     void filesAndStreams();
+    void damagedFilesFailCleanly();
 };
 
 void TestFr3Format::ownFixtures_data()
@@ -290,6 +291,8 @@ void TestFr3Format::malformed_data()
     QTest::newRow("unterminated value") << QByteArray("<TfrxReport Version=\"6/>") << "未结束";
     QTest::newRow("other root") << QByteArray("<html><body/></html>") << "根元素";
     QTest::newRow("damaged gzip") << gzip(Minimal).left(20) << "压缩";
+    QTest::newRow("nesting too deep")
+        << QByteArray("<TfrxReport>").append(QByteArray("<a>").repeated(100000)) << "嵌套";
     QTest::newRow("line number") << QByteArray("<TfrxReport>\n\n<a b=c/></TfrxReport>") << "第3行";
 }
 
@@ -363,6 +366,32 @@ void TestFr3Format::filesAndStreams()
     QCOMPARE(fromStream.SaveToData(), bytes);
     QBuffer closed;
     QVERIFY(!fromStream.LoadFromStream(closed, &error));
+}
+
+void TestFr3Format::damagedFilesFailCleanly()
+{
+    // Every cut of a real file either loads or fails with a reason; none crashes or hangs.
+    const QByteArray whole = readFile(dataPath(QStringLiteral("memo.fr3")));
+    QVERIFY(!whole.isEmpty());
+    int failures = 0;
+    for (qsizetype n = 0; n < whole.size(); n += 7) {
+        TfrxReport report;
+        QString error;
+        if (!report.LoadFromData(whole.left(n), &error)) {
+            QVERIFY2(!error.isEmpty(), qPrintable(QString::number(n)));
+            ++failures;
+        }
+    }
+    QVERIFY(failures > 0);
+    // Flipped bytes likewise.
+    for (qsizetype at = 0; at < whole.size(); at += 13) {
+        QByteArray bent = whole;
+        bent[at] = char(bent[at] ^ 0x5A);
+        TfrxReport report;
+        QString error;
+        if (!report.LoadFromData(bent, &error))
+            QVERIFY(!error.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFr3Format)
