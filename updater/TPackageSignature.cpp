@@ -168,10 +168,13 @@ bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publ
     }
     const qsizetype commentStart = eocd + EocdSize;
     const QByteArray comment = package.mid(commentStart);
-    const auto signature = QByteArray::fromBase64Encoding(comment.mid(CommentPrefix.size()),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray encoded = comment.mid(CommentPrefix.size());
+    const auto signature =
+        QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    // Only the canonical spelling counts, so that no byte of the file can change unnoticed.
     if (!comment.startsWith(CommentPrefix) || comment.size() != signatureCommentSize() ||
-        !signature || signature.decoded.size() != SignatureSize) {
+        !signature || signature.decoded.size() != SignatureSize ||
+        signature.decoded.toBase64() != encoded) {
         if (error)
             *error = QStringLiteral("更新包没有发布者签名");
         return false;

@@ -89,7 +89,16 @@ private slots:
         QTest::newRow("entry data changed") << flipped(good, 60) << false << changed;
         QTest::newRow("central directory changed")
             << flipped(good, comment - 30) << false << changed;
-        QTest::newRow("signature changed") << flipped(good, good.size() - 5) << false << changed;
+        QByteArray otherSignature = good;
+        otherSignature[good.size() - 5] = good[good.size() - 5] == 'A' ? 'B' : 'A';
+        QTest::newRow("signature changed") << otherSignature << false << changed;
+        // Base64 leaves spare bits in the last character: changing them is still a change.
+        QByteArray spareBits = good;
+        const QByteArray alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        spareBits[good.size() - 3] = alphabet[alphabet.indexOf(good[good.size() - 3]) ^ 1];
+        QTest::newRow("spare bits of the signature")
+            << spareBits << false << QStringLiteral("没有发布者签名");
         QTest::newRow("byte appended") << good + 'x' << false << changed;
         QTest::newRow("unsigned zip") << zip << false << QStringLiteral("没有发布者签名");
         QTest::newRow("other key") << good << true << changed;
@@ -264,6 +273,9 @@ private slots:
         QTest::newRow("existing link out")
             << signedZip(ZipBuilder().file("a.txt", "A").file("data/x.txt", "X")) << "outsideLink"
             << QStringList{"!a.txt", "!../outside/x.txt"} << "经由符号链接";
+        QTest::newRow("link onto an outside link")
+            << signedZip(ZipBuilder().link("lib", "data").file("lib/x.txt", "X")) << "outsideLink"
+            << QStringList{"!lib", "!../outside/x.txt"} << "经由符号链接";
         QTest::newRow("second entry blocked")
             << signedZip(
                    ZipBuilder().file("Ferrovane", "new host").file("blocked", "B").file("c", "C"))
