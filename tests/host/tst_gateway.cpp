@@ -171,6 +171,10 @@ private slots:
         auto reply = postAsync("{\"id\":1}");
         // The call is queued to this thread, which does not handle events now.
         QVERIFY(waitBlocked([this] { return m_carrier->IsBusy(); }));
+        // Routes without a plug-in need neither the gate nor this thread.
+        QCOMPARE(HttpProbe::Send(m_port, HttpProbe::Request("GET", "/index.html")).status, 200);
+        QCOMPARE(HttpProbe::Send(m_port, HttpProbe::Request("GET", "/print")).body,
+                 THttpGateway::IllegalParams.toUtf8());
         m_gateway->Stop();
         const HttpAnswer answer = reply.get();
         QCOMPARE(answer.status, 500);
