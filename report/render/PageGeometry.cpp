@@ -5,11 +5,10 @@
 
 QPageLayout PageGeometry::layoutFor(const QSizeF& paperMm)
 {
-    const bool landscape = paperMm.width() > paperMm.height();
-    const QSizeF portrait = landscape ? paperMm.transposed() : paperMm;
-    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // The paper as it comes out of the printer, wider than high for most labels: a
+    // landscape flag would make the printer system turn the page.
+    const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 QSize PageGeometry::pixelSize(const QSizeF& paperMm, double dpi)

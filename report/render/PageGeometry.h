@@ -4,7 +4,7 @@
 #include <QSizeF>
 
 // Page layouts for paper sizes in millimetres: exact sizes (no snapping to a near
-// standard size), no margins, landscape when wider than high.
+// standard size), no margins, width and height as the label has them.
 class PageGeometry
 {
 public:

@@ -11,6 +11,5 @@
 struct PreparedPage
 {
     QSizeF paperSize{210, 297};
-    bool landscape = false;
     std::vector<PreparedObject> objects;
 };

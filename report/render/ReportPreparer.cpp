@@ -204,7 +204,6 @@ bool ReportPreparer::openPage()
 {
     m_current = PreparedPage();
     m_current.paperSize = m_paper;
-    m_current.landscape = m_page->orientation() == Frx::Orientation::Landscape;
     m_pageOpen = true;
     ++m_pageNumber;
     m_context.setPage(m_pageNumber);

@@ -1,0 +1,422 @@
+#include "OutputProbe.h"
+
+#include "common/TUApp.h"
+#include "plugins/label/untLabelBinding.h"
+#include "report/core/TClientDataSet.h"
+#include "report/core/TfrxReport.h"
+#include "report/render/PageView.h"
+#include "report/render/PreviewWindow.h"
+#include "report/render/ReportEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(FERROVANE_TEST_DATA_DIR "/") + name;
+}
+
+// pdftotext writes some ideographs as the CJK radicals that share their glyph; NFKC folds
+// those back to the ideographs people type.
+QString pageText(const QString& pdf, int page)
+{
+    QProcess process;
+    process.start("pdftotext",
+                  {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+void verifyInOrder(const QString& text, const QStringList& tokens)
+{
+    qsizetype at = 0;
+    for (const QString& token : tokens) {
+        const qsizetype found = text.indexOf(token, at);
+        QVERIFY2(found >= 0,
+                 qPrintable(
+                     QString("%1 missing after position %2 in:\n%3").arg(token).arg(at).arg(text)));
+        at = found + token.size();
+    }
+}
+
+// A label request bound to the report the way the label plug-in binds it.
+struct BoundRequest
+{
+    TClientDataSet master;
+    std::unique_ptr<TLabelBinding> binding;
+};
+
+bool bindRequest(TfrxReport& report, const QString& formatPath, const QString& requestPath,
+                 BoundRequest* bound, QString* error)
+{
+    QFile file(requestPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto request =
+        TLabelBinding::Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    bound->binding = std::make_unique<TLabelBinding>(report);
+    QString step;
+    return bound->binding->BindDataBlocks(&request.at("printData"), bound->master, &step, error) &&
+           report.LoadFromFile(formatPath, error) &&
+           bound->binding->SetVariables(&request.at("variables"), error);
+}
+
+} // namespace
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void bandsFlowOverPages();
+    void columns_data();
+    void columns();
+    void masterBandPrintsOnePagePerRecord();
+    void objectsOnThePage();
+    void failingExpressionStopsPreparation();
+    void userFunctionsAnswerThroughTheReport();
+    void undrawnObjectsAreReportedOnce();
+    void unknownPrinterFailsWithoutPrinting();
+    void printsThroughCups();
+    void previewShowsPreparedPages();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestReportLayout::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (!OutputProbe::haveTool("pdftotext") || !OutputProbe::haveTool("zbarimg"))
+        QSKIP("poppler-utils and zbar-tools are needed to read the output back");
+}
+
+void TestReportLayout::bandsFlowOverPages()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile("bands.fr3"), &error), qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("bands.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QCOMPARE(OutputProbe::pdfPageCount(pdf), 2);
+
+    // The third row does not fit under the page footer and opens page 2; the title prints
+    // once, the page header and footer on every page, the summary at the very end.
+    const QString first = pageText(pdf, 1);
+    verifyInOrder(first, {"TITLE-TEXT", "HEADER-P1", "COLUMNS-HEAD", "ROW-1", "CHILD-1", "ROW-2",
+                          "CHILD-2", "PAGEFOOT-1/2"});
+    QVERIFY(!first.contains("ROW-3"));
+    const QString second = pageText(pdf, 2);
+    verifyInOrder(second, {"HEADER-P2", "ROW-3", "CHILD-3", "ROW-4", "CHILD-4", "FOOTER-SUM",
+                           "SUMMARY-END", "PAGEFOOT-2/2"});
+    QVERIFY(!second.contains("TITLE-TEXT"));
+    QVERIFY(!second.contains("COLUMNS-HEAD"));
+}
+
+void TestReportLayout::columns_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("firstPageLines");
+    // Page columns fill down, then across; band columns across, then down.
+    QTest::newRow("page columns") << "page_columns.fr3" << 2 << QStringList{"R1   R3", "R2   R4"};
+    QTest::newRow("band columns") << "band_columns.fr3" << 1
+                                  << QStringList{"C1   C2   C3", "C4   C5"};
+}
+
+void TestReportLayout::columns()
+{
+    QFETCH(QString, format);
+    QFETCH(int, pages);
+    QFETCH(QStringList, firstPageLines);
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile(format), &error), qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath(format + ".pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QCOMPARE(OutputProbe::pdfPageCount(pdf), pages);
+    QStringList lines = pageText(pdf, 1).split('\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.simplified();
+    for (QString& expected : firstPageLines)
+        expected = expected.simplified();
+    QCOMPARE(lines.mid(0, firstPageLines.size()), firstPageLines);
+}
+
+void TestReportLayout::masterBandPrintsOnePagePerRecord()
+{
+    TfrxReport report;
+    BoundRequest bound;
+    QString error;
+    QVERIFY2(bindRequest(report, dataFile("master_pages.fr3"), dataFile("master_pages.json"),
+                         &bound, &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("master.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QCOMPARE(OutputProbe::pdfPageCount(pdf), 3);
+    const QSizeF size = OutputProbe::pdfPageSizeMm(pdf, 3);
+    QVERIFY2(qAbs(size.width() - 60) < 0.5 && qAbs(size.height() - 40) < 0.5,
+             qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+
+    const QStringList names = {"螺丝刀 Screwdriver", "扳手 Wrench", "锤子 Hammer"};
+    const QStringList prices = {"12.50", "30.00", "45.25"};
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = pageText(pdf, page);
+        // Fields by their display label, the display format, a request variable that
+        // replaced the format's own (quote kept), the line and page counters.
+        verifyInOrder(text, {"品名: " + names[page - 1], "Price " + prices[page - 1],
+                             QString("Batch Lot 'A7' line %1 page %1/3").arg(page)});
+    }
+
+    QStringList files;
+    QVERIFY2(engine.exportPng(m_dir.filePath("master.png"), 300, &files),
+             qPrintable(engine.errorString()));
+    QCOMPARE(files.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QFileInfo(files[i]).fileName(), QString("master-%1.png").arg(i + 1));
+        QCOMPARE(OutputProbe::decodeBarcodes(files[i]),
+                 QStringList{QString("CODE-128:FV-000%1").arg(i + 1)});
+    }
+}
+
+void TestReportLayout::objectsOnThePage()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile("objects.fr3"), &error), qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+
+    const QString pdf = m_dir.filePath("objects.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    const QString text = pageText(pdf, 1);
+    QVERIFY2(text.contains("标签打印 Label 3"), qPrintable(text));
+    QVERIFY2(text.contains("Turned 90"), qPrintable(text));
+
+    const QString png300 = m_dir.filePath("objects300.png");
+    QVERIFY2(engine.exportPng(png300, 300), qPrintable(engine.errorString()));
+    QCOMPARE(OutputProbe::decodeBarcodes(png300),
+             QStringList({"EAN-13:6901234567892", "QR-Code:中文标签 QR 二维码"}));
+
+    // At 96 dpi one pixel is one report unit; the page's margins (5 mm = 18.9 px) shift
+    // every object.
+    const QString png = m_dir.filePath("objects96.png");
+    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    const QImage image(png);
+    const int m = 19;
+    // Frame.Typ 5: left and top sides, 3 px wide; no right or bottom side.
+    QVERIFY(OutputProbe::darkShare(image, {m + 9, m + 15, 2, 30}) > 0.9);
+    QVERIFY(OutputProbe::darkShare(image, {m + 15, m + 9, 130, 2}) > 0.9);
+    QCOMPARE(OutputProbe::darkShare(image, {m + 157, m + 15, 5, 30}), 0.0);
+    QCOMPARE(OutputProbe::darkShare(image, {m + 15, m + 48, 130, 4}), 0.0);
+    // Black ellipse: centre dark, box corners light.
+    QVERIFY(OutputProbe::darkShare(image, {m + 220, m + 30, 20, 20}) > 0.99);
+    QCOMPARE(OutputProbe::darkShare(image, {m + 181, m + 11, 8, 8}), 0.0);
+    // Diamond: centre dark, corners light.
+    QVERIFY(OutputProbe::darkShare(image, {m + 40, m + 100, 20, 20}) > 0.99);
+    QCOMPARE(OutputProbe::darkShare(image, {m + 11, m + 71, 12, 12}), 0.0);
+    // Horizontal and vertical lines 4 px wide.
+    QVERIFY(OutputProbe::darkShare(image, {m + 110, m + 99, 60, 2}) > 0.99);
+    QVERIFY(OutputProbe::darkShare(image, {m + 199, m + 90, 2, 40}) > 0.99);
+    // Picture 40 x 20, left half black, kept in proportion in an 80 x 40 box.
+    QVERIFY(OutputProbe::darkShare(image, {m + 14, m + 164, 32, 32}) > 0.99);
+    QCOMPARE(OutputProbe::darkShare(image, {m + 54, m + 164, 32, 32}), 0.0);
+}
+
+void TestReportLayout::failingExpressionStopsPreparation()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile("bad_expression.fr3"), &error), qPrintable(error));
+    QStringList shown;
+    TUApp::SetMessageBoxAnswerer([&shown](const MessageBoxRequest& box) {
+        shown << box.text;
+        return box.defaultButton;
+    });
+    ReportEngine engine(report);
+    QVERIFY(!engine.PrepareReport());
+    TUApp::SetMessageBoxAnswerer({});
+    QVERIFY(engine.preparedPages().empty());
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains("BadMemo") && shown.first().contains("NoSuchFunction"),
+             qPrintable(shown.first()));
+    QCOMPARE(engine.errors().size(), 1);
+
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("bad.pdf");
+    QVERIFY(!engine.exportPdf(pdf));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(!engine.exportPng(m_dir.filePath("bad.png"), 96));
+    QVERIFY(QDir(m_dir.path()).entryList({"bad*"}, QDir::Files).isEmpty());
+}
+
+void TestReportLayout::userFunctionsAnswerThroughTheReport()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="50" PaperHeight="30" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxMemoView Name="M" Left="0" Top="0" Width="180" Height="20" Text="Twice [twice(21)] [IIF(Twice(1) = 2, 'yes', 'no')]"/>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    QVERIFY(report.AddFunction("function Twice(n: Integer): Integer", "自定义函数", "doubles"));
+    QStringList calls;
+    report.OnUserFunction = [&calls](const QString& name, const QVariantList& params) {
+        calls << name;
+        return QVariant(params.value(0).toInt() * 2);
+    };
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("functions.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(pageText(pdf, 1).contains("Twice 42 yes"), qPrintable(pageText(pdf, 1)));
+    QCOMPARE(calls.size(), 2);
+}
+
+void TestReportLayout::undrawnObjectsAreReportedOnce()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="50" PaperHeight="30" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxRichView Name="Rich1" Left="0" Top="0" Width="50" Height="20"/>
+    <TfrxRichView Name="Rich2" Left="0" Top="20" Width="50" Height="20"/>
+    <TfrxMemoView Name="M" Left="0" Top="40" Width="180" Height="20" Text="still drawn"/>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("rich.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QCOMPARE(engine.warnings().size(), 1);
+    QVERIFY(engine.warnings().first().contains("TfrxRichView"));
+    QVERIFY(pageText(pdf, 1).contains("still drawn"));
+    // The object stays in the format.
+    QVERIFY(report.SaveToData().contains("Rich2"));
+}
+
+void TestReportLayout::unknownPrinterFailsWithoutPrinting()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile("band_columns.fr3"), &error), qPrintable(error));
+    report.setPrinterName("NoSuchPrinter-4711");
+    report.setShowDialog(false);
+    bool called = false;
+    report.OnPrintReport = [&called](const QString&) { called = true; };
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY(!engine.Print());
+    QVERIFY2(engine.errorString().contains("NoSuchPrinter-4711"), qPrintable(engine.errorString()));
+    QVERIFY(!called);
+}
+
+void TestReportLayout::printsThroughCups()
+{
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-p", "PDFFile"});
+    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+        QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
+    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    QFile::remove(spooled);
+
+    TfrxReport report;
+    BoundRequest bound;
+    QString error;
+    QVERIFY2(bindRequest(report, dataFile("master_pages.fr3"), dataFile("master_pages.json"),
+                         &bound, &error),
+             qPrintable(error));
+    report.setPrinterName("PDFFile");
+    report.setShowDialog(false);
+    report.setCopies(1);
+    QString printedOn;
+    report.OnPrintReport = [&printedOn](const QString& printer) { printedOn = printer; };
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY2(engine.Print(), qPrintable(engine.errorString()));
+    QCOMPARE(printedOn, QString("PDFFile"));
+
+    // The job is done when the queue is empty and the file: device has written the PDF.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [] {
+            QProcess queue;
+            queue.start("lpstat", {"-W", "not-completed", "-o", "PDFFile"});
+            queue.waitForFinished(10000);
+            return queue.readAllStandardOutput().trimmed().isEmpty();
+        }() &&
+            QFileInfo(spooled).size() > 0,
+        60000);
+    QCOMPARE(OutputProbe::pdfPageCount(spooled), 3);
+    const QSizeF size = OutputProbe::pdfPageSizeMm(spooled, 1);
+    QVERIFY2(qAbs(size.width() - 60) < 1 && qAbs(size.height() - 40) < 1,
+             qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+    verifyInOrder(pageText(spooled, 2), {"扳手 Wrench", "Price 30.00"});
+}
+
+void TestReportLayout::previewShowsPreparedPages()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile("bands.fr3"), &error), qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+
+    QString label;
+    bool drewSomething = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        for (QPushButton* button : preview->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("下一页"))
+                button->click();
+        }
+        for (QLabel* l : preview->findChildren<QLabel*>())
+            label = l->text();
+        const QImage shot = preview->pageView()->grab().toImage();
+        for (int y = 0; y < shot.height() && !drewSomething; ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 60) {
+                    drewSomething = true;
+                    break;
+                }
+            }
+        }
+        preview->accept();
+    });
+    QVERIFY(engine.ShowReport());
+    QCOMPARE(engine.preparedPages().size(), size_t(2));
+    QCOMPARE(label, QStringLiteral("第 2 / 2 页"));
+    QVERIFY(drewSomething);
+}
+
+QTEST_MAIN(TestReportLayout)
+#include "tst_report_layout.moc"
