@@ -2,6 +2,8 @@
 
 #include "report/core/FrxValue.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 const QStringList& hAlignNames()
@@ -28,6 +30,28 @@ const QStringList& formatKindNames()
 } // namespace
 
 TfrxMemoView::TfrxMemoView(const QString& className) : TfrxView(className) {}
+
+QString TfrxMemoView::memoText() const
+{
+    if (hasProp(QStringLiteral("Text")))
+        return prop(QStringLiteral("Text"));
+    if (hasProp(QStringLiteral("Memo.UTF8W")))
+        return prop(QStringLiteral("Memo.UTF8W"));
+    if (hasProp(QStringLiteral("Memo.UTF8"))) {
+        const QString raw = prop(QStringLiteral("Memo.UTF8"));
+        bool narrow = true;
+        for (QChar c : raw)
+            narrow = narrow && c.unicode() < 256;
+        if (narrow) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString decoded = utf8(raw.toLatin1());
+            if (!utf8.hasError())
+                return decoded;
+        }
+        return raw;
+    }
+    return prop(QStringLiteral("Memo.Text"));
+}
 
 Frx::HAlign TfrxMemoView::hAlign() const
 {

@@ -12,7 +12,9 @@ public:
     explicit TfrxMemoView(const QString& className = QStringLiteral("TfrxMemoView"));
     Frx::Kind kind() const override { return Frx::Kind::Memo; }
 
-    QString memoText() const { return prop(QStringLiteral("Text")); }
+    // Text; files of older versions spell it Memo.UTF8W, Memo.UTF8 (UTF-8 bytes as
+    // characters) or Memo.Text.
+    QString memoText() const;
     void setMemoText(const QString& t) { setProp(QStringLiteral("Text"), t); }
 
     Frx::HAlign hAlign() const;

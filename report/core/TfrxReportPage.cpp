@@ -80,6 +80,16 @@ QList<TfrxView*> TfrxReportPage::objects() const
     return out;
 }
 
+Frx::Frame TfrxReportPage::frame() const
+{
+    return TfrxView::readFrame(*this);
+}
+
+Frx::Fill TfrxReportPage::fill() const
+{
+    return TfrxView::readFill(*this);
+}
+
 Frx::Font TfrxReportPage::font() const
 {
     return TfrxView::effectiveFont(this);

@@ -49,4 +49,7 @@ public:
     QList<TfrxView*> objects() const;
 
     Frx::Font font() const;
+    // The page's own frame and fill (drawn around and under the printable area).
+    Frx::Frame frame() const;
+    Frx::Fill fill() const;
 };

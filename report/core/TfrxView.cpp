@@ -64,22 +64,22 @@ void TfrxView::setRect(const QRectF& r)
     setFloatProp(QStringLiteral("Height"), r.height());
 }
 
-Frx::Frame TfrxView::frame() const
+Frx::Frame TfrxView::readFrame(const TfrxComponent& c)
 {
     Frx::Frame f;
-    f.sides = bitsProp(QStringLiteral("Frame.Typ"), frameSideNames(), 0);
-    f.width = floatProp(QStringLiteral("Frame.Width"), 1);
-    f.color = colorProp(QStringLiteral("Frame.Color"), QColor(0, 0, 0));
-    f.style = Frx::FrameStyle(enumProp(QStringLiteral("Frame.Style"), frameStyleNames(), 0));
-    f.dropShadow = boolProp(QStringLiteral("Frame.DropShadow"), false);
-    f.shadowWidth = floatProp(QStringLiteral("Frame.ShadowWidth"), 4);
-    f.shadowColor = colorProp(QStringLiteral("Frame.ShadowColor"), QColor(0, 0, 0));
+    f.sides = c.bitsProp(QStringLiteral("Frame.Typ"), frameSideNames(), 0);
+    f.width = c.floatProp(QStringLiteral("Frame.Width"), 1);
+    f.color = c.colorProp(QStringLiteral("Frame.Color"), QColor(0, 0, 0));
+    f.style = Frx::FrameStyle(c.enumProp(QStringLiteral("Frame.Style"), frameStyleNames(), 0));
+    f.dropShadow = c.boolProp(QStringLiteral("Frame.DropShadow"), false);
+    f.shadowWidth = c.floatProp(QStringLiteral("Frame.ShadowWidth"), 4);
+    f.shadowColor = c.colorProp(QStringLiteral("Frame.ShadowColor"), QColor(0, 0, 0));
     auto side = [&](const QString& prefix) {
         Frx::FrameLine l;
-        l.color = colorProp(prefix + QStringLiteral(".Color"), f.color);
+        l.color = c.colorProp(prefix + QStringLiteral(".Color"), f.color);
         l.style = Frx::FrameStyle(
-            enumProp(prefix + QStringLiteral(".Style"), frameStyleNames(), int(f.style)));
-        l.width = floatProp(prefix + QStringLiteral(".Width"), f.width);
+            c.enumProp(prefix + QStringLiteral(".Style"), frameStyleNames(), int(f.style)));
+        l.width = c.floatProp(prefix + QStringLiteral(".Width"), f.width);
         return l;
     };
     f.left = side(QStringLiteral("Frame.LeftLine"));
@@ -94,21 +94,22 @@ void TfrxView::setFrameStyle(Frx::FrameStyle s)
     setEnumProp(QStringLiteral("Frame.Style"), frameStyleNames(), int(s));
 }
 
-Frx::Fill TfrxView::fill() const
+Frx::Fill TfrxView::readFill(const TfrxComponent& c)
 {
     Frx::Fill f;
-    f.type = Frx::FillType(enumProp(QStringLiteral("FillType"), fillTypeNames(), 0));
-    if (hasProp(QStringLiteral("Fill.BackColor")))
-        f.backColor = colorProp(QStringLiteral("Fill.BackColor"));
-    else if (kind() != Frx::Kind::Line)
-        f.backColor = colorProp(QStringLiteral("Color")); // older files
-    f.foreColor = colorProp(QStringLiteral("Fill.ForeColor"), QColor(0, 0, 0));
-    const QString styleName = hasProp(QStringLiteral("Fill.Style")) ? QStringLiteral("Fill.Style")
-                                                                    : QStringLiteral("BrushStyle");
-    f.style = Frx::BrushStyle(enumProp(styleName, brushStyleNames(), 0));
-    f.gradientStart = colorProp(QStringLiteral("Fill.StartColor"), QColor(255, 255, 255));
-    f.gradientEnd = colorProp(QStringLiteral("Fill.EndColor"), QColor(0, 0, 0));
-    f.gradientStyle = enumProp(QStringLiteral("Fill.GradientStyle"), gradientStyleNames(), 0);
+    f.type = Frx::FillType(c.enumProp(QStringLiteral("FillType"), fillTypeNames(), 0));
+    if (c.hasProp(QStringLiteral("Fill.BackColor")))
+        f.backColor = c.colorProp(QStringLiteral("Fill.BackColor"));
+    else if (c.kind() != Frx::Kind::Line)
+        f.backColor = c.colorProp(QStringLiteral("Color")); // older files
+    f.foreColor = c.colorProp(QStringLiteral("Fill.ForeColor"), QColor(0, 0, 0));
+    const QString styleName = c.hasProp(QStringLiteral("Fill.Style"))
+                                  ? QStringLiteral("Fill.Style")
+                                  : QStringLiteral("BrushStyle");
+    f.style = Frx::BrushStyle(c.enumProp(styleName, brushStyleNames(), 0));
+    f.gradientStart = c.colorProp(QStringLiteral("Fill.StartColor"), QColor(255, 255, 255));
+    f.gradientEnd = c.colorProp(QStringLiteral("Fill.EndColor"), QColor(0, 0, 0));
+    f.gradientStyle = c.enumProp(QStringLiteral("Fill.GradientStyle"), gradientStyleNames(), 0);
     return f;
 }
 

@@ -27,14 +27,14 @@ public:
     bool printable() const { return boolProp(QStringLiteral("Printable"), true); }
 
     // Frame.Typ, Frame.Width, Frame.Color, Frame.Style and the per-side overrides.
-    Frx::Frame frame() const;
+    Frx::Frame frame() const { return readFrame(*this); }
     void setFrameSides(int sides) { setIntProp(QStringLiteral("Frame.Typ"), sides); }
     void setFrameWidth(double w) { setFloatProp(QStringLiteral("Frame.Width"), w); }
     void setFrameColor(const QColor& c) { setColorProp(QStringLiteral("Frame.Color"), c); }
     void setFrameStyle(Frx::FrameStyle s);
 
     // Fill.BackColor (older files: Color) and the fill's type and brush.
-    Frx::Fill fill() const;
+    Frx::Fill fill() const { return readFill(*this); }
     void setFillColor(const QColor& c);
 
     // The object's font: its own Font.* properties over its parent's font when ParentFont
@@ -50,6 +50,9 @@ public:
     void setDataSetName(const QString& v) { setProp(QStringLiteral("DataSetName"), v); }
     void setDataField(const QString& v) { setProp(QStringLiteral("DataField"), v); }
 
+    // Frame and fill of any component (pages carry them too).
+    static Frx::Frame readFrame(const TfrxComponent& c);
+    static Frx::Fill readFill(const TfrxComponent& c);
     // Font read from any component's Font.* properties over a base font.
     static Frx::Font readFont(const TfrxComponent& c, const Frx::Font& base);
     // The effective font of any component (pages and bands carry fonts too).

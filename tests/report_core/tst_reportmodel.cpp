@@ -37,6 +37,8 @@ class TestReportModel : public QObject
 private slots:
     void memo();
     void fontInheritance();
+    void memoTextSpellings_data();
+    void memoTextSpellings();
     void barcodes();
     void barcode2D_data();
     void barcode2D();
@@ -147,6 +149,35 @@ void TestReportModel::fontInheritance()
     m->setFont(f);
     QCOMPARE(m->font(), f);
     QCOMPARE(m->parentFont(), false);
+}
+
+void TestReportModel::memoTextSpellings_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Text") << QByteArray("Text=\"中 [a]\"") << "中 [a]";
+    QTest::newRow("Text wins") << QByteArray("Memo.UTF8W=\"old\" Text=\"new\"") << "new";
+    QTest::newRow("UTF8W") << QByteArray("Memo.UTF8W=\"中\"") << "中";
+    QTest::newRow("UTF8 bytes as characters")
+        << QByteArray("Memo.UTF8=\"&#228;&#184;&#173;&#13;&#10;x\"") << "中\r\nx";
+    QTest::newRow("UTF8 already decoded") << QByteArray("Memo.UTF8=\"中\"") << "中";
+    QTest::newRow("Memo.Text") << QByteArray("Memo.Text=\"plain\"") << "plain";
+    QTest::newRow("none") << QByteArray() << "";
+}
+
+void TestReportModel::memoTextSpellings()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, text);
+    TfrxReport r;
+    QVERIFY(r.LoadFromData(
+        "<TfrxReport><TfrxReportPage Name=\"P\" Frame.Typ=\"15\" Frame.Width=\"2\" Color=\"255\">"
+        "<TfrxMemoView Name=\"M\" " +
+        attributes + "/></TfrxReportPage></TfrxReport>"));
+    QCOMPARE(object<TfrxMemoView>(r, "M")->memoText(), text);
+    QCOMPARE(r.pages().first()->frame().sides, 15);
+    QCOMPARE(r.pages().first()->frame().width, 2.0);
+    QCOMPARE(r.pages().first()->fill().backColor, QColor(255, 0, 0));
 }
 
 void TestReportModel::barcodes()
