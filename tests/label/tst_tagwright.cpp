@@ -1,0 +1,628 @@
+#include "common/IniFile.h"
+#include "common/NarrowCodePage.h"
+#include "common/TUApp.h"
+#include "common/TUSystem.h"
+#include "plugins/label/TTagwright.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <httplib.h>
+
+#include <functional>
+#include <thread>
+
+using Json = nlohmann::ordered_json;
+
+// QCOMPARE cannot take JSON values; their compact texts compare instead.
+#define COMPARE_JSON(actual, expected)                                                             \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+
+// The business server on loopback: answers every plug-in call with the body set by the
+// test and records the calls.
+class BusinessServer
+{
+public:
+    struct Call
+    {
+        std::string path;
+        std::string body;
+        std::string authorization;
+    };
+
+    BusinessServer()
+    {
+        m_server.Post(R"(.*/system/executeplugin)", [this](const httplib::Request& req,
+                                                           httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back({req.path, req.body, req.get_header_value("Authorization")});
+            res.set_content(m_answer, m_contentType);
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~BusinessServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString base(const QString& path = QString()) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+    void answer(const std::string& body, const std::string& contentType = "application/json")
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = body;
+        m_contentType = contentType;
+        m_calls.clear();
+    }
+    // A format reply with the given PRNFORMAT and COPIES.
+    void answerFormat(const Json& format, const Json& copies)
+    {
+        Json reply{{"status", 200}, {"message", "ok"}};
+        reply["data"] = Json::array({Json{{"PRNFORMAT", format}, {"COPIES", copies}}});
+        answer(reply.dump());
+    }
+    std::vector<Call> calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::string m_answer;
+    std::string m_contentType;
+    std::vector<Call> m_calls;
+};
+
+// Answers modal windows while a call runs: each newly shown modal window gets the next
+// action; the class names of the windows seen are kept.
+class ModalAnswerer : public QObject
+{
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    explicit ModalAnswerer(QList<Action> actions) : m_actions(std::move(actions))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+        m_timer.start(100);
+    }
+    QStringList seen() const { return m_seen; }
+
+    static Action reject()
+    {
+        return [](QWidget* w) {
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        };
+    }
+    // Picks a printer in the print dialog and prints.
+    static Action printTo(const QString& printer)
+    {
+        return [printer](QWidget* w) {
+            for (QComboBox* box : w->findChildren<QComboBox*>()) {
+                const int index = box->findText(printer);
+                if (index >= 0)
+                    box->setCurrentIndex(index);
+            }
+            qobject_cast<QDialog*>(w)->accept();
+        };
+    }
+    static Action clickButton(const QString& text)
+    {
+        return [text](QWidget* w) {
+            for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+                if (button->text() == text) {
+                    // Queued: the click opens a modal window of its own.
+                    QMetaObject::invokeMethod(button, &QAbstractButton::click,
+                                              Qt::QueuedConnection);
+                    return;
+                }
+            }
+            w->close();
+        };
+    }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        m_last = modal;
+        m_seen << QString::fromLatin1(modal->metaObject()->className());
+        if (m_actions.isEmpty())
+            reject()(modal);
+        else
+            m_actions.takeFirst()(modal);
+    }
+
+    QTimer m_timer;
+    QList<Action> m_actions;
+    QStringList m_seen;
+    QWidget* m_last = nullptr;
+};
+
+class TestTagwright : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    BusinessServer m_server;
+    QStringList m_boxes;
+    QByteArray m_format;
+
+    QString iniPath() const { return m_dir.path() + QStringLiteral("/Ferrovane.ini"); }
+    QString logPath() const { return m_dir.path() + QStringLiteral("/FerrovaneError.Log"); }
+    QString setting(const QString& section, const QString& key) const
+    {
+        return IniFile(iniPath()).readString(section, key, QStringLiteral("<missing>"));
+    }
+    QString readLog() const
+    {
+        QFile f(logPath());
+        return f.open(QIODevice::ReadOnly) ? NarrowCodePage::decode(f.readAll()) : QString();
+    }
+    // Positions of the log records in order.
+    QStringList logPositions() const
+    {
+        QStringList positions;
+        for (const QString& line : readLog().split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(QStringLiteral("位置：")))
+                positions << line.mid(3);
+        }
+        return positions;
+    }
+
+    static Json dataBlock(const QString& name, double price)
+    {
+        Json block;
+        block["uiObjCode"] = "items";
+        block["uiObjName"] = "Items";
+        block["isMaster"] = "true";
+        block["fieldList"] = Json::array({Json{{"fieldName", "NAME"},
+                                               {"fieldDes", "Name"},
+                                               {"dataType", "1"},
+                                               {"dataWidth", "50"}},
+                                          Json{{"fieldName", "PRICE"},
+                                               {"fieldDes", "Price"},
+                                               {"dataType", "0"},
+                                               {"dataWidth", "10"}}});
+        block["forPrint"] = Json::array({Json{{"NAME", name.toStdString()}, {"PRICE", price}}});
+        return block;
+    }
+    Json request(const Json& mode, const QString& name = QStringLiteral("Item")) const
+    {
+        Json r;
+        r["labelId"] = "items50x30";
+        r["version"] = "3";
+        r["token"] = "tok-Secret";
+        r["mode"] = mode;
+        r["host"] = m_server.base(QStringLiteral("/erp/app")).toStdString();
+        r["printData"] = Json::array({dataBlock(name, 100.05)});
+        r["variables"] =
+            Json::array({Json{{"CateGory", "Shop"}, {"Name", "shopname"}, {"Value", "O'Brien"}}});
+        return r;
+    }
+    static Json execute(const Json& req) { return execute(QString::fromStdString(req.dump())); }
+    static Json execute(const QString& text)
+    {
+        TTagwright plugin;
+        return Json::parse(plugin.Execute(text).toStdString());
+    }
+    static Json success() { return Json{{"status", 200}, {"message", "标签打印格式设置完成！"}}; }
+    static Json failure()
+    {
+        return Json{{"status", 5000}, {"message", "执行插件[标签打印]错误，请查看本地错误日志！"}};
+    }
+    void writeSettings(const QString& select, const QString& printer)
+    {
+        QFile::remove(iniPath());
+        IniFile ini(iniPath());
+        ini.writeString(QStringLiteral("Setting"), QStringLiteral("SelectLblPrinter"), select);
+        ini.writeString(QStringLiteral("Setting"), QStringLiteral("LblPrinterName"), printer);
+    }
+    static bool hasQueue(const QString& name) { return !QPrinterInfo::printerInfo(name).isNull(); }
+
+    // The file queue's output once its jobs are done, when it holds marker.
+    static QString fileQueueText(const QString& marker, int* pages)
+    {
+        const QString pdf = QStringLiteral("/var/spool/ferrovane-print/out.pdf");
+        for (int i = 0; i < 300; ++i) {
+            QProcess lpstat;
+            lpstat.start(QStringLiteral("lpstat"),
+                         {QStringLiteral("-o"), QStringLiteral("PDFFile")});
+            lpstat.waitForFinished();
+            if (lpstat.readAllStandardOutput().trimmed().isEmpty()) {
+                QProcess text;
+                text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+                text.waitForFinished();
+                const QString out = QString::fromUtf8(text.readAllStandardOutput());
+                if (out.contains(marker)) {
+                    QProcess info;
+                    info.start(QStringLiteral("pdfinfo"), {pdf});
+                    info.waitForFinished();
+                    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+                    const auto m =
+                        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(infoText);
+                    *pages = m.hasMatch() ? m.captured(1).toInt() : -1;
+                    return out + infoText;
+                }
+            }
+            QTest::qWait(100);
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TUSystem::OverrideAppPathForTesting(m_dir.path());
+        QFile format(QStringLiteral(FERROVANE_TEST_DATA_DIR "/items50x30.fr3"));
+        QVERIFY(format.open(QIODevice::ReadOnly));
+        m_format = format.readAll();
+    }
+    void cleanupTestCase()
+    {
+        TUSystem::OverrideAppPathForTesting(QString());
+        TUApp::SetMessageBoxAnswerer(nullptr);
+    }
+    void init()
+    {
+        QFile::remove(iniPath());
+        QFile::remove(logPath());
+        m_boxes.clear();
+        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+            m_boxes << r.text;
+            return r.defaultButton;
+        });
+        m_server.answerFormat(m_format.toStdString(), 1);
+    }
+
+    void copies_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("number") << QByteArray("3") << 3;
+        QTest::newRow("text") << QByteArray("\"3\"") << 3;
+        QTest::newRow("negative") << QByteArray("-2") << -2;
+        QTest::newRow("2.5 ties to even") << QByteArray("2.5") << 2;
+        QTest::newRow("3.5 ties to even") << QByteArray("3.5") << 4;
+        QTest::newRow("2.6") << QByteArray("2.6") << 3;
+        QTest::newRow("fraction as text") << QByteArray("\"2.5\"") << 0;
+        QTest::newRow("words") << QByteArray("\"three\"") << 0;
+        QTest::newRow("empty text") << QByteArray("\"\"") << 0;
+        QTest::newRow("null") << QByteArray("null") << 0;
+        QTest::newRow("boolean") << QByteArray("true") << 0;
+        QTest::newRow("object") << QByteArray("{}") << 0;
+        QTest::newRow("low 32 bits") << QByteArray("4294967299") << 3;
+        QTest::newRow("low 32 bits negative") << QByteArray("2147483648") << -2147483647 - 1;
+        QTest::newRow("too big for 64 bits") << QByteArray("1e300") << 0;
+    }
+
+    void copies()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, copies);
+        QCOMPARE(TTagwright::CopiesFrom(Json::parse(json.toStdString())), copies);
+    }
+
+    void updateAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("webUrl");
+        QTest::newRow("last segment dropped") << "http://erp.local/app/main"
+                                              << "http://erp.local/app/";
+        QTest::newRow("trailing slash kept") << "http://erp.local/app/"
+                                             << "http://erp.local/app/";
+        QTest::newRow("no slash") << "erp.local"
+                                  << "";
+        QTest::newRow("missing host") << ""
+                                      << "";
+    }
+
+    void updateAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, webUrl);
+        QCOMPARE(TTagwright::UpdateAddress(host), webUrl);
+    }
+
+    void blankRequestTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces and control characters") << " \r\n\t \x01 ";
+    }
+
+    void blankRequestTouchesNothing()
+    {
+        QFETCH(QString, text);
+        COMPARE_JSON(execute(text), success());
+        QVERIFY(!QFile::exists(iniPath()));
+        QVERIFY(!QFile::exists(logPath()));
+        QVERIFY(m_server.calls().empty());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("requestText");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QStringList>("positions");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<bool>("webUrlWritten");
+
+        const QStringList loadFailure{"LoadReport:", "DockPlugin.Execute"};
+        const QStringList callFailure{"Plugin通讯", "LoadReport:", "DockPlugin.Execute"};
+        Json good = request("0");
+        const QString goodText = QString::fromStdString(good.dump());
+        const QByteArray format =
+            Json{
+                {"status", 200},
+                {"data", Json::array({Json{{"PRNFORMAT", m_format.toStdString()}, {"COPIES", 1}}})}}
+                .dump()
+                .c_str();
+
+        QTest::newRow("bad JSON") << "{\"labelId\": oops" << format << "" << loadFailure << 0
+                                  << false;
+        QTest::newRow("JSON array") << "[1,2]" << format << "" << loadFailure << 0 << false;
+
+        Json noData = good;
+        noData.erase("printData");
+        QTest::newRow("no printData")
+            << QString::fromStdString(noData.dump()) << format << "2" << loadFailure << 0 << true;
+        Json notArray = good;
+        notArray["printData"] = "x";
+        QTest::newRow("printData not an array")
+            << QString::fromStdString(notArray.dump()) << format << "2" << loadFailure << 0 << true;
+
+        QTest::newRow("server answers 401")
+            << goodText << QByteArray(R"({"status":401,"message":"令牌过期"})") << "1"
+            << loadFailure << 1 << true;
+        QTest::newRow("HTML error page")
+            << goodText << QByteArray("<html><body>Bad gateway</body></html>") << "1" << callFailure
+            << 0 << true;
+        QTest::newRow("reply without data")
+            << goodText << QByteArray(R"({"status":200,"message":"ok"})") << "1" << loadFailure << 0
+            << true;
+        QTest::newRow("format the engine cannot load")
+            << goodText
+            << QByteArray(Json{{"status", 200},
+                               {"data", Json::array({Json{{"PRNFORMAT", "<TfrxReport><broken"},
+                                                          {"COPIES", 1}}})}}
+                              .dump()
+                              .c_str())
+            << "JsonToClientDataSet" << loadFailure << 0 << true;
+        Json badWidth = good;
+        badWidth["printData"][0]["fieldList"][0]["dataWidth"] = "wide";
+        QTest::newRow("dataset failure") << QString::fromStdString(badWidth.dump()) << format
+                                         << "JsonToClientDataSet" << loadFailure << 0 << true;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, requestText);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, marker);
+        QFETCH(QStringList, positions);
+        QFETCH(int, boxes);
+        QFETCH(bool, webUrlWritten);
+        writeSettings(QStringLiteral("0"), QStringLiteral("KeepMe"));
+        m_server.answer(answer.toStdString(),
+                        answer.startsWith('<') ? "text/html" : "application/json");
+
+        ModalAnswerer modal({});
+        COMPARE_JSON(execute(requestText), failure());
+
+        QCOMPARE(logPositions(), positions);
+        const QString log = readLog();
+        const QString loadRecord =
+            QStringLiteral("位置：LoadReport:\r\n原因：\r   ") + marker + QStringLiteral("   ");
+        QVERIFY2(log.contains(loadRecord), qPrintable(log));
+        QCOMPARE(m_boxes.size(), boxes);
+        QVERIFY(modal.seen().isEmpty());
+        QVERIFY(!log.contains(QStringLiteral("tok-Secret")));
+        QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("KeepMe"));
+        QCOMPARE(setting("Update", "WebUrl"), webUrlWritten ? m_server.base(QStringLiteral("/erp/"))
+                                                            : QStringLiteral("<missing>"));
+    }
+
+    void serverDown()
+    {
+        Json req = request("0");
+        req["host"] = "http://127.0.0.1:1/erp/app";
+        QElapsedTimer timer;
+        timer.start();
+        COMPARE_JSON(execute(req), failure());
+        QVERIFY(timer.elapsed() < 3500);
+        QCOMPARE(logPositions(), QStringList({"Plugin通讯", "LoadReport:", "DockPlugin.Execute"}));
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(setting("Update", "WebUrl"), QStringLiteral("http://127.0.0.1:1/erp/"));
+    }
+
+    void serverAddressAndRequest_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("printSet url wins") << "/fromurl"
+                                           << "/fromurl/system/executeplugin";
+        QTest::newRow("empty url: host") << ""
+                                         << "/erp/app/system/executeplugin";
+    }
+
+    void serverAddressAndRequest()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, path);
+        Json req = request("3");
+        req["printSet"] = {{"url", url.isEmpty() ? "" : m_server.base(url).toStdString()}};
+        COMPARE_JSON(execute(req), success());
+        const auto calls = m_server.calls();
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(calls[0].path), path);
+        QCOMPARE(calls[0].authorization, std::string("tok-Secret"));
+        COMPARE_JSON(Json::parse(calls[0].body),
+                     Json::parse(R"({"labelId":"items50x30","plugin":"labelFormatPlugin",)"
+                                 R"("pluginData":{"labelId":"items50x30"},"token":"tok-Secret"})"));
+    }
+
+    // Modes other than print and preview use the settings and the server, and show nothing.
+    void quietModes_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("3") << QByteArray("\"3\"");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("design, not yet available") << QByteArray("\"2\"");
+        QTest::newRow("0 in other spelling") << QByteArray("\" 0\"");
+    }
+
+    void quietModes()
+    {
+        QFETCH(QByteArray, mode);
+        Json req = request("x");
+        if (mode.isEmpty())
+            req.erase("mode");
+        else
+            req["mode"] = Json::parse(mode.toStdString());
+        ModalAnswerer modal({});
+        COMPARE_JSON(execute(req), success());
+        QCOMPARE(m_server.calls().size(), size_t(1));
+        QCOMPARE(setting("Update", "WebUrl"), m_server.base(QStringLiteral("/erp/")));
+        QVERIFY(modal.seen().isEmpty());
+        QVERIFY(!QFile::exists(logPath()));
+    }
+
+    void printsToNamedPrinter()
+    {
+        if (!hasQueue(QStringLiteral("PDFFile")))
+            QSKIP("CUPS queue PDFFile not installed");
+        writeSettings(QStringLiteral("0"), QStringLiteral("PDFFile"));
+        m_server.answerFormat(m_format.toStdString(), "3");
+        const QString marker =
+            QStringLiteral("N") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+
+        ModalAnswerer modal({});
+        Json expected = success();
+        expected["printerName"] = "PDFFile";
+        const Json result = execute(request("0", marker));
+        QCOMPARE(result.value("printerName", std::string()), std::string("PDFFile"));
+        QCOMPARE(result.value("status", 0), 200);
+        QVERIFY2(modal.seen().isEmpty(), qPrintable(modal.seen().join(',')));
+        QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("PDFFile"));
+
+        int pages = 0;
+        const QString text = fileQueueText(marker, &pages);
+        QVERIFY2(!text.isEmpty(), "the label did not reach the file queue");
+        QCOMPARE(pages, 3);
+        QVERIFY2(text.contains(QStringLiteral("Shop O'Brien")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("壹佰元零伍分")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("141.7")) && text.contains(QStringLiteral("85.0")),
+                 qPrintable(text));
+    }
+
+    // The print dialog shows when asked for or when no printer is remembered; the result
+    // names the remembered printer, the setting the one the job went to.
+    void printDialog_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QString>("rememberedAfter");
+        QTest::newRow("no printer remembered, cancelled") << "0"
+                                                          << "" << false << "";
+        QTest::newRow("always ask, cancelled") << "1"
+                                               << "PDFFile" << false << "PDFFile";
+        QTest::newRow("no printer remembered, printed") << "0"
+                                                        << "" << true << "PDFFile";
+    }
+
+    void printDialog()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, remembered);
+        QFETCH(bool, print);
+        QFETCH(QString, rememberedAfter);
+        if (!hasQueue(QStringLiteral("PDFFile")))
+            QSKIP("CUPS queue PDFFile not installed");
+        writeSettings(select, remembered);
+        const QString marker =
+            QStringLiteral("D") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+
+        ModalAnswerer modal(
+            {print ? ModalAnswerer::printTo(QStringLiteral("PDFFile")) : ModalAnswerer::reject()});
+        const Json result = execute(request("0", marker));
+        QCOMPARE(modal.seen().size(), 1);
+        QVERIFY2(modal.seen().first().contains(QStringLiteral("PrintDialog")),
+                 qPrintable(modal.seen().first()));
+        QCOMPARE(result.value("status", 0), 200);
+        QCOMPARE(QString::fromStdString(result.value("printerName", std::string("<none>"))),
+                 remembered);
+        QCOMPARE(setting("Setting", "LblPrinterName"), rememberedAfter);
+        if (print) {
+            int pages = 0;
+            QVERIFY(!fileQueueText(marker, &pages).isEmpty());
+            QCOMPARE(pages, 1);
+        }
+    }
+
+    void printerNotInstalled()
+    {
+        writeSettings(QStringLiteral("0"), QStringLiteral("NoSuchPrinter-xyz"));
+        COMPARE_JSON(execute(request("0")), failure());
+        QCOMPARE(logPositions(), QStringList({"DockPlugin.Execute"}));
+        QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("NoSuchPrinter-xyz"));
+    }
+
+    void previewClosed()
+    {
+        writeSettings(QStringLiteral("0"), QStringLiteral("PDFFile"));
+        ModalAnswerer modal({ModalAnswerer::reject()});
+        // A JSON number 1 is the preview mode too.
+        COMPARE_JSON(execute(request(1)), success());
+        QCOMPARE(modal.seen(), QStringList({"PreviewWindow"}));
+        QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("PDFFile"));
+        QVERIFY(!QFile::exists(logPath()));
+    }
+
+    void printFromPreviewRemembersPrinter()
+    {
+        if (!hasQueue(QStringLiteral("PDFFile")))
+            QSKIP("CUPS queue PDFFile not installed");
+        writeSettings(QStringLiteral("0"), QStringLiteral("Other"));
+        m_server.answerFormat(m_format.toStdString(), 2);
+        const QString marker =
+            QStringLiteral("P") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        ModalAnswerer modal({ModalAnswerer::clickButton(QStringLiteral("打印")),
+                             ModalAnswerer::printTo(QStringLiteral("PDFFile")),
+                             ModalAnswerer::reject()});
+        const Json result = execute(request("1", marker));
+        COMPARE_JSON(result, success());
+        QCOMPARE(modal.seen().size(), 3);
+        QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("PDFFile"));
+        int pages = 0;
+        QVERIFY(!fileQueueText(marker, &pages).isEmpty());
+        QCOMPARE(pages, 2);
+    }
+};
+
+QTEST_MAIN(TestTagwright)
+#include "tst_tagwright.moc"
