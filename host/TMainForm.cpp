@@ -4,6 +4,7 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TAutoStart.h"
+#include "host/TChromeRepair.h"
 #include "host/THttpGateway.h"
 #include "host/TMyThread.h"
 
@@ -26,6 +27,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,6 +193,8 @@ void TMainForm::buildControls()
     connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::btnBtnStopClick);
     connect(m_speedButton1, &QPushButton::clicked, this, &TMainForm::SpeedButton1Click);
     connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::btnSetClick);
+    connect(m_btnDoChrome, &QPushButton::clicked, this, &TMainForm::btnDoChromeClick);
+    connect(m_timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
 
     m_pm1 = new QMenu(this);
     m_pm1->setObjectName(QStringLiteral("pm1"));
@@ -291,7 +295,77 @@ void TMainForm::changeEvent(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_image1 && event->type() == QEvent::MouseButtonDblClick) {
+        Image1DblClick();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::Image1DblClick()
+{
+    // Marked visible counts, also while the row is out of view.
+    if (!m_btnDoChrome->isHidden()) {
+        m_btnDoChrome->hide();
+        SetFormHeight(NormalHeight);
+    } else {
+        m_btnDoChrome->show();
+        SetFormHeight(RepairHeight);
+    }
+}
+
+void TMainForm::Timer2Timer()
+{
+    if (m_pb1->value() < 80) {
+        m_pb1->setValue(m_pb1->value() + 10);
+        m_pb1->repaint();
+    }
+}
+
+void TMainForm::btnDoChromeClick()
+{
+    if (!TUApp::ConfirmMsgDlg(QStringLiteral("确认强制处理Chrome跨域问题吗？\r\n"
+                                             "该操作需要几分钟时间，请耐心等待。")))
+        return;
+    m_pb1->show();
+    m_lb1->show();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_pb1->setMaximum(100);
+    m_pb1->setValue(10);
+    m_pb1->repaint();
+    m_timer2->start();
+    QThread::msleep(2);
+
+    struct Ending
+    {
+        TMainForm* form;
+        ~Ending()
+        {
+            form->m_pb1->hide();
+            form->m_lb1->hide();
+            form->m_timer2->stop();
+            form->SetFormHeight(NormalHeight);
+            QApplication::restoreOverrideCursor();
+        }
+    } ending{this};
+
+    m_lb1->setText(QStringLiteral("正在处理用户个人数据"));
+    m_lb1->adjustSize();
+    m_lb1->repaint();
+    QString error;
+    if (!TChromeRepair::CopyChromeUserData(&error)) {
+        TUApp::ErrorMsgBox(error);
+        return;
+    }
+    m_pb1->setValue(80);
+    m_pb1->repaint();
+    m_lb1->setText(QStringLiteral("正在处理快捷方式"));
+    m_lb1->adjustSize();
+    m_lb1->repaint();
+    TChromeRepair::ReplaceChromeShortcut();
+    m_pb1->setValue(100);
+    m_pb1->repaint();
+    TUApp::MsgBox(QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
 }
 
 void TMainForm::hideWindow()

@@ -58,6 +58,10 @@ public:
     void N3Click();
     void SpeedButton1Click();
     void btnSetClick();
+    // The browser repair: the banner's double-click shows or hides its button.
+    void Image1DblClick();
+    void btnDoChromeClick();
+    void Timer2Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;

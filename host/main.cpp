@@ -5,6 +5,7 @@
 #include "host/TRunOnce.h"
 #include "host/TSignalExit.h"
 #include "host/TSingleInstance.h"
+#include "host/TfrmSet.h"
 
 #ifdef FERROVANE_HAS_UPDATE
 #include "host/update/TFrmWaiting.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
 #ifdef FERROVANE_HAS_UPDATE
     CreateWaitingForm();
 #endif
+    form.SetSettingsDialog(new TfrmSet(&form));
     // SIGTERM and SIGINT end the host like its exit command, so nothing is left half done.
     TSignalExit signalExit([&form] { form.ExitService(QStringLiteral("A")); });
 
