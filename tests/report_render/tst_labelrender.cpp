@@ -1,0 +1,267 @@
+#include "OutputProbe.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(FERROVANE_TEST_DATA_DIR "/") + name;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString err;
+};
+
+Run labelrender(const QStringList& args)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(FERROVANE_DIST_DIR "/labelrender"));
+    process.setArguments(args);
+    process.start();
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A label request with a data block for every data source the format refers to, each
+// field holding a number-like text, two records per block.
+QByteArray requestFor(const QString& formatPath)
+{
+    QFile file(formatPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    QMap<QString, QSet<QString>> fields;
+    static const QRegularExpression bound(
+        QStringLiteral("DataField=\"([^\"]+)\"[^>]*?DataSetName=\"([^\"]+)\""));
+    for (auto it = bound.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        fields[m.captured(2)].insert(m.captured(1));
+    }
+    static const QRegularExpression quoted(
+        QStringLiteral("([A-Za-z_][\\w.]*)\\.&#34;([^&]+)&#34;"));
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        fields[m.captured(1)].insert(m.captured(2));
+    }
+    static const QRegularExpression band(QStringLiteral("DataSetName=\"([^\"]+)\""));
+    for (auto it = band.globalMatch(text); it.hasNext();)
+        fields[it.next().captured(1)];
+
+    QJsonArray blocks;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        QJsonArray fieldList;
+        QJsonArray rows{QJsonObject{}, QJsonObject{}};
+        for (const QString& field : it.value()) {
+            fieldList.append(QJsonObject{
+                {"fieldName", field}, {"fieldDes", ""}, {"dataType", "1"}, {"dataWidth", "50"}});
+            for (int r = 0; r < rows.size(); ++r) {
+                QJsonObject row = rows[r].toObject();
+                row[field] = QString::number(1234 + r);
+                rows[r] = row;
+            }
+        }
+        blocks.append(QJsonObject{{"uiObjCode", it.key()},
+                                  {"uiObjName", it.key()},
+                                  {"isMaster", "false"},
+                                  {"fieldList", fieldList},
+                                  {"forPrint", rows}});
+    }
+    return QJsonDocument(QJsonObject{{"printData", blocks}}).toJson();
+}
+
+} // namespace
+
+class TestLabelRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void badInputFailsCleanly_data();
+    void badInputFailsCleanly();
+    void pngPagesAreNumbered();
+    void sharedFixturesRender_data();
+    void sharedFixturesRender();
+    void printsToANamedPrinter();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestLabelRender::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFile::exists(FERROVANE_DIST_DIR "/labelrender"), "labelrender is not built");
+    writeFile(m_dir.filePath("bad.json"), "{\"printData\": [ {\"uiObjName\": ");
+    writeFile(m_dir.filePath("no-print-data.json"), "{\"variables\": []}");
+    writeFile(m_dir.filePath("array.json"), "[1, 2]");
+}
+
+void TestLabelRender::badInputFailsCleanly_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString out = "OUT"; // replaced by the output path of the row
+
+    QTest::newRow("missing format")
+        << QStringList{"--report", "/no/such/label.fr3", "--out", out} << 1 << "does not exist";
+    QTest::newRow("malformed xml")
+        << QStringList{"--report", dataFile("malformed.fr3"), "--out", out} << 1
+        << "cannot load label format";
+    QTest::newRow("bad json") << QStringList{"--report",  dataFile("master_pages.fr3"),
+                                             "--request", m_dir.filePath("bad.json"),
+                                             "--out",     out}
+                              << 1 << "not a JSON object";
+    QTest::newRow("json not an object") << QStringList{"--report",  dataFile("master_pages.fr3"),
+                                                       "--request", m_dir.filePath("array.json"),
+                                                       "--out",     out}
+                                        << 1 << "not a JSON object";
+    QTest::newRow("request without printData")
+        << QStringList{"--report",  dataFile("master_pages.fr3"),
+                       "--request", m_dir.filePath("no-print-data.json"),
+                       "--out",     out}
+        << 1 << "printData";
+    QTest::newRow("missing request") << QStringList{"--report",  dataFile("master_pages.fr3"),
+                                                    "--request", "/no/such.json",
+                                                    "--out",     out}
+                                     << 1 << "/no/such.json";
+    QTest::newRow("failing expression")
+        << QStringList{"--report", dataFile("bad_expression.fr3"), "--out", out} << 1
+        << "NoSuchFunction";
+    QTest::newRow("unregistered data source prints no records")
+        << QStringList{"--report", dataFile("master_pages.fr3"), "--out", out} << 0
+        << "warning: data source \"Items\" of MasterData1 is not registered";
+    QTest::newRow("unknown output kind")
+        << QStringList{"--report", dataFile("objects.fr3"), "--out", "label.txt"} << 2
+        << ".pdf or .png";
+    QTest::newRow("no report") << QStringList{"--out", out} << 2 << "--report is required";
+    QTest::newRow("bad dpi") << QStringList{"--report", dataFile("objects.fr3"),
+                                            "--out",    out,
+                                            "--dpi",    "zero"}
+                             << 2 << "--dpi";
+}
+
+void TestLabelRender::badInputFailsCleanly()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    // An older output stays as it was when the run fails.
+    const QString out = dir.filePath("label.pdf");
+    writeFile(out, "older label");
+    args.replaceInStrings(QRegularExpression("^OUT$"), out);
+
+    const Run run = labelrender(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (exitCode != 0) {
+        QVERIFY(run.err.contains(
+            QRegularExpression("^labelrender: ", QRegularExpression::MultilineOption)));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older label"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"label.pdf"});
+    }
+}
+
+void TestLabelRender::pngPagesAreNumbered()
+{
+    QTemporaryDir dir;
+    Run run = labelrender({"--report", dataFile("master_pages.fr3"), "--request",
+                           dataFile("master_pages.json"), "--out", dir.filePath("label.png"),
+                           "--dpi", "200"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             QStringList({"label-1.png", "label-2.png", "label-3.png"}));
+    // 60 x 40 mm at 200 dpi.
+    QCOMPARE(QImage(dir.filePath("label-2.png")).size(), QSize(472, 315));
+
+    run = labelrender({"--report", dataFile("objects.fr3"), "--out", dir.filePath("one.png")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(QFile::exists(dir.filePath("one.png")));
+    QVERIFY(!QFile::exists(dir.filePath("one-1.png")));
+}
+
+void TestLabelRender::sharedFixturesRender_data()
+{
+    QTest::addColumn<QString>("format");
+    const QString folder = QStringLiteral(FERROVANE_SHARED_FIXTURES "/fr3");
+    const QStringList files = QDir(folder).entryList({"*.fr3"}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        QSKIP("no shared label formats");
+    for (const QString& f : files)
+        QTest::newRow(qPrintable(f)) << QDir(folder).filePath(f);
+}
+
+void TestLabelRender::sharedFixturesRender()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString request = dir.filePath("request.json");
+    writeFile(request, requestFor(format));
+
+    const QString pdf = dir.filePath("label.pdf");
+    Run run = labelrender({"--report", format, "--request", request, "--out", pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(OutputProbe::pdfPageCount(pdf) >= 1);
+    QVERIFY(!OutputProbe::pdfText(pdf).trimmed().isEmpty());
+
+    run = labelrender({"--report", format, "--request", request, "--out", dir.filePath("label.png"),
+                       "--dpi", "96"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList pngs = QDir(dir.path()).entryList({"label*.png"}, QDir::Files);
+    QVERIFY(!pngs.isEmpty());
+    QVERIFY(!QImage(dir.filePath(pngs.first())).isNull());
+}
+
+void TestLabelRender::printsToANamedPrinter()
+{
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-p", "PDFFile"});
+    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+        QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
+    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    QFile::remove(spooled);
+    const Run run = labelrender({"--report", dataFile("objects.fr3"), "--printer", "PDFFile"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(spooled).size() > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(OutputProbe::pdfText(spooled).contains("Turned 90"), 30000);
+    const QSizeF size = OutputProbe::pdfPageSizeMm(spooled);
+    QVERIFY2(qAbs(size.width() - 100) < 1 && qAbs(size.height() - 80) < 1,
+             qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+
+    const Run missing =
+        labelrender({"--report", dataFile("objects.fr3"), "--printer", "NoSuchQueue"});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("NoSuchQueue"), qPrintable(missing.err));
+}
+
+QTEST_MAIN(TestLabelRender)
+#include "tst_labelrender.moc"
