@@ -11,12 +11,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -224,6 +227,20 @@ private slots:
                                        QStringLiteral("取消开机自动启动"), QStringLiteral("-"),
                                        QStringLiteral("检查更新"), QStringLiteral("-"),
                                        QStringLiteral("退出扩展坞服务")}));
+    }
+
+    void settingsButtonOpensTheDialogModally()
+    {
+        QDialog dialog(m_form.get());
+        m_form->SetSettingsDialog(&dialog);
+        bool wasModal = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            wasModal = dialog.isVisible() && dialog.isModal();
+            dialog.reject();
+        });
+        m_form->findChild<QToolButton*>(QStringLiteral("btnSet"))->click();
+        QVERIFY(wasModal);
+        m_form->SetSettingsDialog(nullptr);
     }
 
     void exitServiceStopsTheGateway()
