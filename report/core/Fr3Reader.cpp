@@ -295,9 +295,11 @@ bool Parser::parse(std::unique_ptr<TfrxComponent>* root, QString* error)
 QString decodeText(const QByteArray& bytes)
 {
     QByteArray b = bytes;
-    if (b.startsWith("\xEF\xBB\xBF"))
-        b.remove(0, 3);
-    else if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+    if (b.startsWith("\xEF\xBB\xBF")) {
+        // The byte-order mark settles the encoding, whatever the declaration says.
+        return QString::fromUtf8(b.mid(3));
+    }
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(b.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
                                                       : QStringDecoder::Utf16BE);
         return utf16(b.mid(2));

@@ -62,7 +62,8 @@ bool TfrxReport::LoadFromFile(const QString& fileName, QString* error)
 
 bool TfrxReport::LoadFromText(const QString& text, QString* error)
 {
-    return LoadFromData(text.toUtf8(), error);
+    // The text is decoded already: its declaration's encoding no longer applies.
+    return LoadFromData(QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
 }
 
 QByteArray TfrxReport::SaveToData() const

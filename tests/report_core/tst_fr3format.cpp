@@ -69,6 +69,7 @@ private slots:
     void sharedFixtures();
     void tolerantReader_data();
     void tolerantReader();
+    void textIsNotDecodedTwice();
     void writerStyle();
     void listsWrittenBack();
     void malformed_data();
@@ -185,6 +186,8 @@ void TestFr3Format::tolerantReader_data()
         << QByteArray(Minimal).replace("中文 x", "&#x4E2D;&#25991;&#32;x");
     QTest::newRow("declared GBK") << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?>") +
                                          QByteArray(Minimal).replace("中文", "\xD6\xD0\xCE\xC4");
+    QTest::newRow("byte-order mark beats the declaration")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + Minimal;
     QTest::newRow("UTF-8 declared, GBK bytes")
         << decl + QByteArray(Minimal).replace("中文", "\xD6\xD0\xCE\xC4");
     QTest::newRow("decimal comma") << QByteArray(Minimal).replace("Left=\"1\"", "Left=\"1,0\"");
@@ -202,6 +205,17 @@ void TestFr3Format::tolerantReader()
     QCOMPARE(memo->left(), 1.0);
     QCOMPARE(report.pages().size(), 1);
     QCOMPARE(report.pages().first()->paperWidth(), 50.0);
+}
+
+void TestFr3Format::textIsNotDecodedTwice()
+{
+    TfrxReport report;
+    QString error;
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") +
+                         QString::fromUtf8(Minimal);
+    QVERIFY2(report.LoadFromText(text, &error), qPrintable(error));
+    QCOMPARE(dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo1")))->memoText(),
+             QStringLiteral("中文 x"));
 }
 
 void TestFr3Format::writerStyle()
