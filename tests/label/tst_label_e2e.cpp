@@ -1,0 +1,274 @@
+// The whole road with real programs: a POST to "/lblprint" of the real Ferrovane, which
+// loads the real Tagwright.so, fetches the format from the real demoserver and prints to
+// the CUPS file queue "PDFFile".
+#include "HostProcess.h"
+#include "HttpProbe.h"
+#include "common/IniFile.h"
+#include "common/NarrowCodePage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+static const char* const Token = "e2e-Token-7";
+
+// The real demoserver over a folder holding the test label "e2e".
+class DemoServerProcess
+{
+public:
+    explicit DemoServerProcess(int copies)
+    {
+        QFile::copy(QStringLiteral(FERROVANE_TEST_DATA_DIR "/items50x30.fr3"),
+                    m_dir.filePath(QStringLiteral("e2e.fr3")));
+        QFile copiesFile(m_dir.filePath(QStringLiteral("e2e.copies")));
+        if (copiesFile.open(QIODevice::WriteOnly))
+            copiesFile.write(QByteArray::number(copies));
+        copiesFile.close();
+        m_process.start(QStringLiteral(DEMOSERVER_PATH),
+                        {"--port", "0", "--labels", m_dir.path(), "--token", Token});
+        m_process.waitForStarted();
+        const QRegularExpression listening(QStringLiteral("listening on (http://127.0.0.1:\\d+)"));
+        while (m_base.isEmpty() && m_process.waitForReadyRead(5000)) {
+            const auto m = listening.match(QString::fromUtf8(m_process.readAllStandardOutput()));
+            if (m.hasMatch())
+                m_base = m.captured(1);
+        }
+    }
+    ~DemoServerProcess()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString base() const { return m_base; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_base;
+};
+
+class TestLabelEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    static Json request(const QString& base, const QString& marker)
+    {
+        Json block;
+        block["uiObjCode"] = "items";
+        block["uiObjName"] = "Items";
+        block["isMaster"] = "true";
+        block["fieldList"] = Json::array({Json{{"fieldName", "NAME"},
+                                               {"fieldDes", "Name"},
+                                               {"dataType", "1"},
+                                               {"dataWidth", "50"}},
+                                          Json{{"fieldName", "PRICE"},
+                                               {"fieldDes", "Price"},
+                                               {"dataType", "0"},
+                                               {"dataWidth", "10"}}});
+        block["forPrint"] =
+            Json::array({Json{{"NAME", marker.toStdString()}, {"PRICE", "10010.01"}}});
+        Json r;
+        r["labelId"] = "e2e";
+        r["version"] = "1";
+        r["token"] = Token;
+        r["mode"] = "0";
+        r["host"] = (base + QStringLiteral("/update/app")).toStdString();
+        r["printData"] = Json::array({block});
+        r["variables"] =
+            Json::array({Json{{"CateGory", "Shop"}, {"Name", "ShopName"}, {"Value", "E2E"}}});
+        return r;
+    }
+    static HttpAnswer post(int port, const QByteArray& json)
+    {
+        return HttpProbe::Send(
+            port, HttpProbe::Request("POST", "/lblprint", "data=" + QUrl::toPercentEncoding(json)),
+            60000);
+    }
+    static QString setting(HostProcess& host, const QString& section, const QString& key)
+    {
+        return IniFile(host.filePath(QStringLiteral("Ferrovane.ini")))
+            .readString(section, key, QStringLiteral("<missing>"));
+    }
+    static QStringList logPositions(HostProcess& host, QString* log = nullptr)
+    {
+        QFile f(host.filePath(QStringLiteral("FerrovaneError.Log")));
+        const QString text =
+            f.open(QIODevice::ReadOnly) ? NarrowCodePage::decode(f.readAll()) : QString();
+        if (log)
+            *log = text;
+        QStringList positions;
+        for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(QStringLiteral("位置：")))
+                positions << line.mid(3);
+        }
+        return positions;
+    }
+    // The file queue's output once its jobs are done and it holds marker.
+    static QString fileQueueOutput(const QString& marker)
+    {
+        const QString pdf = QStringLiteral("/var/spool/ferrovane-print/out.pdf");
+        for (int i = 0; i < 300; ++i) {
+            QProcess lpstat;
+            lpstat.start(QStringLiteral("lpstat"),
+                         {QStringLiteral("-o"), QStringLiteral("PDFFile")});
+            lpstat.waitForFinished();
+            if (lpstat.readAllStandardOutput().trimmed().isEmpty()) {
+                QProcess text;
+                text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+                text.waitForFinished();
+                const QString out = QString::fromUtf8(text.readAllStandardOutput());
+                if (out.contains(marker)) {
+                    QProcess info;
+                    info.start(QStringLiteral("pdfinfo"), {pdf});
+                    info.waitForFinished();
+                    return out + QString::fromUtf8(info.readAllStandardOutput());
+                }
+            }
+            QTest::qWait(100);
+        }
+        return QString();
+    }
+    static QByteArray settings(int port, const QString& printer)
+    {
+        return "[LocalServer]\r\nPrintPort=" + QByteArray::number(port) +
+               "\r\n[Setting]\r\nSelectLblPrinter=0\r\nLblPrinterName=" + printer.toUtf8() + "\r\n";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QStringLiteral(FERROVANE_DIST_DIR "/Ferrovane")) ||
+            !QFile::exists(QStringLiteral(FERROVANE_DIST_DIR "/Tagwright.so")))
+            QSKIP("Ferrovane or Tagwright.so not built");
+    }
+
+    void printsThroughTheGateway()
+    {
+        if (QPrinterInfo::printerInfo(QStringLiteral("PDFFile")).isNull())
+            QSKIP("CUPS queue PDFFile not installed");
+        DemoServerProcess demo(3);
+        QVERIFY(!demo.base().isEmpty());
+        HostProcess host({QStringLiteral("Tagwright.so")});
+        host.writeSettings(settings(host.port(), QStringLiteral("PDFFile")));
+        QVERIFY(host.start());
+
+        const QString marker =
+            QStringLiteral("E") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        Json req = request(demo.base(), marker);
+        // "printSet"."url" wins over "host", whose server is dead.
+        req["host"] = "http://127.0.0.1:1/dead/app";
+        req["printSet"] = {{"url", demo.base().toStdString()}};
+        const HttpAnswer answer = post(host.port(), QByteArray::fromStdString(req.dump()));
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(Json::parse(answer.body.toStdString()).value("status", 0), 200);
+
+        const QString output = fileQueueOutput(marker);
+        QVERIFY2(!output.isEmpty(), "the label did not reach the PDFFile queue");
+        QVERIFY2(output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("141.7")) &&
+                     output.contains(QStringLiteral("85.0")),
+                 qPrintable(output));
+        QVERIFY(output.contains(QStringLiteral("Shop E2E")));
+        QVERIFY2(output.contains(QStringLiteral("壹万零壹拾元零壹分")), qPrintable(output));
+        QCOMPARE(setting(host, "Setting", "LblPrinterName"), QStringLiteral("PDFFile"));
+        QCOMPARE(setting(host, "Update", "WebUrl"), QStringLiteral("http://127.0.0.1:1/dead/"));
+        QVERIFY(logPositions(host).isEmpty());
+        QVERIFY(host.messageBoxes().isEmpty());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("positions");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<bool>("box");
+        QTest::newRow("server down")
+            << "down" << QStringList({"Plugin通讯", "LoadReport:", "DockPlugin.Execute"}) << "1"
+            << false;
+        QTest::newRow("wrong token")
+            << "token" << QStringList({"LoadReport:", "DockPlugin.Execute"}) << "1" << true;
+        QTest::newRow("no printData")
+            << "noData" << QStringList({"LoadReport:", "DockPlugin.Execute"}) << "2" << false;
+        QTest::newRow("bad JSON") << "badJson" << QStringList({"LoadReport:", "DockPlugin.Execute"})
+                                  << "" << false;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, positions);
+        QFETCH(QString, marker);
+        QFETCH(bool, box);
+        DemoServerProcess demo(1);
+        HostProcess host({QStringLiteral("Tagwright.so")});
+        host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
+        QVERIFY(host.start());
+
+        Json req = request(demo.base(), QStringLiteral("x"));
+        QByteArray body = QByteArray::fromStdString(req.dump());
+        if (kind == QLatin1String("down"))
+            body = QByteArray::fromStdString(
+                (req["host"] = "http://127.0.0.1:1/dead/app", req).dump());
+        else if (kind == QLatin1String("token"))
+            body = QByteArray::fromStdString((req["token"] = "wrong", req).dump());
+        else if (kind == QLatin1String("noData"))
+            body = QByteArray::fromStdString((req.erase("printData"), req).dump());
+        else if (kind == QLatin1String("badJson"))
+            body = "{\"labelId\":";
+
+        QElapsedTimer timer;
+        timer.start();
+        const HttpAnswer answer = post(host.port(), body);
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.status, 200);
+        if (kind == QLatin1String("down"))
+            QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+
+        QString log;
+        QCOMPARE(logPositions(host, &log), positions);
+        QVERIFY(log.contains(QStringLiteral("原因：\r   ") + marker + QStringLiteral("   ")));
+        QVERIFY(!log.contains(QString::fromLatin1(Token)));
+        QCOMPARE(!host.messageBoxes().isEmpty(), box);
+        if (box)
+            QVERIFY(host.messageBoxes().contains(QStringLiteral("访问令牌无效")));
+        QCOMPARE(setting(host, "Setting", "LblPrinterName"), QStringLiteral("KeepMe"));
+        if (kind != QLatin1String("badJson")) {
+            const QString expected = kind == QLatin1String("down")
+                                         ? QStringLiteral("http://127.0.0.1:1/dead/")
+                                         : demo.base() + QStringLiteral("/update/");
+            QCOMPARE(setting(host, "Update", "WebUrl"), expected);
+        }
+    }
+
+    void blankRequestTouchesNothing()
+    {
+        HostProcess host({QStringLiteral("Tagwright.so")});
+        const QByteArray ini = settings(host.port(), QStringLiteral("KeepMe"));
+        host.writeSettings(ini);
+        QVERIFY(host.start());
+        const HttpAnswer answer = post(host.port(), " \r\n ");
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.status, 200);
+        QFile file(host.filePath(QStringLiteral("Ferrovane.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ini);
+        QVERIFY(logPositions(host).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLabelEndToEnd)
+#include "tst_label_e2e.moc"
