@@ -266,10 +266,17 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
         // The width follows the symbol: modules times the zoom.
         const double width = drawer->naturalSize().width();
         QRectF& r = object->rect;
-        if (rotation % 180 == 0)
+        if (rotation % 180 == 0) {
+            // HAlign keeps the symbol's place in the designed box when its width changes.
+            const double spare = r.width() - width;
+            if (view.hAlign() == Frx::HAlign::Right)
+                r.moveLeft(r.left() + spare);
+            else if (view.hAlign() == Frx::HAlign::Center)
+                r.moveLeft(r.left() + spare / 2);
             r.setWidth(width);
-        else
+        } else {
             r.setHeight(width);
+        }
     }
     object->barcode = std::move(drawer);
     object->barcodeRotation = rotation;

@@ -214,7 +214,8 @@ void ZintBarcodeDrawer::draw(QPainter& painter, const QRectF& box, int rotation)
     const int quarter = ((rotation % 360) + 360) % 360 / 90;
     painter.save();
     painter.translate(box.center());
-    painter.rotate(quarter * 90.0);
+    // Quarter turns counter-clockwise, as memo texts turn.
+    painter.rotate(-quarter * 90.0);
     const bool sideways = quarter % 2 == 1;
     const double w = sideways ? box.height() : box.width();
     const double h = sideways ? box.width() : box.height();

@@ -92,6 +92,7 @@ private slots:
     void failingExpressionStopsPreparation();
     void userFunctionsAnswerThroughTheReport();
     void undrawnObjectsAreReportedOnce();
+    void textFeatures();
     void unknownPrinterFailsWithoutPrinting();
     void printsThroughCups();
     void previewShowsPreparedPages();
@@ -323,6 +324,56 @@ void TestReportLayout::undrawnObjectsAreReportedOnce()
     QVERIFY(report.SaveToData().contains("Rich2"));
 }
 
+void TestReportLayout::textFeatures()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="60" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxMasterData Name="Band" Height="30" Left="0" Top="0" Width="300" RowCount="1" Stretched="True">
+      <TfrxMemoView Name="Long" Left="10" Top="5" Width="120" Height="20" StretchMode="smActualHeight" Frame.Typ="15" Frame.Width="2" Text="one two three four five six seven eight nine ten eleven twelve"/>
+      <TfrxMemoView Name="Html" Left="150" Top="5" Width="150" Height="20" AllowHTMLTags="True" Text="&lt;b&gt;BOLD&lt;/b&gt; and &lt;i&gt;it&lt;/i&gt;"/>
+      <TfrxMemoView Name="Zero" Left="150" Top="30" Width="150" Height="20" HideZeros="True" Text="Z[0]Z [5]"/>
+      <TfrxMemoView Name="Plain" Left="150" Top="55" Width="150" Height="20" AllowExpressions="False" Text="[not evaluated]"/>
+    </TfrxMasterData>
+    <TfrxChild Name="Unused" Height="10" Left="0" Top="100" Width="300"/>
+    <TfrxFooter Name="After" Height="20" Left="0" Top="120" Width="300">
+      <TfrxMemoView Name="AfterMemo" Left="10" Top="0" Width="200" Height="20" Text="AFTER"/>
+    </TfrxFooter>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("text.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    const QString text = pageText(pdf, 1);
+    QVERIFY2(text.contains("BOLD and it") && !text.contains("<b>"), qPrintable(text));
+    QVERIFY2(text.contains("ZZ 5"), qPrintable(text));
+    QVERIFY2(text.contains("[not evaluated]"), qPrintable(text));
+
+    const QString png = m_dir.filePath("text.png");
+    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    const QImage image(png);
+    // The memo grew to hold its wrapped lines (its frame reaches far below its designed
+    // 20 px), and the band grew with it: the footer's text starts below the frame.
+    QVERIFY(OutputProbe::darkShare(image, {9, 30, 2, 30}) > 0.9);
+    int frameBottom = 0;
+    for (int y = 5; y < image.height(); ++y) {
+        if (OutputProbe::darkShare(image, {20, y, 100, 1}) > 0.9)
+            frameBottom = y;
+    }
+    QVERIFY2(frameBottom > 60, qPrintable(QString::number(frameBottom)));
+    int footerTop = -1;
+    for (int y = frameBottom + 2; y < image.height() && footerTop < 0; ++y) {
+        if (OutputProbe::darkShare(image, {12, y, 40, 1}) > 0)
+            footerTop = y;
+    }
+    QVERIFY2(footerTop > frameBottom, qPrintable(QString::number(footerTop)));
+}
+
 void TestReportLayout::unknownPrinterFailsWithoutPrinting()
 {
     TfrxReport report;
@@ -356,7 +407,7 @@ void TestReportLayout::printsThroughCups()
              qPrintable(error));
     report.setPrinterName("PDFFile");
     report.setShowDialog(false);
-    report.setCopies(1);
+    report.setCopies(2);
     QString printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn = printer; };
     ReportEngine engine(report);
@@ -374,7 +425,8 @@ void TestReportLayout::printsThroughCups()
         }() &&
             QFileInfo(spooled).size() > 0,
         60000);
-    QCOMPARE(OutputProbe::pdfPageCount(spooled), 3);
+    // Three labels, two copies each.
+    QCOMPARE(OutputProbe::pdfPageCount(spooled), 6);
     const QSizeF size = OutputProbe::pdfPageSizeMm(spooled, 1);
     QVERIFY2(qAbs(size.width() - 60) < 1 && qAbs(size.height() - 40) < 1,
              qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
