@@ -12,6 +12,9 @@
 #include "report/render/ZintBarcodeDrawer.h"
 #include "report/script/ScriptEngine.h"
 
+#include <QLinearGradient>
+#include <QRadialGradient>
+
 namespace {
 
 QFont toQFont(const Frx::Font& font)
@@ -41,15 +44,86 @@ Qt::PenStyle penStyle(Frx::FrameStyle style)
     return Qt::SolidLine;
 }
 
+PreparedObject::Line toLine(const QColor& color, double width, Frx::FrameStyle style)
+{
+    PreparedObject::Line line;
+    line.color = color.isValid() ? color : QColor(Qt::black);
+    line.width = width;
+    line.style = penStyle(style);
+    line.doubleLine = style == Frx::FrameStyle::Double;
+    return line;
+}
+
 PreparedObject::Frame toFrame(const Frx::Frame& frame)
 {
     PreparedObject::Frame out;
     out.sides = frame.sides;
-    out.width = frame.width;
-    out.color = frame.color.isValid() ? frame.color : QColor(Qt::black);
-    out.style = penStyle(frame.style);
-    out.doubleLine = frame.style == Frx::FrameStyle::Double;
+    out.line = toLine(frame.color, frame.width, frame.style);
+    out.left = toLine(frame.left.color, frame.left.width, frame.left.style);
+    out.right = toLine(frame.right.color, frame.right.width, frame.right.style);
+    out.top = toLine(frame.top.color, frame.top.width, frame.top.style);
+    out.bottom = toLine(frame.bottom.color, frame.bottom.width, frame.bottom.style);
+    if (frame.dropShadow) {
+        out.shadowWidth = frame.shadowWidth;
+        out.shadowColor = frame.shadowColor.isValid() ? frame.shadowColor : QColor(Qt::black);
+    }
     return out;
+}
+
+Qt::BrushStyle hatch(Frx::BrushStyle style)
+{
+    switch (style) {
+    case Frx::BrushStyle::Horizontal:
+        return Qt::HorPattern;
+    case Frx::BrushStyle::Vertical:
+        return Qt::VerPattern;
+    case Frx::BrushStyle::FDiagonal:
+        return Qt::FDiagPattern;
+    case Frx::BrushStyle::BDiagonal:
+        return Qt::BDiagPattern;
+    case Frx::BrushStyle::Cross:
+        return Qt::CrossPattern;
+    case Frx::BrushStyle::DiagCross:
+        return Qt::DiagCrossPattern;
+    case Frx::BrushStyle::Solid:
+    case Frx::BrushStyle::Clear:
+        break;
+    }
+    return Qt::NoBrush;
+}
+
+// Background colour and the pattern over it: hatching in the fore colour, or a gradient
+// across the box (horizontal and vertical styles; the others fade from the centre).
+void setFill(const Frx::Fill& fill, PreparedObject* object)
+{
+    const QRectF r = object->rect;
+    switch (fill.type) {
+    case Frx::FillType::Gradient: {
+        if (fill.gradientStyle == 0 || fill.gradientStyle == 1) {
+            QLinearGradient gradient(r.topLeft(),
+                                     fill.gradientStyle == 0 ? r.topRight() : r.bottomLeft());
+            gradient.setColorAt(0, fill.gradientStart);
+            gradient.setColorAt(1, fill.gradientEnd);
+            object->pattern = QBrush(gradient);
+        } else {
+            QRadialGradient gradient(r.center(), qMax(r.width(), r.height()) / 2);
+            gradient.setColorAt(0, fill.gradientStart);
+            gradient.setColorAt(1, fill.gradientEnd);
+            object->pattern = QBrush(gradient);
+        }
+        return;
+    }
+    case Frx::FillType::Glass:
+    case Frx::FillType::Brush:
+        break;
+    }
+    if (fill.style == Frx::BrushStyle::Clear)
+        return;
+    object->fill = fill.backColor;
+    const Qt::BrushStyle pattern = hatch(fill.style);
+    if (pattern != Qt::NoBrush)
+        object->pattern =
+            QBrush(fill.foreColor.isValid() ? fill.foreColor : QColor(Qt::black), pattern);
 }
 
 DisplayFormat toScriptFormat(const Frx::DisplayFormat& format)
@@ -104,7 +178,7 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
     object.name = view.name();
     object.rect = view.rect().translated(origin);
     object.frame = toFrame(view.frame());
-    object.fill = view.fill().backColor;
+    setFill(view.fill(), &object);
 
     bool ok = true;
     switch (view.kind()) {
@@ -128,7 +202,7 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
         const auto& line = static_cast<const TfrxLineView&>(view);
         object.kind = PreparedObject::Kind::Line;
         object.line = line.line().translated(origin);
-        object.frame.width = line.lineWidth();
+        object.frame.line.width = line.lineWidth();
         break;
     }
     case Frx::Kind::Shape: {

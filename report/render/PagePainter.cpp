@@ -8,10 +8,24 @@
 
 namespace {
 
-QPen framePen(const PreparedObject::Frame& frame)
+QPen linePen(const PreparedObject::Line& line)
 {
-    QPen pen(frame.color, frame.width, frame.style, Qt::FlatCap, Qt::MiterJoin);
-    return pen;
+    return QPen(line.color, line.width, line.style, Qt::FlatCap, Qt::MiterJoin);
+}
+
+void paintBackground(QPainter& painter, const PreparedObject& object)
+{
+    const PreparedObject::Frame& frame = object.frame;
+    if (frame.shadowWidth > 0) {
+        const QRectF r = object.rect;
+        const double s = frame.shadowWidth;
+        painter.fillRect(QRectF(r.right(), r.top() + s, s, r.height()), frame.shadowColor);
+        painter.fillRect(QRectF(r.left() + s, r.bottom(), r.width(), s), frame.shadowColor);
+    }
+    if (object.fill.isValid())
+        painter.fillRect(object.rect, object.fill);
+    if (object.pattern.style() != Qt::NoBrush)
+        painter.fillRect(object.rect, object.pattern);
 }
 
 } // namespace
@@ -27,21 +41,18 @@ void PagePainter::paintObject(QPainter& painter, const PreparedObject& object)
     painter.save();
     switch (object.kind) {
     case PreparedObject::Kind::Memo:
-        if (object.fill.isValid())
-            painter.fillRect(object.rect, object.fill);
+        paintBackground(painter, object);
         TextPainter::paint(painter, object.memo, object.rect);
         paintFrame(painter, object);
         break;
     case PreparedObject::Kind::Barcode:
-        if (object.fill.isValid())
-            painter.fillRect(object.rect, object.fill);
+        paintBackground(painter, object);
         if (object.barcode)
             object.barcode->draw(painter, object.rect, object.barcodeRotation);
         paintFrame(painter, object);
         break;
     case PreparedObject::Kind::Picture:
-        if (object.fill.isValid())
-            painter.fillRect(object.rect, object.fill);
+        paintBackground(painter, object);
         paintPicture(painter, object);
         paintFrame(painter, object);
         break;
@@ -58,49 +69,55 @@ void PagePainter::paintObject(QPainter& painter, const PreparedObject& object)
 void PagePainter::paintFrame(QPainter& painter, const PreparedObject& object)
 {
     const PreparedObject::Frame& frame = object.frame;
-    if (frame.sides == 0 || frame.width <= 0)
-        return;
     const QRectF r = object.rect;
-    auto drawSide = [&](QLineF line, QPointF inward) {
-        if (frame.doubleLine) {
-            QPen pen = framePen(frame);
-            pen.setWidthF(frame.width);
-            painter.setPen(pen);
-            painter.drawLine(line);
-            painter.drawLine(line.translated(inward * (frame.width * 2)));
-        } else {
-            painter.setPen(framePen(frame));
-            painter.drawLine(line);
-        }
+    auto drawSide = [&](const PreparedObject::Line& line, QLineF edge, QPointF inward) {
+        if (line.width <= 0)
+            return;
+        painter.setPen(linePen(line));
+        painter.drawLine(edge);
+        if (line.doubleLine)
+            painter.drawLine(edge.translated(inward * (line.width * 2)));
     };
-    // Sides overlap at the corners by half a pen width so corners are closed.
-    const double half = frame.width / 2;
-    if (frame.sides & 1)
-        drawSide(QLineF(r.left(), r.top() - half, r.left(), r.bottom() + half), {1, 0});
-    if (frame.sides & 2)
-        drawSide(QLineF(r.right(), r.top() - half, r.right(), r.bottom() + half), {-1, 0});
-    if (frame.sides & 4)
-        drawSide(QLineF(r.left() - half, r.top(), r.right() + half, r.top()), {0, 1});
-    if (frame.sides & 8)
-        drawSide(QLineF(r.left() - half, r.bottom(), r.right() + half, r.bottom()), {0, -1});
+    // Sides run on by half a pen width so corners are closed.
+    auto half = [](const PreparedObject::Line& line) { return line.width / 2; };
+    if (frame.sides & 1) {
+        const double h = half(frame.left);
+        drawSide(frame.left, QLineF(r.left(), r.top() - h, r.left(), r.bottom() + h), {1, 0});
+    }
+    if (frame.sides & 2) {
+        const double h = half(frame.right);
+        drawSide(frame.right, QLineF(r.right(), r.top() - h, r.right(), r.bottom() + h), {-1, 0});
+    }
+    if (frame.sides & 4) {
+        const double h = half(frame.top);
+        drawSide(frame.top, QLineF(r.left() - h, r.top(), r.right() + h, r.top()), {0, 1});
+    }
+    if (frame.sides & 8) {
+        const double h = half(frame.bottom);
+        drawSide(frame.bottom, QLineF(r.left() - h, r.bottom(), r.right() + h, r.bottom()),
+                 {0, -1});
+    }
 }
 
 void PagePainter::paintLine(QPainter& painter, const PreparedObject& object)
 {
-    if (object.frame.width <= 0)
+    if (object.frame.line.width <= 0)
         return;
-    painter.setPen(framePen(object.frame));
+    painter.setPen(linePen(object.frame.line));
     painter.drawLine(object.line);
 }
 
 void PagePainter::paintShape(QPainter& painter, const PreparedObject& object)
 {
     const QRectF r = object.rect;
-    if (object.frame.width > 0)
-        painter.setPen(framePen(object.frame));
+    if (object.frame.line.width > 0)
+        painter.setPen(linePen(object.frame.line));
     else
         painter.setPen(Qt::NoPen);
-    painter.setBrush(object.fill.isValid() ? QBrush(object.fill) : QBrush(Qt::NoBrush));
+    if (object.pattern.style() != Qt::NoBrush)
+        painter.setBrush(object.pattern);
+    else
+        painter.setBrush(object.fill.isValid() ? QBrush(object.fill) : QBrush(Qt::NoBrush));
     switch (object.shape) {
     case PreparedObject::ShapeKind::Rectangle:
         painter.drawRect(r);

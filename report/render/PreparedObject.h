@@ -2,6 +2,7 @@
 
 #include "report/render/BarcodeDrawer.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -48,13 +49,24 @@ struct PreparedObject
         Center
     };
 
-    struct Frame
+    struct Line
     {
-        int sides = 0; // 1 left, 2 right, 4 top, 8 bottom
-        double width = 1;
         QColor color = Qt::black;
+        double width = 1;
         Qt::PenStyle style = Qt::SolidLine;
         bool doubleLine = false;
+    };
+
+    struct Frame
+    {
+        int sides = 0;                 // 1 left, 2 right, 4 top, 8 bottom
+        Line line;                     // the frame's own line: outlines of lines and shapes
+        Line left, right, top, bottom; // each side may differ from the frame's line
+        double shadowWidth = 0;        // 0: no drop shadow
+        QColor shadowColor = Qt::black;
+
+        // The same line on every side.
+        void setLine(const Line& l) { line = left = right = top = bottom = l; }
     };
 
     struct Memo
@@ -84,7 +96,8 @@ struct PreparedObject
     Kind kind = Kind::Memo;
     QString name;
     QRectF rect;
-    QColor fill; // invalid: transparent
+    QColor fill;    // background colour; invalid: transparent
+    QBrush pattern; // hatch or gradient over the background; Qt::NoBrush: none
     Frame frame;
 
     Memo memo;

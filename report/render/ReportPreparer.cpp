@@ -236,7 +236,10 @@ bool ReportPreparer::closePage(bool lastPage)
     if (!m_pageOpen)
         return true;
     const bool endless = m_page->endlessHeight();
-    if (m_pageFooter && m_pageFooter->visible() && (!lastPage || m_pageFooter->printOnLastPage())) {
+    const bool footerWanted = m_pageFooter && m_pageFooter->visible() &&
+                              (!lastPage || m_pageFooter->printOnLastPage()) &&
+                              (!m_firstPageOfReportPage || m_pageFooter->printOnFirstPage());
+    if (footerWanted) {
         const double height = bandHeight(*m_pageFooter);
         if (height < 0)
             return false;

@@ -364,7 +364,7 @@ void TestRenderDrawing::framesAndShapesOnPixels()
     std::vector<PreparedObject> objects;
     PreparedObject framed = memoObject({20, 20, 100, 60}, QString(), "Arial");
     framed.frame.sides = 1 | 4; // left and top only
-    framed.frame.width = 3;
+    framed.frame.setLine({Qt::black, 3});
     objects.push_back(framed);
 
     PreparedObject ellipse;
@@ -382,7 +382,7 @@ void TestRenderDrawing::framesAndShapesOnPixels()
     PreparedObject line;
     line.kind = PreparedObject::Kind::Line;
     line.line = QLineF(150, 150, 250, 150);
-    line.frame.width = 4;
+    line.frame.setLine({Qt::black, 4});
     objects.push_back(line);
 
     const QString png = m_dir.filePath("shapes.png");

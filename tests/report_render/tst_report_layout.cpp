@@ -93,6 +93,7 @@ private slots:
     void userFunctionsAnswerThroughTheReport();
     void undrawnObjectsAreReportedOnce();
     void textFeatures();
+    void framesFillsAndShadows();
     void unknownPrinterFailsWithoutPrinting();
     void printsThroughCups();
     void previewShowsPreparedPages();
@@ -372,6 +373,50 @@ void TestReportLayout::textFeatures()
             footerTop = y;
     }
     QVERIFY2(footerTop > frameBottom, qPrintable(QString::number(footerTop)));
+}
+
+void TestReportLayout::framesFillsAndShadows()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="40" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxMemoView Name="Boxed" Left="20" Top="20" Width="100" Height="60" Fill.BackColor="255" Frame.Typ="15" Frame.Width="1" Frame.LeftLine.Width="8" Frame.DropShadow="True" Frame.ShadowWidth="6" Text=""/>
+    <TfrxShapeView Name="Hatched" Left="160" Top="20" Width="100" Height="60" Fill.Style="bsHorizontal" Fill.ForeColor="0" Frame.Width="0" Shape="skRectangle"/>
+    <TfrxMemoView Name="Faded" Left="160" Top="100" Width="100" Height="30" FillType="ftGradient" Fill.StartColor="16777215" Fill.EndColor="0" Fill.GradientStyle="gsHorizontal" Text=""/>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString png = m_dir.filePath("fills.png");
+    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    const QImage image(png);
+    // Red background (colours are BGR in formats), inside the frame.
+    QCOMPARE(QColor(image.pixel(70, 50)), QColor(Qt::red));
+    // The left side is 8 px wide, the others 1 px.
+    QVERIFY(OutputProbe::darkShare(image, {17, 30, 6, 40}) > 0.99);
+    QVERIFY(OutputProbe::darkShare(image, {119, 30, 2, 40}) >= 0.5);
+    QCOMPARE(OutputProbe::darkShare(image, {115, 30, 2, 40}), 0.0);
+    // Drop shadow to the right and below, offset by its width.
+    QVERIFY(OutputProbe::darkShare(image, {121, 30, 4, 40}) > 0.99);
+    QVERIFY(OutputProbe::darkShare(image, {40, 81, 70, 4}) > 0.99);
+    QCOMPARE(OutputProbe::darkShare(image, {121, 20, 4, 4}), 0.0);
+    // Horizontal hatching: some rows dark, some light, no vertical structure.
+    int darkRows = 0;
+    int lightRows = 0;
+    for (int y = 22; y < 78; ++y) {
+        const double share = OutputProbe::darkShare(image, {165, y, 90, 1});
+        darkRows += share > 0.99;
+        lightRows += share == 0.0;
+    }
+    QVERIFY2(darkRows > 3 && lightRows > 3,
+             qPrintable(QString("%1 %2").arg(darkRows).arg(lightRows)));
+    // Gradient from white on the left to black on the right.
+    QVERIFY(qGray(image.pixel(163, 115)) > 200);
+    QVERIFY(qGray(image.pixel(257, 115)) < 55);
 }
 
 void TestReportLayout::unknownPrinterFailsWithoutPrinting()
