@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+class QWidget;
+class TfrxReport;
+
+// The designer's save hook of the label plug-in: Save uploads the label format to the
+// business server ("labelFormatSavePlugin"), Save As writes a local ".fr3" file chosen in a
+// save-file dialog. The plug-in fills in the request's values and hands
+// frxDesignerSaveReport to the designer as its OnSaveReport callback.
+class TLabelFormatSaver
+{
+public:
+    // Asks for the file name of Save As; an empty result means cancelled. Tests install one
+    // instead of the platform dialog.
+    using FileNameChooser = std::function<QString(QWidget* parent, const QString& filter)>;
+
+    // The file-type entry of the dialog ("报表文件|*.fr3" in the platform's spelling).
+    static const QString FileFilter;
+    static const QString SavePluginCode; // "labelFormatSavePlugin"
+    static const QString SaveFailedText; // "报表保存失败!"
+
+    QString FWebUrl;
+    QString FHost;
+    QString LabelId;
+    QString version;
+    QString token;
+
+    // True when the report counts as saved: always after Save (the upload's outcome is
+    // told to the user, not to the designer); after Save As only when a file was written.
+    bool frxDesignerSaveReport(TfrxReport* Report, bool SaveAs);
+
+    // The definition text of the last Save.
+    const QString& FormatStr() const { return m_formatStr; }
+
+    // FWebUrl when set, else FHost, followed by "/system/executeplugin".
+    QString SaveAddress() const;
+    nlohmann::ordered_json SaveRequest() const;
+    // Saved report bytes as the server keeps them: UTF-8 without byte-order mark, every
+    // line ended by CR LF.
+    static QString FormatText(const QByteArray& saved);
+
+    static void SetFileNameChooser(FileNameChooser chooser);
+
+private:
+    bool SaveLabelFormat(const QString& address);
+    static QString ChooseFileName(QWidget* parent);
+
+    QString m_formatStr;
+};

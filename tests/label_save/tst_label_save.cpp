@@ -1,0 +1,314 @@
+#include "common/TUApp.h"
+#include "plugins/label/TLabelFormatSaver.h"
+#include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxReport.h"
+#include "report/core/TfrxReportPage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
+
+using Json = nlohmann::ordered_json;
+
+// A business server on loopback answering every save with the body the test sets.
+class SaveServer
+{
+public:
+    SaveServer()
+    {
+        m_server.Post("/system/executeplugin",
+                      [this](const httplib::Request& req, httplib::Response& res) {
+                          std::lock_guard lock(m_mutex);
+                          m_bodies.push_back(req.body);
+                          res.set_content(m_answer, "application/json");
+                      });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~SaveServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    void answer(const std::string& body)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = body;
+    }
+    std::vector<Json> requests()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Json> out;
+        for (const std::string& b : m_bodies)
+            out.push_back(Json::parse(b));
+        return out;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::string m_answer = R"({"status":200})";
+    std::vector<std::string> m_bodies;
+};
+
+class TstLabelSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void formatText_data();
+    void formatText();
+    void saveUploads();
+    void saveTwiceKeepsVersion();
+    void saveFailureTellsUserButCountsAsSaved_data();
+    void saveFailureTellsUserButCountsAsSaved();
+    void addressFallsBackToHost();
+    void saveAs_data();
+    void saveAs();
+    void saveAsUnwritableFileIsNotSaved();
+
+private:
+    static void fillReport(TfrxReport& report);
+    TLabelFormatSaver saverFor(const SaveServer& server) const;
+
+    QStringList m_boxes;
+    QString m_chosenName;
+    int m_chooserCalls = 0;
+    QString m_chooserFilter;
+};
+
+void TstLabelSave::init()
+{
+    m_boxes.clear();
+    m_chooserCalls = 0;
+    m_chosenName.clear();
+    TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+        m_boxes << r.text;
+        return MsgResult::IDOK;
+    });
+    TLabelFormatSaver::SetFileNameChooser([this](QWidget*, const QString& filter) {
+        ++m_chooserCalls;
+        m_chooserFilter = filter;
+        return m_chosenName;
+    });
+}
+
+void TstLabelSave::cleanup()
+{
+    TUApp::SetMessageBoxAnswerer(nullptr);
+    TLabelFormatSaver::SetFileNameChooser(nullptr);
+}
+
+void TstLabelSave::fillReport(TfrxReport& report)
+{
+    auto page = std::make_unique<TfrxReportPage>();
+    page->setName(QStringLiteral("Page1"));
+    auto memo = std::make_unique<TfrxMemoView>();
+    memo->setName(QStringLiteral("Memo1"));
+    memo->setRect(QRectF(10, 20, 100, 19));
+    memo->setMemoText(QStringLiteral("品名 [Items.\"Name\"]"));
+    page->addChild(std::move(memo));
+    report.root().addChild(std::move(page));
+}
+
+TLabelFormatSaver TstLabelSave::saverFor(const SaveServer& server) const
+{
+    TLabelFormatSaver saver;
+    saver.FWebUrl = server.base();
+    saver.FHost = QStringLiteral("http://127.0.0.1:1");
+    saver.LabelId = QStringLiteral("L-17");
+    saver.version = QStringLiteral("3");
+    saver.token = QStringLiteral("tok");
+    return saver;
+}
+
+void TstLabelSave::formatText_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("last line unended") << QByteArray("a\nb") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("mixed breaks") << QByteArray("a\rb\nc\r\n\r\nd")
+                                  << QStringLiteral("a\r\nb\r\nc\r\n\r\nd\r\n");
+    QTest::newRow("bom skipped") << QByteArray("\xEF\xBB\xBF<x/>\r\n")
+                                 << QStringLiteral("<x/>\r\n");
+    QTest::newRow("utf-8") << QByteArray("\xE6\xA0\x87\xE7\xAD\xBE") << QStringLiteral("标签\r\n");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("lf pair") << QByteArray("\n\r") << QStringLiteral("\r\n\r\n");
+}
+
+void TstLabelSave::formatText()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, text);
+    QCOMPARE(TLabelFormatSaver::FormatText(saved), text);
+}
+
+void TstLabelSave::saveUploads()
+{
+    SaveServer server;
+    TfrxReport report;
+    fillReport(report);
+    TLabelFormatSaver saver = saverFor(server);
+    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+    QCOMPARE(m_chooserCalls, 0);
+
+    const std::vector<Json> requests = server.requests();
+    QCOMPARE(requests.size(), size_t(1));
+    const Json& r = requests[0];
+    QStringList keys;
+    for (const auto& item : r.items())
+        keys << QString::fromStdString(item.key());
+    QCOMPARE(keys, (QStringList{"labelId", "plugin", "pluginData", "token"}));
+    QCOMPARE(r["labelId"].get<std::string>(), std::string("L-17"));
+    QCOMPARE(r["plugin"].get<std::string>(), std::string("labelFormatSavePlugin"));
+    QCOMPARE(r["token"].get<std::string>(), std::string("tok"));
+    QStringList dataKeys;
+    for (const auto& item : r["pluginData"].items())
+        dataKeys << QString::fromStdString(item.key());
+    QCOMPARE(dataKeys, (QStringList{"labelId", "version", "prnFormat"}));
+    QCOMPARE(r["pluginData"]["labelId"].get<std::string>(), std::string("L-17"));
+    QCOMPARE(r["pluginData"]["version"].get<std::string>(), std::string("3"));
+    const QString prn = QString::fromStdString(r["pluginData"]["prnFormat"].get<std::string>());
+    QVERIFY(prn.endsWith(QStringLiteral("\r\n")));
+    QVERIFY(!prn.startsWith(QChar(0xFEFF)));
+    QVERIFY(!prn.contains(QRegularExpression(QStringLiteral("[^\\r]\\n|\\r[^\\n]"))));
+    QCOMPARE(prn, saver.FormatStr());
+
+    // What was uploaded is the report: it loads back with the memo's text.
+    TfrxReport back;
+    QString error;
+    QVERIFY2(back.LoadFromText(prn, &error), qPrintable(error));
+    auto* memo = dynamic_cast<TfrxMemoView*>(back.FindObject(QStringLiteral("Memo1")));
+    QVERIFY(memo);
+    QCOMPARE(memo->memoText(), QStringLiteral("品名 [Items.\"Name\"]"));
+}
+
+void TstLabelSave::saveTwiceKeepsVersion()
+{
+    // A label the server did not hold before: a new report saved under the request's id.
+    SaveServer server;
+    TfrxReport report;
+    TLabelFormatSaver saver = saverFor(server);
+    saver.version = QString();
+    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    fillReport(report);
+    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    const std::vector<Json> requests = server.requests();
+    QCOMPARE(requests.size(), size_t(2));
+    for (const Json& r : requests) {
+        QCOMPARE(r["labelId"].get<std::string>(), std::string("L-17"));
+        QCOMPARE(r["pluginData"]["labelId"].get<std::string>(), std::string("L-17"));
+        QCOMPARE(r["pluginData"]["version"].get<std::string>(), std::string());
+    }
+    QVERIFY(requests[1]["pluginData"]["prnFormat"].get<std::string>().find("Memo1") !=
+            std::string::npos);
+}
+
+void TstLabelSave::saveFailureTellsUserButCountsAsSaved_data()
+{
+    QTest::addColumn<std::string>("answer");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("status 500") << std::string(R"({"status":500,"message":"格式太长"})")
+                                << QStringList{QStringLiteral("格式太长"),
+                                               TLabelFormatSaver::SaveFailedText};
+    QTest::newRow("no status") << std::string(R"({"message":"x"})")
+                               << QStringList{QStringLiteral("x"),
+                                              TLabelFormatSaver::SaveFailedText};
+}
+
+void TstLabelSave::saveFailureTellsUserButCountsAsSaved()
+{
+    QFETCH(std::string, answer);
+    QFETCH(QStringList, boxes);
+    SaveServer server;
+    server.answer(answer);
+    TfrxReport report;
+    fillReport(report);
+    TLabelFormatSaver saver = saverFor(server);
+    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    QCOMPARE(server.requests().size(), size_t(1));
+    // The service's own box may word the server's message; the last box is ours.
+    QVERIFY(!m_boxes.isEmpty());
+    QCOMPARE(m_boxes.last(), boxes.last());
+    QVERIFY2(m_boxes.join('|').contains(boxes.first()), qPrintable(m_boxes.join('|')));
+}
+
+void TstLabelSave::addressFallsBackToHost()
+{
+    SaveServer server;
+    TfrxReport report;
+    fillReport(report);
+    TLabelFormatSaver saver = saverFor(server);
+    saver.FHost = server.base();
+    saver.FWebUrl.clear();
+    QCOMPARE(saver.SaveAddress(), server.base() + QStringLiteral("/system/executeplugin"));
+    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    QCOMPARE(server.requests().size(), size_t(1));
+    QVERIFY(m_boxes.isEmpty());
+
+    // No server at all: the transfer fails, the user sees only the save failure.
+    saver.FHost = QStringLiteral("http://127.0.0.1:1");
+    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    QCOMPARE(m_boxes, QStringList{TLabelFormatSaver::SaveFailedText});
+}
+
+void TstLabelSave::saveAs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("with extension") << QStringLiteral("label.fr3") << true;
+    QTest::newRow("without extension") << QStringLiteral("label") << true;
+}
+
+void TstLabelSave::saveAs()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+    SaveServer server;
+    QTemporaryDir dir;
+    m_chosenName = name.isEmpty() ? QString() : dir.filePath(name);
+    TfrxReport report;
+    fillReport(report);
+    TLabelFormatSaver saver = saverFor(server);
+    QCOMPARE(saver.frxDesignerSaveReport(&report, true), saved);
+    QCOMPARE(m_chooserCalls, 1);
+    QCOMPARE(m_chooserFilter, QStringLiteral("报表文件 (*.fr3)"));
+    QVERIFY(server.requests().empty());
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), saved ? QStringList{name} : QStringList{});
+    if (saved) {
+        TfrxReport back;
+        QVERIFY(back.LoadFromFile(dir.filePath(name)));
+        QVERIFY(back.FindObject(QStringLiteral("Memo1")));
+    }
+}
+
+void TstLabelSave::saveAsUnwritableFileIsNotSaved()
+{
+    QTemporaryDir dir;
+    m_chosenName = dir.filePath(QStringLiteral("missing/label.fr3"));
+    TfrxReport report;
+    fillReport(report);
+    TLabelFormatSaver saver;
+    QVERIFY(!saver.frxDesignerSaveReport(&report, true));
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(m_boxes.first().startsWith(TLabelFormatSaver::SaveFailedText));
+}
+
+QTEST_MAIN(TstLabelSave)
+#include "tst_label_save.moc"
