@@ -66,8 +66,13 @@ std::unique_ptr<TPlugin> TPluginManager::GetPlugin(QObject* application, const Q
     // the loader's count.
     void* library = ::dlopen(target.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        TUApp::WriteLocalErrLog(QStringLiteral("PluginManager.GetPlugin"),
-                                QStringLiteral("文件%1打开失败。").arg(fileName));
+        // The loader's reason on a line of its own: a library that is present but does not
+        // load (a missing symbol or dependency) is otherwise hard to tell from a missing one.
+        const char* reason = ::dlerror();
+        QString content = QStringLiteral("文件%1打开失败。").arg(fileName);
+        if (reason)
+            content += QStringLiteral("\r\n") + QString::fromLocal8Bit(reason);
+        TUApp::WriteLocalErrLog(QStringLiteral("PluginManager.GetPlugin"), content);
         return nullptr;
     }
     auto call =
