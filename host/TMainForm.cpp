@@ -88,7 +88,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(TUApp::Caption);
     setWindowIcon(appIcon());
-    if (!QApplication::windowIcon().cacheKey())
+    if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(windowIcon());
 
     m_myFunc = new TMyThread(this);
