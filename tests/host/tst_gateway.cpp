@@ -191,7 +191,8 @@ private slots:
     {
         // The plug-in holds the GUI thread in a nested event loop (like a modal window); a
         // second request waits for the gate; the gateway is stopped from inside that loop.
-        auto running = postAsync("{\"wait\":1500,\"id\":1}");
+        const QString release = m_dir.filePath(QStringLiteral("release-call"));
+        auto running = postAsync(QByteArray("{\"waitFor\":\"") + release.toUtf8() + "\",\"id\":1}");
         std::future<HttpAnswer> waiting;
         std::future<HttpAnswer> afterRestart;
         bool stopped = false;
@@ -214,6 +215,8 @@ private slots:
             QVERIFY2(m_gateway->Start(m_port, &error), qPrintable(error));
             // Still inside the first call: this one must wait until it returns.
             afterRestart = postAsync("{\"id\":3}");
+            QVERIFY(waitBlocked([this] { return m_carrier->WaitingForGate() == 1; }));
+            QFile(release).open(QIODevice::WriteOnly);
         });
         stopper.start();
         QElapsedTimer timer;

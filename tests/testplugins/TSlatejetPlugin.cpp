@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -43,6 +44,19 @@ public:
         }
         ++running;
         const bool overlap = running > 1;
+        if (request.is_object() && request.contains("waitFor")) {
+            // Holds the GUI thread, handling events, until the test lets it go.
+            const QString path = QString::fromStdString(request["waitFor"].get<std::string>());
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, path] {
+                if (QFile::exists(path))
+                    loop.quit();
+            });
+            poll.start(10);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         if (request.is_object() && request.contains("wait")) {
             // Like a modal window: the GUI thread keeps handling events meanwhile.
             QEventLoop loop;
