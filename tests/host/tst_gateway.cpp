@@ -6,9 +6,11 @@
 #include "host/TFormText.h"
 #include "host/THttpGateway.h"
 #include "host/TMyThread.h"
+#include "host/TQvrExtension.h"
 #include "host/TTextFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,6 +237,22 @@ private slots:
         QCOMPARE(json["overlap"].get<bool>(), false);
         QCOMPARE(QString::fromStdString(json["echo"].get<std::string>()),
                  QStringLiteral("{\"id\":3}"));
+    }
+
+    void unwritableDumpFailsTheCall()
+    {
+        QFile::remove(demoFile());
+        QVERIFY(QDir().mkdir(demoFile()));
+        auto reply = postAsync("{\"id\":4}");
+        QElapsedTimer timer;
+        timer.start();
+        while (!ready(reply) && timer.elapsed() < 20000)
+            QTest::qWait(10);
+        const HttpAnswer answer = reply.get();
+        QCOMPARE(answer.status, 500);
+        QVERIFY2(QString::fromUtf8(answer.body).contains(TQvrExtension::DemoFileName),
+                 answer.body.constData());
+        QVERIFY(QDir().rmdir(demoFile()));
     }
 
     void portInUseFails()
