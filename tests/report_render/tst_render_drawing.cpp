@@ -75,6 +75,8 @@ private slots:
     void barcodeDecodesBack_data();
     void barcodeDecodesBack();
     void barcodeWidthFollowsModules();
+    void errorLevelGrowsTheSymbol_data();
+    void errorLevelGrowsTheSymbol();
     void barcodeRejectsBadData_data();
     void barcodeRejectsBadData();
     void everyBarTypeIsKnown();
@@ -188,6 +190,40 @@ void TestRenderDrawing::barcodeWidthFollowsModules()
     QVERIFY(qr.encode(request, nullptr));
     QCOMPARE(qr.moduleCount(), 21);
     QCOMPARE(qr.naturalSize(), QSizeF(25 * 5, 25 * 5));
+}
+
+void TestRenderDrawing::errorLevelGrowsTheSymbol_data()
+{
+    QTest::addColumn<QString>("barType");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::newRow("qr L to H") << "bcCodeQR" << 0 << 3;
+    QTest::newRow("pdf417 level 1 to 6") << "bcCodePDF417" << 1 << 6;
+    QTest::newRow("aztec 10 to 50 percent") << "bcCodeAztec" << 10 << 50;
+}
+
+void TestRenderDrawing::errorLevelGrowsTheSymbol()
+{
+    QFETCH(QString, barType);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    BarcodeRequest request;
+    request.barType = barType;
+    request.data = QString::fromUtf8("FERROVANE 标签 0123456789 ABCDEFGHIJ");
+    request.moduleSize = 2;
+    auto area = [&request](int level) {
+        request.errorLevel = level;
+        ZintBarcodeDrawer drawer;
+        QString error;
+        if (!drawer.encode(request, &error))
+            return -1.0;
+        const QSizeF size = drawer.naturalSize();
+        return size.width() * size.height();
+    };
+    const double small = area(low);
+    const double large = area(high);
+    QVERIFY(small > 0);
+    QVERIFY2(large > small, qPrintable(QString("%1 <= %2").arg(large).arg(small)));
 }
 
 void TestRenderDrawing::barcodeRejectsBadData_data()
