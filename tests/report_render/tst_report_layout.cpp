@@ -96,6 +96,7 @@ private slots:
     void framesFillsAndShadows();
     void unknownPrinterFailsWithoutPrinting();
     void printsThroughCups();
+    void printDialogIsAnswered();
     void previewShowsPreparedPages();
 
 private:
@@ -476,6 +477,49 @@ void TestReportLayout::printsThroughCups()
     QVERIFY2(qAbs(size.width() - 60) < 1 && qAbs(size.height() - 40) < 1,
              qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
     verifyInOrder(pageText(spooled, 2), {"扳手 Wrench", "Price 30.00"});
+}
+
+void TestReportLayout::printDialogIsAnswered()
+{
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-p", "PDFFile"});
+    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+        QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromFile(dataFile("band_columns.fr3"), &error), qPrintable(error));
+    report.setPrinterName("PDFFile");
+    report.setShowDialog(true);
+    QStringList printedOn;
+    report.OnPrintReport = [&printedOn](const QString& printer) { printedOn << printer; };
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+
+    auto answerDialog = [](bool accept) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+    };
+    // Cancelling the dialog prints nothing and is no error.
+    answerDialog(false);
+    QVERIFY(!engine.Print());
+    QVERIFY(engine.errorString().isEmpty());
+    QVERIFY(printedOn.isEmpty());
+
+    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    QFile::remove(spooled);
+    answerDialog(true);
+    QVERIFY2(engine.Print(), qPrintable(engine.errorString()));
+    QCOMPARE(printedOn, QStringList{"PDFFile"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(spooled).size() > 0 &&
+                                 pageText(spooled, 1).simplified().startsWith("C1 C2 C3"),
+                             60000);
 }
 
 void TestReportLayout::previewShowsPreparedPages()
