@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTreeWidget>
+
+class TfrxReport;
+
+// The report's data sources and their fields (by alias). A field drags as the memo text
+// [Source."Field"]; double-clicking one asks for such a memo too.
+class DataTree : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DataTree(QWidget* parent = nullptr);
+
+    void fill(const TfrxReport& report);
+    // The expression a field item stands for; empty for data-source items.
+    static QString expressionOf(const QTreeWidgetItem* item);
+    static QString fieldExpression(const QString& source, const QString& field);
+
+signals:
+    void fieldActivated(const QString& expression);
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+};

@@ -1,0 +1,75 @@
+#include "report/designer/DesignerDocument.h"
+
+#include "report/core/TfrxReport.h"
+
+namespace {
+// Enough for a label session; the oldest copies go first.
+constexpr size_t MaxUndo = 100;
+} // namespace
+
+DesignerDocument::DesignerDocument(TfrxReport& report, QObject* parent)
+    : QObject(parent), m_report(report)
+{
+}
+
+DesignerDocument::~DesignerDocument() = default;
+
+void DesignerDocument::edit(Change kind, const std::function<void()>& change)
+{
+    m_undo.push_back(copyOfReport());
+    if (m_undo.size() > MaxUndo)
+        m_undo.erase(m_undo.begin());
+    m_redo.clear();
+    change();
+    setModified(true);
+    emit changed(kind);
+    emit historyChanged();
+}
+
+void DesignerDocument::undo()
+{
+    swapWith(m_undo, m_redo);
+}
+
+void DesignerDocument::redo()
+{
+    swapWith(m_redo, m_undo);
+}
+
+void DesignerDocument::swapWith(std::vector<std::unique_ptr<TfrxReport>>& from,
+                                std::vector<std::unique_ptr<TfrxReport>>& to)
+{
+    if (from.empty())
+        return;
+    to.push_back(copyOfReport());
+    std::unique_ptr<TfrxReport> target = std::move(from.back());
+    from.pop_back();
+    m_report.AssignDefinition(*target);
+    setModified(true);
+    emit reset();
+    emit historyChanged();
+}
+
+void DesignerDocument::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+QString DesignerDocument::uniqueName(const QString& prefix) const
+{
+    for (int i = 1;; ++i) {
+        const QString name = prefix + QString::number(i);
+        if (!m_report.FindObject(name))
+            return name;
+    }
+}
+
+std::unique_ptr<TfrxReport> DesignerDocument::copyOfReport() const
+{
+    auto copy = std::make_unique<TfrxReport>();
+    copy->AssignDefinition(m_report);
+    return copy;
+}

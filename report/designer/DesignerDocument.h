@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TfrxReport;
+
+// The report being designed with its undo history and modified mark. Every change goes
+// through edit(), which keeps a copy of the definition from before the change; undo and
+// redo swap whole definitions, so every model pointer is stale after reset().
+class DesignerDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesignerDocument(TfrxReport& report, QObject* parent = nullptr);
+    ~DesignerDocument() override;
+
+    TfrxReport& report() const { return m_report; }
+
+    enum class Change
+    {
+        Geometry, // positions, sizes and properties of existing objects
+        Structure // objects added or removed
+    };
+    // Records the definition, runs change and marks the report modified.
+    void edit(Change kind, const std::function<void()>& change);
+
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    void undo();
+    void redo();
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+
+    // Name + the smallest number not used by any element of the report.
+    QString uniqueName(const QString& prefix) const;
+
+signals:
+    void modifiedChanged(bool modified);
+    void changed(DesignerDocument::Change kind);
+    // The whole definition was replaced (undo, redo).
+    void reset();
+    void historyChanged();
+
+private:
+    std::unique_ptr<TfrxReport> copyOfReport() const;
+    void swapWith(std::vector<std::unique_ptr<TfrxReport>>& from,
+                  std::vector<std::unique_ptr<TfrxReport>>& to);
+
+    TfrxReport& m_report;
+    std::vector<std::unique_ptr<TfrxReport>> m_undo;
+    std::vector<std::unique_ptr<TfrxReport>> m_redo;
+    bool m_modified = false;
+};

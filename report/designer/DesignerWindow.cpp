@@ -1,0 +1,294 @@
+#include "report/designer/DesignerWindow.h"
+
+#include "common/TUApp.h"
+#include "report/core/TfrxBand.h"
+#include "report/core/TfrxBarCodeView.h"
+#include "report/core/TfrxLineView.h"
+#include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxReport.h"
+#include "report/core/TfrxReportPage.h"
+#include "report/core/TfrxShapeView.h"
+#include "report/designer/DataTree.h"
+#include "report/designer/DesignerDocument.h"
+#include "report/designer/DesignerScene.h"
+#include "report/designer/PropertyPanel.h"
+#include "report/designer/TfrxDesigner.h"
+#include "report/render/ReportEngine.h"
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent)
+    : QDialog(parent), m_designer(designer)
+{
+    setWindowTitle(QStringLiteral("报表设计器[*]"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setLayoutDirection(designer.RTLLanguage ? Qt::RightToLeft : Qt::LeftToRight);
+    resize(1100, 750);
+    m_document = new DesignerDocument(report, this);
+    m_scene = new DesignerScene(*m_document, this);
+
+    auto* toolbar = new QToolBar(this);
+    m_save = toolbar->addAction(QStringLiteral("保存"), this, &DesignerWindow::save);
+    m_save->setShortcut(QKeySequence::Save);
+    m_saveAs = toolbar->addAction(QStringLiteral("另存为"), this, &DesignerWindow::saveAs);
+    toolbar->addSeparator();
+    m_undo = toolbar->addAction(QStringLiteral("撤销"), m_document, &DesignerDocument::undo);
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = toolbar->addAction(QStringLiteral("重做"), m_document, &DesignerDocument::redo);
+    m_redo->setShortcut(QKeySequence::Redo);
+    toolbar->addSeparator();
+    const QString names[4] = {QStringLiteral("文本"), QStringLiteral("条码"),
+                              QStringLiteral("线条"), QStringLiteral("图形")};
+    for (int i = 0; i < 4; ++i) {
+        m_insert[i] =
+            toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
+    }
+    m_delete = toolbar->addAction(QStringLiteral("删除"), this, &DesignerWindow::deleteSelection);
+    toolbar->addSeparator();
+    m_preview = toolbar->addAction(QStringLiteral("预览"), this, &DesignerWindow::preview);
+
+    m_tree = new DataTree(this);
+    m_tree->fill(report);
+    m_view = new QGraphicsView(m_scene, this);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->setAcceptDrops(true);
+    m_view->setDragMode(QGraphicsView::RubberBandDrag);
+    m_pageTabs = new QTabBar(this);
+    auto* center = new QWidget(this);
+    auto* centerLayout = new QVBoxLayout(center);
+    centerLayout->setContentsMargins(0, 0, 0, 0);
+    centerLayout->addWidget(m_pageTabs);
+    centerLayout->addWidget(m_view);
+    m_panel = new PropertyPanel(*m_document, this);
+    auto* panelScroll = new QScrollArea(this);
+    panelScroll->setWidget(m_panel);
+    panelScroll->setWidgetResizable(true);
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(center);
+    splitter->addWidget(panelScroll);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 650, 260});
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(toolbar);
+    layout->addWidget(splitter);
+
+    connect(m_document, &DesignerDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_document, &DesignerDocument::reset, this, &DesignerWindow::documentReset);
+    connect(m_document, &DesignerDocument::changed, this,
+            [this](DesignerDocument::Change kind) { documentChanged(int(kind)); });
+    connect(m_document, &DesignerDocument::historyChanged, this, &DesignerWindow::updateActions);
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
+        m_panel->setView(m_scene->selectedView());
+        updateActions();
+    });
+    connect(m_scene, &DesignerScene::deleteRequested, this, &DesignerWindow::deleteSelection);
+    connect(m_scene, &DesignerScene::textDropped, this,
+            [this](const QString& text, const QPointF& pos) { insertField(text, &pos); });
+    connect(m_tree, &DataTree::fieldActivated, this,
+            [this](const QString& expression) { insertField(expression); });
+    connect(m_pageTabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index != m_scene->pageIndex()) {
+            m_panel->setView(nullptr);
+            m_scene->setPageIndex(index);
+        }
+    });
+    rebuildPageTabs();
+    updateActions();
+}
+
+DesignerWindow::~DesignerWindow() = default;
+
+QAction* DesignerWindow::insertAction(ObjectKind kind) const
+{
+    return m_insert[int(kind)];
+}
+
+bool DesignerWindow::save()
+{
+    return runSave(false);
+}
+
+bool DesignerWindow::saveAs()
+{
+    return runSave(true);
+}
+
+bool DesignerWindow::runSave(bool saveAs)
+{
+    // Text typed into the panel but not yet applied belongs to what is saved.
+    m_panel->applyPending();
+    const TfrxDesigner::SaveReportHandler& hook = m_designer.OnSaveReport();
+    if (!hook || !hook(&m_document->report(), saveAs))
+        return false;
+    m_document->setModified(false);
+    m_savedOnce = true;
+    return true;
+}
+
+void DesignerWindow::reject()
+{
+    m_panel->applyPending();
+    if (m_document->isModified()) {
+        if (m_designer.OnSaveReport()) {
+            if (TUApp::ConfirmMsgDlg(QStringLiteral("报表已修改，是否保存？")) && !save())
+                return; // not saved: the changes stay open for another try
+        } else if (!TUApp::ConfirmMsgDlg(
+                       QStringLiteral("报表已修改，关闭后修改将丢失。确定关闭吗？"))) {
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+TfrxComponent* DesignerWindow::defaultContainer() const
+{
+    if (TfrxView* v = m_scene->selectedView()) {
+        if (v->kind() == Frx::Kind::Band)
+            return v;
+        if (v->parent())
+            return v->parent();
+    }
+    TfrxReportPage* page = m_scene->page();
+    if (!page)
+        return nullptr;
+    const QList<TfrxBand*> bands = page->bands();
+    for (TfrxBand* band : bands) {
+        if (band->isDataBand())
+            return band;
+    }
+    return bands.isEmpty() ? static_cast<TfrxComponent*>(page) : bands.first();
+}
+
+TfrxView* DesignerWindow::insertObject(ObjectKind kind, TfrxComponent* container, QPointF pos,
+                                       const QString& text)
+{
+    if (!container)
+        container = defaultContainer();
+    if (!container)
+        return nullptr;
+    std::unique_ptr<TfrxView> view;
+    switch (kind) {
+    case ObjectKind::Memo: {
+        auto memo = std::make_unique<TfrxMemoView>();
+        memo->setName(m_document->uniqueName(QStringLiteral("Memo")));
+        memo->setRect(QRectF(pos, QSizeF(94.49, 18.9)));
+        memo->setMemoText(text);
+        view = std::move(memo);
+        break;
+    }
+    case ObjectKind::BarCode: {
+        auto bc = std::make_unique<TfrxBarCodeView>();
+        bc->setName(m_document->uniqueName(QStringLiteral("BarCode")));
+        bc->setBarType(QStringLiteral("bcCode128"));
+        bc->setBarText(QStringLiteral("12345678"));
+        bc->setRect(QRectF(pos, QSizeF(100, 50)));
+        view = std::move(bc);
+        break;
+    }
+    case ObjectKind::Line: {
+        auto line = std::make_unique<TfrxLineView>();
+        line->setName(m_document->uniqueName(QStringLiteral("Line")));
+        line->setRect(QRectF(pos, QSizeF(100, 0)));
+        line->setFrameSides(Frx::FrameTop);
+        view = std::move(line);
+        break;
+    }
+    case ObjectKind::Shape: {
+        auto shape = std::make_unique<TfrxShapeView>();
+        shape->setName(m_document->uniqueName(QStringLiteral("Shape")));
+        shape->setRect(QRectF(pos, QSizeF(94.49, 56.69)));
+        view = std::move(shape);
+        break;
+    }
+    }
+    TfrxView* added = nullptr;
+    m_document->edit(DesignerDocument::Change::Structure,
+                     [&] { added = static_cast<TfrxView*>(container->addChild(std::move(view))); });
+    m_scene->select(added);
+    return added;
+}
+
+TfrxMemoView* DesignerWindow::insertField(const QString& expression, const QPointF* scenePos)
+{
+    TfrxComponent* container = nullptr;
+    QPointF pos(8, 8);
+    if (scenePos)
+        container = m_scene->containerAt(*scenePos, &pos);
+    return static_cast<TfrxMemoView*>(insertObject(ObjectKind::Memo, container, pos, expression));
+}
+
+void DesignerWindow::deleteSelection()
+{
+    const QList<TfrxView*> views = m_scene->selectedViews();
+    if (views.isEmpty())
+        return;
+    QStringList names;
+    for (TfrxView* v : views)
+        names << v->name();
+    m_panel->setView(nullptr);
+    m_scene->clearSelection();
+    m_document->edit(DesignerDocument::Change::Structure, [&] {
+        // By name: deleting a band takes its objects along, so later pointers may be gone.
+        for (const QString& name : names) {
+            TfrxComponent* c = m_document->report().FindObject(name);
+            if (c && c->parent())
+                c->parent()->takeChild(c->parent()->indexOfChild(c));
+        }
+    });
+}
+
+void DesignerWindow::preview()
+{
+    m_panel->applyPending();
+    ReportEngine engine(m_document->report());
+    engine.setParentWidget(this);
+    engine.ShowReport();
+}
+
+void DesignerWindow::documentReset()
+{
+    m_panel->setView(nullptr);
+    rebuildPageTabs();
+    m_scene->rebuild();
+    m_panel->setView(m_scene->selectedView());
+}
+
+void DesignerWindow::documentChanged(int kind)
+{
+    if (DesignerDocument::Change(kind) == DesignerDocument::Change::Structure) {
+        m_scene->rebuild();
+        m_panel->setView(m_scene->selectedView());
+    } else {
+        m_scene->syncItems();
+        m_panel->refresh();
+    }
+}
+
+void DesignerWindow::updateActions()
+{
+    m_undo->setEnabled(m_document->canUndo());
+    m_redo->setEnabled(m_document->canRedo());
+    m_delete->setEnabled(!m_scene->selectedViews().isEmpty());
+    const bool canSave = bool(m_designer.OnSaveReport());
+    m_save->setEnabled(canSave);
+    m_saveAs->setEnabled(canSave);
+}
+
+void DesignerWindow::rebuildPageTabs()
+{
+    const QSignalBlocker block(m_pageTabs);
+    while (m_pageTabs->count() > 0)
+        m_pageTabs->removeTab(0);
+    for (TfrxReportPage* page : m_document->report().pages())
+        m_pageTabs->addTab(page->name());
+    m_pageTabs->setCurrentIndex(m_scene->pageIndex());
+    m_pageTabs->setVisible(m_pageTabs->count() > 1);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointF>
+
+class DataTree;
+class DesignerDocument;
+class DesignerScene;
+class PropertyPanel;
+class QAction;
+class QGraphicsView;
+class QTabBar;
+class TfrxComponent;
+class TfrxDesigner;
+class TfrxMemoView;
+class TfrxReport;
+class TfrxView;
+
+// The modal designer window: toolbar, data tree, page view and property panel over one
+// report. Save and Save As go through the designer's OnSaveReport; closing with unsaved
+// changes asks first.
+class DesignerWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class ObjectKind
+    {
+        Memo,
+        BarCode,
+        Line,
+        Shape
+    };
+
+    DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent = nullptr);
+    ~DesignerWindow() override;
+
+    DesignerDocument& document() const { return *m_document; }
+    DesignerScene* scene() const { return m_scene; }
+    QGraphicsView* pageView() const { return m_view; }
+    DataTree* dataTree() const { return m_tree; }
+    PropertyPanel* propertyPanel() const { return m_panel; }
+    QAction* saveAction() const { return m_save; }
+    QAction* saveAsAction() const { return m_saveAs; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
+    QAction* deleteAction() const { return m_delete; }
+    QAction* insertAction(ObjectKind kind) const;
+
+    // Both call OnSaveReport; true when the report now counts as saved.
+    bool save();
+    bool saveAs();
+    bool savedOnce() const { return m_savedOnce; }
+
+    // A new object in container (a band or page; nullptr: where the selection suggests) at
+    // pos, selected afterwards; a memo gets text.
+    TfrxView* insertObject(ObjectKind kind, TfrxComponent* container = nullptr,
+                           QPointF pos = QPointF(8, 8), const QString& text = QString());
+    // A memo showing a data field: at a scene point (a drop), or where the selection
+    // suggests when scenePos is null.
+    TfrxMemoView* insertField(const QString& expression, const QPointF* scenePos = nullptr);
+    void deleteSelection();
+    void preview();
+
+public slots:
+    void reject() override;
+
+private:
+    bool runSave(bool saveAs);
+    TfrxComponent* defaultContainer() const;
+    void documentReset();
+    void documentChanged(int kind);
+    void updateActions();
+    void rebuildPageTabs();
+
+    const TfrxDesigner& m_designer;
+    DesignerDocument* m_document = nullptr;
+    DesignerScene* m_scene = nullptr;
+    QGraphicsView* m_view = nullptr;
+    DataTree* m_tree = nullptr;
+    PropertyPanel* m_panel = nullptr;
+    QTabBar* m_pageTabs = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_saveAs = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    QAction* m_delete = nullptr;
+    QAction* m_preview = nullptr;
+    QAction* m_insert[4] = {};
+    bool m_savedOnce = false;
+};

@@ -1,0 +1,287 @@
+#include "report/designer/PropertyPanel.h"
+
+#include "common/TUApp.h"
+#include "report/core/TfrxBarCodeView.h"
+#include "report/core/TfrxBarcode2DView.h"
+#include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxReport.h"
+#include "report/designer/DesignerDocument.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+bool hasText(const TfrxView* v)
+{
+    return v && (v->kind() == Frx::Kind::Memo || v->kind() == Frx::Kind::BarCode ||
+                 v->kind() == Frx::Kind::Barcode2D);
+}
+} // namespace
+
+PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
+    : QWidget(parent), m_document(document)
+{
+    auto* form = new QFormLayout;
+    m_class = new QLabel(this);
+    form->addRow(QStringLiteral("类型"), m_class);
+    m_name = new QLineEdit(this);
+    form->addRow(QStringLiteral("名称"), m_name);
+    m_left = newSpin(-10000, 10000);
+    m_top = newSpin(-10000, 10000);
+    m_width = newSpin(0, 10000);
+    m_height = newSpin(0, 10000);
+    form->addRow(QStringLiteral("左"), m_left);
+    form->addRow(QStringLiteral("上"), m_top);
+    form->addRow(QStringLiteral("宽"), m_width);
+    form->addRow(QStringLiteral("高"), m_height);
+
+    m_textGroup = new QWidget(this);
+    auto* textLayout = new QVBoxLayout(m_textGroup);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    m_textLabel = new QLabel(m_textGroup);
+    m_text = new QPlainTextEdit(m_textGroup);
+    m_text->setTabChangesFocus(true);
+    m_applyText = new QPushButton(QStringLiteral("应用文本"), m_textGroup);
+    textLayout->addWidget(m_textLabel);
+    textLayout->addWidget(m_text);
+    textLayout->addWidget(m_applyText);
+    form->addRow(m_textGroup);
+
+    m_fontName = new QFontComboBox(this);
+    m_fontSize = new QSpinBox(this);
+    m_fontSize->setRange(1, 500);
+    m_fontSize->setSuffix(QStringLiteral(" px"));
+    m_fontSize->setKeyboardTracking(false);
+    m_bold = new QCheckBox(QStringLiteral("粗体"), this);
+    m_italic = new QCheckBox(QStringLiteral("斜体"), this);
+    m_underline = new QCheckBox(QStringLiteral("下划线"), this);
+    auto* styles = new QHBoxLayout;
+    styles->addWidget(m_bold);
+    styles->addWidget(m_italic);
+    styles->addWidget(m_underline);
+    form->addRow(QStringLiteral("字体"), m_fontName);
+    form->addRow(QStringLiteral("字高"), m_fontSize);
+    form->addRow(styles);
+
+    m_hAlign = new QComboBox(this);
+    m_hAlign->addItems({QStringLiteral("左"), QStringLiteral("右"), QStringLiteral("居中"),
+                        QStringLiteral("两端")});
+    m_vAlign = new QComboBox(this);
+    m_vAlign->addItems({QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("居中")});
+    form->addRow(QStringLiteral("水平对齐"), m_hAlign);
+    form->addRow(QStringLiteral("垂直对齐"), m_vAlign);
+
+    auto* sides = new QHBoxLayout;
+    const QString sideNames[4] = {QStringLiteral("左"), QStringLiteral("右"), QStringLiteral("上"),
+                                  QStringLiteral("下")};
+    for (int i = 0; i < 4; ++i) {
+        m_frameSides[i] = new QCheckBox(sideNames[i], this);
+        sides->addWidget(m_frameSides[i]);
+        connect(m_frameSides[i], &QCheckBox::toggled, this, &PropertyPanel::applyFrame);
+    }
+    form->addRow(QStringLiteral("边框"), sides);
+    m_frameWidth = newSpin(0, 100);
+    disconnect(m_frameWidth, nullptr, this, nullptr);
+    connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, &PropertyPanel::applyFrame);
+    form->addRow(QStringLiteral("边框宽度"), m_frameWidth);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addStretch();
+
+    connect(m_name, &QLineEdit::editingFinished, this, &PropertyPanel::applyName);
+    connect(m_applyText, &QPushButton::clicked, this, &PropertyPanel::applyText);
+    connect(m_fontName, &QFontComboBox::currentFontChanged, this, &PropertyPanel::applyFont);
+    connect(m_fontSize, &QSpinBox::valueChanged, this, &PropertyPanel::applyFont);
+    connect(m_bold, &QCheckBox::toggled, this, &PropertyPanel::applyFont);
+    connect(m_italic, &QCheckBox::toggled, this, &PropertyPanel::applyFont);
+    connect(m_underline, &QCheckBox::toggled, this, &PropertyPanel::applyFont);
+    connect(m_hAlign, &QComboBox::currentIndexChanged, this, &PropertyPanel::applyAlignment);
+    connect(m_vAlign, &QComboBox::currentIndexChanged, this, &PropertyPanel::applyAlignment);
+    setView(nullptr);
+}
+
+QDoubleSpinBox* PropertyPanel::newSpin(double min, double max)
+{
+    auto* spin = new QDoubleSpinBox(this);
+    spin->setRange(min, max);
+    spin->setDecimals(2);
+    spin->setKeyboardTracking(false);
+    connect(spin, &QDoubleSpinBox::valueChanged, this, &PropertyPanel::applyGeometry);
+    return spin;
+}
+
+void PropertyPanel::setView(TfrxView* view)
+{
+    m_view = view;
+    refresh();
+}
+
+void PropertyPanel::refresh()
+{
+    m_loading = true;
+    TfrxView* v = m_view;
+    setEnabled(v != nullptr);
+    const bool memo = v && v->kind() == Frx::Kind::Memo;
+    const bool band = v && v->kind() == Frx::Kind::Band;
+    m_class->setText(v ? v->className() : QString());
+    m_name->setText(v ? v->name() : QString());
+    m_left->setValue(v ? v->left() : 0);
+    m_top->setValue(v ? v->top() : 0);
+    m_width->setValue(v ? v->width() : 0);
+    m_height->setValue(v ? v->height() : 0);
+    m_left->setEnabled(!band);
+    m_width->setEnabled(!band);
+
+    m_textGroup->setVisible(hasText(v));
+    if (memo) {
+        m_textLabel->setText(QStringLiteral("文本"));
+        m_text->setPlainText(static_cast<TfrxMemoView*>(v)->memoText());
+    } else if (hasText(v)) {
+        m_textLabel->setText(QStringLiteral("表达式"));
+        m_text->setPlainText(v->prop(QStringLiteral("Expression")));
+    } else {
+        m_text->clear();
+    }
+
+    const Frx::Font f = v ? v->font() : Frx::Font();
+    for (QWidget* w : {static_cast<QWidget*>(m_fontName), static_cast<QWidget*>(m_fontSize),
+                       static_cast<QWidget*>(m_bold), static_cast<QWidget*>(m_italic),
+                       static_cast<QWidget*>(m_underline), static_cast<QWidget*>(m_hAlign),
+                       static_cast<QWidget*>(m_vAlign)})
+        w->setEnabled(memo);
+    m_fontName->setCurrentFont(QFont(f.name));
+    m_fontSize->setValue(qRound(f.pixelSize()));
+    m_bold->setChecked(f.bold);
+    m_italic->setChecked(f.italic);
+    m_underline->setChecked(f.underline);
+    m_hAlign->setCurrentIndex(memo ? int(static_cast<TfrxMemoView*>(v)->hAlign()) : 0);
+    m_vAlign->setCurrentIndex(memo ? int(static_cast<TfrxMemoView*>(v)->vAlign()) : 0);
+
+    const Frx::Frame frame = v ? v->frame() : Frx::Frame();
+    const int bits[4] = {Frx::FrameLeft, Frx::FrameRight, Frx::FrameTop, Frx::FrameBottom};
+    for (int i = 0; i < 4; ++i) {
+        m_frameSides[i]->setChecked(frame.sides & bits[i]);
+        m_frameSides[i]->setEnabled(v && !band && v->kind() != Frx::Kind::Line);
+    }
+    m_frameWidth->setValue(frame.width);
+    m_loading = false;
+}
+
+void PropertyPanel::applyName()
+{
+    if (m_loading || !m_view)
+        return;
+    const QString name = m_name->text().trimmed();
+    if (name == m_view->name())
+        return;
+    static const QRegularExpression identifier(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    TfrxComponent* other = m_document.report().FindObject(name);
+    if (!identifier.match(name).hasMatch() || (other && other != m_view)) {
+        TUApp::ErrorMsgBox(QStringLiteral("名称“%1”无效或已被使用。").arg(name));
+        refresh();
+        return;
+    }
+    TfrxView* v = m_view;
+    m_document.edit(DesignerDocument::Change::Geometry, [&] { v->setName(name); });
+}
+
+void PropertyPanel::applyGeometry()
+{
+    if (m_loading || !m_view)
+        return;
+    const QRectF r(m_left->value(), m_top->value(), m_width->value(), m_height->value());
+    if (r == m_view->rect())
+        return;
+    TfrxView* v = m_view;
+    m_document.edit(DesignerDocument::Change::Geometry, [&] { v->setRect(r); });
+}
+
+void PropertyPanel::applyText()
+{
+    if (m_loading || !hasText(m_view))
+        return;
+    const QString text = m_text->toPlainText();
+    TfrxView* v = m_view;
+    if (v->kind() == Frx::Kind::Memo) {
+        auto* memo = static_cast<TfrxMemoView*>(v);
+        if (memo->memoText() == text)
+            return;
+        m_document.edit(DesignerDocument::Change::Geometry, [&] {
+            // The newest spelling replaces whichever older one the file used.
+            for (const char* old : {"Memo.UTF8W", "Memo.UTF8", "Memo.Text"})
+                memo->removeProp(QLatin1String(old));
+            memo->setMemoText(text);
+        });
+        return;
+    }
+    if (v->prop(QStringLiteral("Expression")) == text)
+        return;
+    m_document.edit(DesignerDocument::Change::Geometry,
+                    [&] { v->setProp(QStringLiteral("Expression"), text); });
+}
+
+void PropertyPanel::applyFont()
+{
+    if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
+        return;
+    Frx::Font f = m_view->font();
+    f.name = m_fontName->currentFont().family();
+    f.height = -m_fontSize->value();
+    f.bold = m_bold->isChecked();
+    f.italic = m_italic->isChecked();
+    f.underline = m_underline->isChecked();
+    if (f == m_view->font())
+        return;
+    TfrxView* v = m_view;
+    m_document.edit(DesignerDocument::Change::Geometry, [&] { v->setFont(f); });
+}
+
+void PropertyPanel::applyAlignment()
+{
+    if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
+        return;
+    auto* memo = static_cast<TfrxMemoView*>(m_view);
+    const auto h = Frx::HAlign(m_hAlign->currentIndex());
+    const auto vAlign = Frx::VAlign(m_vAlign->currentIndex());
+    if (h == memo->hAlign() && vAlign == memo->vAlign())
+        return;
+    m_document.edit(DesignerDocument::Change::Geometry, [&] {
+        memo->setHAlign(h);
+        memo->setVAlign(vAlign);
+    });
+}
+
+void PropertyPanel::applyFrame()
+{
+    if (m_loading || !m_view)
+        return;
+    const int bits[4] = {Frx::FrameLeft, Frx::FrameRight, Frx::FrameTop, Frx::FrameBottom};
+    int sides = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (m_frameSides[i]->isChecked())
+            sides |= bits[i];
+    }
+    const Frx::Frame frame = m_view->frame();
+    const bool isLine = m_view->kind() == Frx::Kind::Line;
+    if ((isLine || sides == frame.sides) && m_frameWidth->value() == frame.width)
+        return;
+    TfrxView* v = m_view;
+    const double width = m_frameWidth->value();
+    m_document.edit(DesignerDocument::Change::Geometry, [&] {
+        if (!isLine)
+            v->setFrameSides(sides);
+        v->setFrameWidth(width);
+    });
+}

@@ -1,0 +1,515 @@
+#include "common/TUApp.h"
+#include "report/core/TClientDataSet.h"
+#include "report/core/TfrxBand.h"
+#include "report/core/TfrxDBDataset.h"
+#include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxReport.h"
+#include "report/core/TfrxReportPage.h"
+#include "report/designer/DataTree.h"
+#include "report/designer/DesignerDocument.h"
+#include "report/designer/DesignerScene.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/PropertyPanel.h"
+#include "report/designer/TfrxDesigner.h"
+#include "report/designer/ViewItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString Fixture = QStringLiteral(FERROVANE_TEST_DATA_DIR "/label.fr3");
+} // namespace
+
+class TstReportDesigner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void newReportDefaults();
+    void designReportIsModalAndCloses();
+    void itemsAtTrueSize();
+    void mouseMoveUndoRedo();
+    void mouseResize();
+    void arrowKeys_data();
+    void arrowKeys();
+    void insertAndDelete_data();
+    void insertAndDelete();
+    void fieldFromDataTree_data();
+    void fieldFromDataTree();
+    void propertyPanel();
+    void propertyPanelRejectsBadName_data();
+    void propertyPanelRejectsBadName();
+    void saveCommands_data();
+    void saveCommands();
+    void closeWithChanges_data();
+    void closeWithChanges();
+
+private:
+    void loadFixture(TfrxReport& report);
+    TfrxView* view(TfrxReport& report, const char* name);
+    void openWindow(TfrxReport& report);
+
+    std::unique_ptr<TClientDataSet> m_table;
+    std::unique_ptr<TfrxDBDataset> m_items;
+    TfrxDesigner m_designer;
+    std::unique_ptr<DesignerWindow> m_window;
+    QStringList m_boxes;
+    int m_answer = MsgResult::IDYES;
+    QList<bool> m_hookCalls;
+    bool m_hookResult = true;
+};
+
+void TstReportDesigner::init()
+{
+    m_boxes.clear();
+    m_hookCalls.clear();
+    m_hookResult = true;
+    m_answer = MsgResult::IDYES;
+    TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+        m_boxes << r.text;
+        return (r.flags & 0x0F) == MsgFlags::MB_YESNO ? m_answer : MsgResult::IDOK;
+    });
+    m_designer = TfrxDesigner();
+    m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs) {
+        Q_ASSERT(report);
+        m_hookCalls << saveAs;
+        return m_hookResult;
+    });
+    m_table = std::make_unique<TClientDataSet>();
+    m_table->AddFieldDef(QStringLiteral("NAME"), TFieldType::ftWideString, 50, false);
+    m_table->AddFieldDef(QStringLiteral("CODE"), TFieldType::ftWideString, 20, false);
+    QVERIFY(m_table->CreateDataSet());
+    m_items = std::make_unique<TfrxDBDataset>();
+    m_items->SetUserName(QStringLiteral("Items"));
+    m_items->SetDataSet(m_table.get());
+    m_items->FieldAliases() = QStringList{QStringLiteral("NAME=品名"), QStringLiteral("CODE=Code")};
+}
+
+void TstReportDesigner::cleanup()
+{
+    m_window.reset();
+    TUApp::SetMessageBoxAnswerer(nullptr);
+}
+
+void TstReportDesigner::loadFixture(TfrxReport& report)
+{
+    report.DataSets().Add(m_items.get());
+    QString error;
+    QVERIFY2(report.LoadFromFile(Fixture, &error), qPrintable(error));
+}
+
+TfrxView* TstReportDesigner::view(TfrxReport& report, const char* name)
+{
+    return dynamic_cast<TfrxView*>(report.FindObject(QLatin1String(name)));
+}
+
+void TstReportDesigner::openWindow(TfrxReport& report)
+{
+    m_designer.PrepareReport(report);
+    m_window = std::make_unique<DesignerWindow>(report, m_designer);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TstReportDesigner::newReportDefaults()
+{
+    TfrxReport report;
+    m_designer.PrepareReport(report);
+    QCOMPARE(report.pages().size(), 1);
+    TfrxReportPage* page = report.pages().first();
+    QCOMPARE(report.scriptLanguage(), QStringLiteral("PascalScript"));
+    QCOMPARE(page->paperSize(), 9);
+    QCOMPARE(page->paperWidth(), 210.0);
+    QCOMPARE(page->paperHeight(), 297.0);
+    QCOMPARE(page->orientation(), Frx::Orientation::Portrait);
+    for (double m :
+         {page->leftMargin(), page->topMargin(), page->rightMargin(), page->bottomMargin()})
+        QCOMPARE(m, 10.0);
+    const Frx::Font f = page->font();
+    QCOMPARE(f.name, QStringLiteral("Arial"));
+    QCOMPARE(f.height, -13);
+    QVERIFY(!f.bold && !f.italic && !f.underline);
+    QCOMPARE(m_designer.TemplateExt, QStringLiteral("fr3"));
+    QCOMPARE(m_designer.Restrictions, 0);
+    QVERIFY(!m_designer.RTLLanguage);
+
+    // The page survives a save: the format keeps what the designer set.
+    TfrxReport back;
+    QVERIFY(back.LoadFromData(report.SaveToData()));
+    QCOMPARE(back.pages().size(), 1);
+    QCOMPARE(back.pages().first()->paperSize(), 9);
+
+    // A report with pages is left as it is.
+    m_designer.PrepareReport(report);
+    QCOMPARE(report.pages().size(), 1);
+}
+
+void TstReportDesigner::designReportIsModalAndCloses()
+{
+    TfrxReport report;
+    bool wasModal = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        wasModal = qobject_cast<DesignerWindow*>(w) != nullptr;
+        if (w)
+            w->close();
+    });
+    QVERIFY(!m_designer.DesignReport(report));
+    QVERIFY(wasModal);
+    QCOMPARE(report.pages().size(), 1);
+    QVERIFY(m_boxes.isEmpty()); // nothing changed: no question
+}
+
+void TstReportDesigner::itemsAtTrueSize()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    DesignerScene* scene = m_window->scene();
+    // Paper 60 mm wide at 96 dpi; margins 2 mm and 3 mm; band at Top 20.
+    ViewItem* memo = scene->itemFor(view(report, "Memo1"));
+    QVERIFY(memo);
+    QCOMPARE(memo->scenePos().x(), Frx::mmToPx(2) + 10);
+    QCOMPARE(memo->scenePos().y(), Frx::mmToPx(3) + 20 + 12);
+    QCOMPARE(memo->size(), QSizeF(120, 20));
+    ViewItem* title = scene->itemFor(view(report, "Title"));
+    QVERIFY(title);
+    QCOMPARE(title->scenePos(), QPointF(Frx::mmToPx(2) + 4, Frx::mmToPx(3) + 2));
+    ViewItem* band = scene->itemFor(view(report, "MasterData1"));
+    QVERIFY(band && band->isBand());
+    QCOMPARE(band->size().width(), report.pages().first()->printableSizePx().width());
+    QVERIFY(scene->itemFor(view(report, "BarCode1")));
+    QVERIFY(scene->sceneRect().contains(
+        QRectF(QPointF(0, 0), QSizeF(Frx::mmToPx(60), Frx::mmToPx(40)))));
+    // The data tree lists the source with its field aliases.
+    DataTree* tree = m_window->dataTree();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Items"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("品名"));
+}
+
+void TstReportDesigner::mouseMoveUndoRedo()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    TfrxView* memo = view(report, "Memo1");
+    QGraphicsView* gv = m_window->pageView();
+    ViewItem* item = m_window->scene()->itemFor(memo);
+    const QPoint start = gv->mapFromScene(item->mapToScene(QPointF(30, 10)));
+    QTest::mousePress(gv->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(gv->viewport(), start + QPoint(15, 10));
+    QTest::mouseMove(gv->viewport(), start + QPoint(30, 20));
+    QTest::mouseRelease(gv->viewport(), Qt::LeftButton, {}, start + QPoint(30, 20));
+    QCOMPARE(memo->left(), 40.0);
+    QCOMPARE(memo->top(), 32.0);
+    QVERIFY(m_window->document().isModified());
+    QVERIFY(m_window->isWindowModified());
+    QVERIFY(m_window->undoAction()->isEnabled());
+
+    m_window->undoAction()->trigger();
+    memo = view(report, "Memo1");
+    QCOMPARE(memo->rect(), QRectF(10, 12, 120, 20));
+    QCOMPARE(m_window->scene()->itemFor(memo)->pos(), QPointF(10, 12));
+    QVERIFY(!m_window->undoAction()->isEnabled());
+    QVERIFY(m_window->redoAction()->isEnabled());
+
+    m_window->redoAction()->trigger();
+    memo = view(report, "Memo1");
+    QCOMPARE(memo->rect(), QRectF(40, 32, 120, 20));
+    QCOMPARE(m_window->scene()->itemFor(memo)->pos(), QPointF(40, 32));
+    // A plain click moves nothing and records nothing.
+    m_window->undoAction()->trigger();
+    QVERIFY(!m_window->undoAction()->isEnabled());
+    item = m_window->scene()->itemFor(view(report, "Memo1"));
+    const QPoint at = gv->mapFromScene(item->mapToScene(QPointF(30, 10)));
+    QTest::mouseClick(gv->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!m_window->undoAction()->isEnabled());
+    QCOMPARE(m_window->scene()->selectedView(), view(report, "Memo1"));
+}
+
+void TstReportDesigner::mouseResize()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    TfrxView* memo = view(report, "Memo1");
+    m_window->scene()->select(memo);
+    QGraphicsView* gv = m_window->pageView();
+    ViewItem* item = m_window->scene()->itemFor(memo);
+    const QPoint corner = gv->mapFromScene(item->mapToScene(QPointF(120, 20)));
+    QTest::mousePress(gv->viewport(), Qt::LeftButton, {}, corner);
+    QTest::mouseMove(gv->viewport(), corner + QPoint(20, 5));
+    QTest::mouseRelease(gv->viewport(), Qt::LeftButton, {}, corner + QPoint(20, 5));
+    QCOMPARE(memo->rect(), QRectF(10, 12, 140, 25));
+}
+
+void TstReportDesigner::arrowKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QRectF>("rect");
+    QTest::newRow("left") << int(Qt::Key_Left) << false << QRectF(9, 12, 120, 20);
+    QTest::newRow("right") << int(Qt::Key_Right) << false << QRectF(11, 12, 120, 20);
+    QTest::newRow("up") << int(Qt::Key_Up) << false << QRectF(10, 11, 120, 20);
+    QTest::newRow("down") << int(Qt::Key_Down) << false << QRectF(10, 13, 120, 20);
+    QTest::newRow("wider") << int(Qt::Key_Right) << true << QRectF(10, 12, 121, 20);
+    QTest::newRow("lower") << int(Qt::Key_Up) << true << QRectF(10, 12, 120, 19);
+}
+
+void TstReportDesigner::arrowKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, shift);
+    QFETCH(QRectF, rect);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    QTest::keyClick(m_window->pageView(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(view(report, "Memo1")->rect(), rect);
+    QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->modelRect(), rect);
+    QCOMPARE(m_window->propertyPanel()->leftEdit()->value(), rect.left());
+    m_window->undoAction()->trigger();
+    QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
+}
+
+void TstReportDesigner::insertAndDelete_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("memo") << int(DesignerWindow::ObjectKind::Memo) << QStringLiteral("TfrxMemoView")
+                          << QStringLiteral("Memo2");
+    QTest::newRow("barcode") << int(DesignerWindow::ObjectKind::BarCode)
+                             << QStringLiteral("TfrxBarCodeView") << QStringLiteral("BarCode2");
+    QTest::newRow("line") << int(DesignerWindow::ObjectKind::Line) << QStringLiteral("TfrxLineView")
+                          << QStringLiteral("Line1");
+    QTest::newRow("shape") << int(DesignerWindow::ObjectKind::Shape)
+                           << QStringLiteral("TfrxShapeView") << QStringLiteral("Shape1");
+}
+
+void TstReportDesigner::insertAndDelete()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, className);
+    QFETCH(QString, name);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->insertAction(DesignerWindow::ObjectKind(kind))->trigger();
+    TfrxView* added = m_window->scene()->selectedView();
+    QVERIFY(added);
+    QCOMPARE(added->className(), className);
+    QCOMPARE(added->name(), name);
+    // Without a selection new objects go onto the data band.
+    QCOMPARE(added->parent()->className(), QStringLiteral("TfrxMasterData"));
+    QVERIFY(m_window->scene()->itemFor(added));
+    QCOMPARE(m_window->propertyPanel()->nameEdit()->text(), name);
+
+    // Saved and read back, the object is there.
+    TfrxReport back;
+    QVERIFY(back.LoadFromData(report.SaveToData()));
+    QVERIFY(back.FindObject(name));
+
+    m_window->deleteAction()->trigger();
+    QVERIFY(!report.FindObject(name));
+    QVERIFY(!m_window->scene()->selectedView());
+    m_window->undoAction()->trigger();
+    QVERIFY(report.FindObject(name));
+    m_window->undoAction()->trigger();
+    QVERIFY(!report.FindObject(name));
+
+    // Deleting a band takes its objects along; the Delete key does the same as the button.
+    m_window->scene()->select(view(report, "MasterData1"));
+    QTest::keyClick(m_window->pageView(), Qt::Key_Delete);
+    QVERIFY(!report.FindObject(QStringLiteral("MasterData1")));
+    QVERIFY(!report.FindObject(QStringLiteral("Memo1")));
+    QVERIFY(report.FindObject(QStringLiteral("Title")));
+    m_window->undoAction()->trigger();
+    QVERIFY(report.FindObject(QStringLiteral("Memo1")));
+}
+
+void TstReportDesigner::fieldFromDataTree_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("double-click") << false;
+    QTest::newRow("drag and drop") << true;
+}
+
+void TstReportDesigner::fieldFromDataTree()
+{
+    QFETCH(bool, drop);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    DataTree* tree = m_window->dataTree();
+    QTreeWidgetItem* field = tree->topLevelItem(0)->child(0);
+    if (!drop) {
+        const QRect r = tree->visualItemRect(field);
+        // Item views want the press of the first click before the double click.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    } else {
+        std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->indexFromItem(field)}));
+        QVERIFY(mime);
+        QCOMPARE(mime->text(), QStringLiteral("[Items.\"品名\"]"));
+        // Dropped on the band 60 px from its top.
+        ViewItem* band = m_window->scene()->itemFor(view(report, "MasterData1"));
+        const QPointF at = band->mapToScene(QPointF(25, 60));
+        QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+        event.setScenePos(at);
+        event.setMimeData(mime.get());
+        event.setProposedAction(Qt::CopyAction);
+        event.setPossibleActions(Qt::CopyAction);
+        QApplication::sendEvent(m_window->scene(), &event);
+        QVERIFY(event.isAccepted());
+    }
+    auto* memo = dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo2")));
+    QVERIFY(memo);
+    QCOMPARE(memo->memoText(), QStringLiteral("[Items.\"品名\"]"));
+    QCOMPARE(memo->parent()->className(), QStringLiteral("TfrxMasterData"));
+    if (drop)
+        QCOMPARE(memo->rect().topLeft(), QPointF(25, 60));
+    QCOMPARE(m_window->scene()->selectedView(), memo);
+    QVERIFY(m_window->document().isModified());
+    // One step for the user: undo removes the memo with its text.
+    m_window->undoAction()->trigger();
+    QVERIFY(!report.FindObject(QStringLiteral("Memo2")));
+}
+
+void TstReportDesigner::propertyPanel()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    PropertyPanel* panel = m_window->propertyPanel();
+    QCOMPARE(panel->textEdit()->toPlainText(), QStringLiteral("[Items.\"品名\"]"));
+    panel->leftEdit()->setValue(33);
+    QCOMPARE(view(report, "Memo1")->left(), 33.0);
+    QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->pos().x(), 33.0);
+    panel->textEdit()->setPlainText(QStringLiteral("价格 [Items.\"Code\"]"));
+    panel->applyTextButton()->click();
+    QCOMPARE(static_cast<TfrxMemoView*>(view(report, "Memo1"))->memoText(),
+             QStringLiteral("价格 [Items.\"Code\"]"));
+    panel->nameEdit()->setText(QStringLiteral("PriceText"));
+    emit panel->nameEdit()->editingFinished();
+    QVERIFY(report.FindObject(QStringLiteral("PriceText")));
+    // Text typed but not applied is not lost when saving.
+    panel->textEdit()->setPlainText(QStringLiteral("typed"));
+    QVERIFY(m_window->save());
+    QCOMPARE(static_cast<TfrxMemoView*>(view(report, "PriceText"))->memoText(),
+             QStringLiteral("typed"));
+    // Three steps back: name, text, position.
+    for (int i = 0; i < 4; ++i)
+        m_window->undoAction()->trigger();
+    QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
+}
+
+void TstReportDesigner::propertyPanelRejectsBadName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("taken") << QStringLiteral("title");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blank inside") << QStringLiteral("a b");
+}
+
+void TstReportDesigner::propertyPanelRejectsBadName()
+{
+    QFETCH(QString, name);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    PropertyPanel* panel = m_window->propertyPanel();
+    panel->nameEdit()->setText(name);
+    emit panel->nameEdit()->editingFinished();
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(view(report, "Memo1"));
+    QCOMPARE(panel->nameEdit()->text(), QStringLiteral("Memo1"));
+    QVERIFY(!m_window->document().isModified());
+}
+
+void TstReportDesigner::saveCommands_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<bool>("hookResult");
+    QTest::newRow("save") << false << true;
+    QTest::newRow("save as") << true << true;
+    QTest::newRow("save as cancelled") << true << false;
+    QTest::newRow("save refused") << false << false;
+}
+
+void TstReportDesigner::saveCommands()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(bool, hookResult);
+    TfrxReport report;
+    loadFixture(report);
+    TfrxReport* seen = nullptr;
+    m_designer.SetOnSaveReport([&](TfrxReport* r, bool as) {
+        seen = r;
+        m_hookCalls << as;
+        return hookResult;
+    });
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    QTest::keyClick(m_window->pageView(), Qt::Key_Right);
+    QVERIFY(m_window->document().isModified());
+    (saveAs ? m_window->saveAsAction() : m_window->saveAction())->trigger();
+    QCOMPARE(m_hookCalls, QList<bool>{saveAs});
+    QCOMPARE(seen, &report);
+    QCOMPARE(m_window->document().isModified(), !hookResult);
+    QCOMPARE(m_window->isWindowModified(), !hookResult);
+    QCOMPARE(m_window->savedOnce(), hookResult);
+    // Saving does not rewrite history: undo still goes back.
+    m_window->undoAction()->trigger();
+    QCOMPARE(view(report, "Memo1")->left(), 10.0);
+}
+
+void TstReportDesigner::closeWithChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("hookResult");
+    QTest::addColumn<int>("hookCalls");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("yes, saved") << int(MsgResult::IDYES) << true << 1 << true;
+    QTest::newRow("yes, not saved") << int(MsgResult::IDYES) << false << 1 << false;
+    QTest::newRow("no") << int(MsgResult::IDNO) << true << 0 << true;
+}
+
+void TstReportDesigner::closeWithChanges()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, hookResult);
+    QFETCH(int, hookCalls);
+    QFETCH(bool, closed);
+    m_answer = answer;
+    m_hookResult = hookResult;
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    m_window->close();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_hookCalls.size(), hookCalls);
+    if (hookCalls)
+        QCOMPARE(m_hookCalls.first(), false);
+    QCOMPARE(!m_window->isVisible(), closed);
+}
+
+QTEST_MAIN(TstReportDesigner)
+#include "tst_report_designer.moc"
