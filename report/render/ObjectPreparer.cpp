@@ -293,34 +293,43 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     return true;
 }
 
+bool ObjectPreparer::barcodeData(const TfrxView& view, const QString& expression,
+                                 const QString& text, QString* data, QString* error)
+{
+    // A bound field first, then the expression (written without brackets), then the text.
+    bool bound = false;
+    if (!boundValue(view, data, &bound, error))
+        return false;
+    if (bound)
+        return true;
+    if (!expression.trimmed().isEmpty()) {
+        ScriptValue value;
+        QString reason;
+        if (!m_engine.evaluate(expression, &value, &reason)) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+            return false;
+        }
+        *data = m_engine.valueToText(value);
+        return true;
+    }
+    ScriptEngine::TextOptions options;
+    options.where = view.name();
+    if (!m_engine.expandText(text, options, data)) {
+        if (error)
+            *error = m_engine.errors().isEmpty() ? view.name() : m_engine.errors().last();
+        return false;
+    }
+    return true;
+}
+
 bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object,
                                     QString* error)
 {
     BarcodeRequest request;
     request.barType = view.barType();
-    bool bound = false;
-    if (!boundValue(view, &request.data, &bound, error))
+    if (!barcodeData(view, view.expression(), view.barText(), &request.data, error))
         return false;
-    if (!bound) {
-        if (!view.expression().trimmed().isEmpty()) {
-            ScriptValue value;
-            QString reason;
-            if (!m_engine.evaluate(view.expression(), &value, &reason)) {
-                if (error)
-                    *error = QStringLiteral("%1: %2").arg(view.name(), reason);
-                return false;
-            }
-            request.data = m_engine.valueToText(value);
-        } else {
-            ScriptEngine::TextOptions options;
-            options.where = view.name();
-            if (!m_engine.expandText(view.barText(), options, &request.data)) {
-                if (error)
-                    *error = m_engine.errors().isEmpty() ? view.name() : m_engine.errors().last();
-                return false;
-            }
-        }
-    }
     request.calcCheckSum = view.calcCheckSum();
     request.showText = view.showText();
     request.zoom = view.zoom() > 0 ? view.zoom() : 1;
@@ -362,29 +371,8 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
 {
     BarcodeRequest request;
     request.barType = view.barType();
-    bool bound = false;
-    if (!boundValue(view, &request.data, &bound, error))
+    if (!barcodeData(view, view.expression(), view.barText(), &request.data, error))
         return false;
-    if (!bound) {
-        if (!view.expression().trimmed().isEmpty()) {
-            ScriptValue value;
-            QString reason;
-            if (!m_engine.evaluate(view.expression(), &value, &reason)) {
-                if (error)
-                    *error = QStringLiteral("%1: %2").arg(view.name(), reason);
-                return false;
-            }
-            request.data = m_engine.valueToText(value);
-        } else {
-            ScriptEngine::TextOptions options;
-            options.where = view.name();
-            if (!m_engine.expandText(view.barText(), options, &request.data)) {
-                if (error)
-                    *error = m_engine.errors().isEmpty() ? view.name() : m_engine.errors().last();
-                return false;
-            }
-        }
-    }
     request.showText = view.showText();
     request.moduleSize = qMax(1, view.pixelSize()) * (view.zoom() > 0 ? view.zoom() : 1);
     request.quietZone = view.quietZone();

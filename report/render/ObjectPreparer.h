@@ -41,6 +41,8 @@ private:
     bool prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object, QString* error);
     bool prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObject* object, QString* error);
     bool preparePicture(const TfrxPictureView& view, PreparedObject* object, QString* error);
+    bool barcodeData(const TfrxView& view, const QString& expression, const QString& text,
+                     QString* data, QString* error);
     bool memoText(const TfrxMemoView& memo, QString* text, QString* error);
     bool boundValue(const TfrxView& view, QString* text, bool* bound, QString* error);
     void warnOnce(const QString& className, const QString& name);

@@ -85,6 +85,7 @@ class TestReportLayout : public QObject
 private slots:
     void initTestCase();
     void bandsFlowOverPages();
+    void detailBandFollowsEachMasterRecord();
     void columns_data();
     void columns();
     void masterBandPrintsOnePagePerRecord();
@@ -132,6 +133,43 @@ void TestReportLayout::bandsFlowOverPages()
                            "SUMMARY-END", "PAGEFOOT-2/2"});
     QVERIFY(!second.contains("TITLE-TEXT"));
     QVERIFY(!second.contains("COLUMNS-HEAD"));
+}
+
+void TestReportLayout::detailBandFollowsEachMasterRecord()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="100" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxMasterData Name="Master" Height="20" Left="0" Top="0" Width="300" RowCount="2">
+      <TfrxMemoView Name="M" Left="0" Top="0" Width="200" Height="20" Text="MASTER-[Line#]"/>
+    </TfrxMasterData>
+    <TfrxHeader Name="DetailHead" Height="20" Left="0" Top="30" Width="300">
+      <TfrxMemoView Name="H" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-HEAD"/>
+    </TfrxHeader>
+    <TfrxDetailData Name="Detail" Height="20" Left="0" Top="60" Width="300" RowCount="2">
+      <TfrxMemoView Name="D" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-[Line#]"/>
+    </TfrxDetailData>
+    <TfrxFooter Name="DetailFoot" Height="20" Left="0" Top="90" Width="300">
+      <TfrxMemoView Name="F" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-FOOT"/>
+    </TfrxFooter>
+    <TfrxFooter Name="MasterFoot" Height="20" Left="0" Top="120" Width="300">
+      <TfrxMemoView Name="G" Left="0" Top="0" Width="200" Height="20" Text="MASTER-FOOT"/>
+    </TfrxFooter>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("detail.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    const QString text = pageText(pdf, 1);
+    verifyInOrder(text,
+                  {"MASTER-1", "DETAIL-HEAD", "DETAIL-1", "DETAIL-2", "DETAIL-FOOT", "MASTER-2",
+                   "DETAIL-HEAD", "DETAIL-1", "DETAIL-2", "DETAIL-FOOT", "MASTER-FOOT"});
+    QCOMPARE(text.count("MASTER-FOOT"), 1);
 }
 
 void TestReportLayout::columns_data()
