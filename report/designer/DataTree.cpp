@@ -34,6 +34,22 @@ void DataTree::fill(const TfrxReport& report)
             fieldItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
         }
     }
+    if (report.Variables().Count() > 0) {
+        auto* variables = new QTreeWidgetItem(this, QStringList{QStringLiteral("变量")});
+        variables->setFlags(Qt::ItemIsEnabled);
+        QTreeWidgetItem* parent = variables;
+        for (int i = 0; i < report.Variables().Count(); ++i) {
+            const QString name = report.Variables().Items(i).name;
+            if (TfrxVariables::IsCategory(name)) {
+                parent = new QTreeWidgetItem(variables, QStringList{name.trimmed()});
+                parent->setFlags(Qt::ItemIsEnabled);
+                continue;
+            }
+            auto* item = new QTreeWidgetItem(parent, QStringList{name});
+            item->setData(0, ExpressionRole, QStringLiteral("[%1]").arg(name));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        }
+    }
     expandAll();
 }
 

@@ -4,8 +4,9 @@
 
 class TfrxReport;
 
-// The report's data sources and their fields (by alias). A field drags as the memo text
-// [Source."Field"]; double-clicking one asks for such a memo too.
+// The report's data sources with their fields (by alias), then its variables by category.
+// A field drags as the memo text [Source."Field"], a variable as [Name]; double-clicking
+// one asks for such a memo too.
 class DataTree : public QTreeWidget
 {
     Q_OBJECT

@@ -3,6 +3,10 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
+#include "report/designer/DesignerDocument.h"
+#include "report/designer/DesignerScene.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/TfrxDesigner.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +82,7 @@ private slots:
     void saveAs_data();
     void saveAs();
     void saveAsUnwritableFileIsNotSaved();
+    void fromTheDesigner();
 
 private:
     static void fillReport(TfrxReport& report);
@@ -308,6 +313,42 @@ void TstLabelSave::saveAsUnwritableFileIsNotSaved()
     QVERIFY(!saver.frxDesignerSaveReport(&report, true));
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY(m_boxes.first().startsWith(TLabelFormatSaver::SaveFailedText));
+}
+
+void TstLabelSave::fromTheDesigner()
+{
+    SaveServer server;
+    server.answer(R"({"status":500,"message":"busy"})");
+    TfrxReport report;
+    fillReport(report);
+    TLabelFormatSaver saver = saverFor(server);
+    TfrxDesigner designer;
+    designer.SetOnSaveReport(
+        [&saver](TfrxReport* r, bool saveAs) { return saver.frxDesignerSaveReport(r, saveAs); });
+    DesignerWindow window(report, designer);
+    window.show();
+    window.scene()->select(dynamic_cast<TfrxView*>(report.FindObject(QStringLiteral("Memo1"))));
+    window.scene()->nudgeSelection(QPointF(5, 0), false);
+    QVERIFY(window.document().isModified());
+
+    // Save As cancelled: nothing written, nothing sent, still changed.
+    QVERIFY(!window.saveAs());
+    QCOMPARE(m_chooserCalls, 1);
+    QVERIFY(window.document().isModified());
+    QVERIFY(server.requests().empty());
+
+    // Save with a failing server: the user is told, the designer counts it as saved.
+    QVERIFY(window.save());
+    QVERIFY(!window.document().isModified());
+    QCOMPARE(m_boxes.last(), TLabelFormatSaver::SaveFailedText);
+    const std::vector<Json> requests = server.requests();
+    QCOMPARE(requests.size(), size_t(1));
+    TfrxReport uploaded;
+    QVERIFY(uploaded.LoadFromText(
+        QString::fromStdString(requests[0]["pluginData"]["prnFormat"].get<std::string>())));
+    auto* memo = dynamic_cast<TfrxView*>(uploaded.FindObject(QStringLiteral("Memo1")));
+    QVERIFY(memo);
+    QCOMPARE(memo->left(), 15.0);
 }
 
 QTEST_MAIN(TstLabelSave)

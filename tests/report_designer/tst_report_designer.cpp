@@ -194,10 +194,17 @@ void TstReportDesigner::itemsAtTrueSize()
         QRectF(QPointF(0, 0), QSizeF(Frx::mmToPx(60), Frx::mmToPx(40)))));
     // The data tree lists the source with its field aliases.
     DataTree* tree = m_window->dataTree();
-    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItemCount(), 2);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Items"));
     QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
     QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("品名"));
+    QCOMPARE(DataTree::expressionOf(tree->topLevelItem(0)->child(1)),
+             QStringLiteral("[Items.\"Code\"]"));
+    QVERIFY(DataTree::expressionOf(tree->topLevelItem(0)).isEmpty());
+    // Variables by category, each standing for [Name].
+    QTreeWidgetItem* category = tree->topLevelItem(1)->child(0);
+    QCOMPARE(category->text(0), QStringLiteral("标签"));
+    QCOMPARE(DataTree::expressionOf(category->child(0)), QStringLiteral("[Shop]"));
 }
 
 void TstReportDesigner::mouseMoveUndoRedo()
@@ -413,7 +420,7 @@ void TstReportDesigner::propertyPanel()
     QVERIFY(m_window->save());
     QCOMPARE(static_cast<TfrxMemoView*>(view(report, "PriceText"))->memoText(),
              QStringLiteral("typed"));
-    // Three steps back: name, text, position.
+    // Four steps back: the typed text, name, text, position.
     for (int i = 0; i < 4; ++i)
         m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
