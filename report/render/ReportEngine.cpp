@@ -153,9 +153,10 @@ bool ReportEngine::exportPng(const QString& path, double dpi, QStringList* files
 
 bool ReportEngine::Print()
 {
-    if (!m_prepared && !PrepareReport())
-        return false;
-    return printPages(m_pages);
+    if (m_prepared)
+        return printPages(m_pages);
+    // Nothing prepared: lay the report out straight into the printer, page by page.
+    return printWith([this](PageSink& sink) { return layout(sink); });
 }
 
 bool ReportEngine::printPages(const std::vector<PreparedPage>& pages)
@@ -163,7 +164,18 @@ bool ReportEngine::printPages(const std::vector<PreparedPage>& pages)
     m_error.clear();
     if (pages.empty())
         return failed(QStringLiteral("the report has no pages to print"));
+    return printWith([this, &pages](PageSink& sink) {
+        QString reason;
+        for (const PreparedPage& page : pages) {
+            if (!sink.addPage(page, &reason))
+                return failed(reason);
+        }
+        return true;
+    });
+}
 
+bool ReportEngine::printWith(const std::function<bool(PageSink&)>& feed)
+{
     QPrinter printer(QPrinter::HighResolution);
     QString name = m_report.printerName();
     if (name.isEmpty() || TfrxReport::isDefaultPrinterName(name))
@@ -186,13 +198,11 @@ bool ReportEngine::printPages(const std::vector<PreparedPage>& pages)
     }
 
     PrinterPageSink sink(printer);
-    QString reason;
-    for (const PreparedPage& page : pages) {
-        if (!sink.addPage(page, &reason)) {
-            sink.abort();
-            return failed(reason);
-        }
+    if (!feed(sink)) {
+        sink.abort();
+        return false;
     }
+    QString reason;
     if (!sink.finish(&reason))
         return failed(reason);
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class PageSink;
@@ -26,9 +27,9 @@ public:
 
     // Lays the report out and keeps the pages for Print and ShowPreparedReport.
     bool PrepareReport(bool clearLastReport = true);
-    // Prints the prepared pages (preparing first when nothing is prepared) with the
-    // report's print options. False when preparing or printing failed or the user
-    // cancelled the print dialog (then errorString() is empty).
+    // Prints the prepared pages with the report's print options; without a preparation
+    // the report is laid out straight into the printer, page by page. False when preparing or
+    // printing failed or the user cancelled the print dialog (then errorString() is empty).
     bool Print();
     // Prepares and shows the modal preview window.
     bool ShowReport(bool clearLastReport = true);
@@ -56,6 +57,7 @@ private:
     bool layout(PageSink& sink);
     bool needsTotalPages() const;
     bool printPages(const std::vector<PreparedPage>& pages);
+    bool printWith(const std::function<bool(PageSink&)>& feed);
     bool failed(const QString& reason);
 
     TfrxReport& m_report;

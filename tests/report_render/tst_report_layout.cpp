@@ -496,6 +496,8 @@ void TestReportLayout::printsThroughCups()
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn = printer; };
     ReportEngine engine(report);
     engine.setShowErrors(false);
+    // Prepared first, as the label plug-in does; the other print tests stream.
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
     QVERIFY2(engine.Print(), qPrintable(engine.errorString()));
     QCOMPARE(printedOn, QString("PDFFile"));
 
