@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include <algorithm>
+
 DesignerScene::DesignerScene(DesignerDocument& document, QObject* parent)
     : QGraphicsScene(parent), m_document(document)
 {
@@ -123,26 +125,50 @@ TfrxComponent* DesignerScene::containerAt(const QPointF& scenePos, QPointF* loca
 
 bool DesignerScene::commitItemGeometry()
 {
-    QList<ViewItem*> moved;
+    struct Move
+    {
+        TfrxView* view;
+        QRectF rect;
+        TfrxComponent* target; // new parent, or nullptr to stay
+    };
+    QList<Move> moves;
     for (ViewItem* item : std::as_const(m_items)) {
         const QRectF m = item->view()->rect();
-        const QRectF i = item->modelRect();
-        // A band's shown width is the page's, not a change of the band.
-        const bool differs =
-            item->isBand() ? i.topLeft() != m.topLeft() || i.height() != m.height() : i != m;
-        if (differs)
-            moved << item;
-    }
-    if (moved.isEmpty())
-        return false;
-    m_document.edit(DesignerDocument::Change::Geometry, [&] {
-        for (ViewItem* item : moved) {
-            QRectF r = item->modelRect();
-            if (item->isBand())
-                r.setWidth(item->view()->width());
-            item->view()->setRect(r);
+        QRectF i = item->modelRect();
+        if (item->isBand()) {
+            // A band's shown width is the page's, not a change of the band.
+            i.setWidth(m.width());
+            if (i != m)
+                moves.append({item->view(), i, nullptr});
+            continue;
         }
-    });
+        if (i == m)
+            continue;
+        // An object dragged onto another band (or off every band) moves there, as its
+        // printed place depends on it.
+        QPointF local;
+        TfrxComponent* target = i.topLeft() == m.topLeft()
+                                    ? nullptr
+                                    : containerAt(item->mapToScene(QPointF(0, 0)), &local);
+        if (target && target != item->view()->parent())
+            moves.append({item->view(), QRectF(local, i.size()), target});
+        else
+            moves.append({item->view(), i, nullptr});
+    }
+    if (moves.isEmpty())
+        return false;
+    const bool reparent =
+        std::any_of(moves.begin(), moves.end(), [](const Move& m) { return m.target; });
+    m_document.edit(
+        reparent ? DesignerDocument::Change::Structure : DesignerDocument::Change::Geometry, [&] {
+            for (const Move& m : moves) {
+                if (m.target) {
+                    TfrxComponent* from = m.view->parent();
+                    m.target->addChild(from->takeChild(from->indexOfChild(m.view)));
+                }
+                m.view->setRect(m.rect);
+            }
+        });
     return true;
 }
 

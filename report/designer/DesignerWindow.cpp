@@ -3,6 +3,7 @@
 #include "common/TUApp.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxBarCodeView.h"
+#include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
@@ -43,9 +44,10 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_redo = toolbar->addAction(QStringLiteral("重做"), m_document, &DesignerDocument::redo);
     m_redo->setShortcut(QKeySequence::Redo);
     toolbar->addSeparator();
-    const QString names[4] = {QStringLiteral("文本"), QStringLiteral("条码"),
-                              QStringLiteral("线条"), QStringLiteral("图形")};
-    for (int i = 0; i < 4; ++i) {
+    const QString names[5] = {QStringLiteral("文本"), QStringLiteral("条码"),
+                              QStringLiteral("线条"), QStringLiteral("图形"),
+                              QStringLiteral("数据带")};
+    for (int i = 0; i < 5; ++i) {
         m_insert[i] =
             toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
     }
@@ -170,12 +172,17 @@ TfrxComponent* DesignerWindow::defaultContainer() const
 TfrxView* DesignerWindow::insertObject(ObjectKind kind, TfrxComponent* container, QPointF pos,
                                        const QString& text)
 {
-    if (!container)
+    if (kind == ObjectKind::MasterData)
+        container = m_scene->page();
+    else if (!container)
         container = defaultContainer();
     if (!container)
         return nullptr;
     std::unique_ptr<TfrxView> view;
     switch (kind) {
+    case ObjectKind::MasterData:
+        view = newBand(*m_scene->page());
+        break;
     case ObjectKind::Memo: {
         auto memo = std::make_unique<TfrxMemoView>();
         memo->setName(m_document->uniqueName(QStringLiteral("Memo")));
@@ -223,6 +230,24 @@ TfrxMemoView* DesignerWindow::insertField(const QString& expression, const QPoin
     if (scenePos)
         container = m_scene->containerAt(*scenePos, &pos);
     return static_cast<TfrxMemoView*>(insertObject(ObjectKind::Memo, container, pos, expression));
+}
+
+std::unique_ptr<TfrxView> DesignerWindow::newBand(TfrxReportPage& page) const
+{
+    auto band = std::make_unique<TfrxBand>(QStringLiteral("TfrxMasterData"));
+    band->setName(m_document->uniqueName(QStringLiteral("MasterData")));
+    double top = 0;
+    for (TfrxBand* b : page.bands())
+        top = qMax(top, b->top() + b->height() + 4);
+    const QSizeF area = page.printableSizePx();
+    const double height = qMax(18.9, qMin(94.49, area.height() - top));
+    band->setRect(QRectF(0, top, area.width(), height));
+    const QList<TfrxDBDataset*> sources = m_document->report().DataSets().dataSources();
+    if (!sources.isEmpty())
+        band->setProp(QStringLiteral("DataSetName"), sources.first()->UserName());
+    else
+        band->setIntProp(QStringLiteral("RowCount"), 1); // prints once without data
+    return band;
 }
 
 void DesignerWindow::deleteSelection()

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointF>
 
+#include <memory>
+
 class DataTree;
 class DesignerDocument;
 class DesignerScene;
@@ -14,6 +16,7 @@ class TfrxComponent;
 class TfrxDesigner;
 class TfrxMemoView;
 class TfrxReport;
+class TfrxReportPage;
 class TfrxView;
 
 // The modal designer window: toolbar, data tree, page view and property panel over one
@@ -29,7 +32,8 @@ public:
         Memo,
         BarCode,
         Line,
-        Shape
+        Shape,
+        MasterData // a data band across the page, on the first data source
     };
 
     DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent = nullptr);
@@ -68,6 +72,7 @@ public slots:
 private:
     bool runSave(bool saveAs);
     TfrxComponent* defaultContainer() const;
+    std::unique_ptr<TfrxView> newBand(TfrxReportPage& page) const;
     void documentReset();
     void documentChanged(int kind);
     void updateActions();
@@ -86,6 +91,6 @@ private:
     QAction* m_redo = nullptr;
     QAction* m_delete = nullptr;
     QAction* m_preview = nullptr;
-    QAction* m_insert[4] = {};
+    QAction* m_insert[5] = {};
     bool m_savedOnce = false;
 };

@@ -1,8 +1,10 @@
 #include "report/designer/PropertyPanel.h"
 
 #include "common/TUApp.h"
+#include "report/core/TfrxBand.h"
 #include "report/core/TfrxBarCodeView.h"
 #include "report/core/TfrxBarcode2DView.h"
+#include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/DesignerDocument.h"
@@ -45,6 +47,9 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     form->addRow(QStringLiteral("上"), m_top);
     form->addRow(QStringLiteral("宽"), m_width);
     form->addRow(QStringLiteral("高"), m_height);
+    m_dataSource = new QComboBox(this);
+    form->addRow(QStringLiteral("数据源"), m_dataSource);
+    connect(m_dataSource, &QComboBox::activated, this, &PropertyPanel::applyDataSource);
 
     m_textGroup = new QWidget(this);
     auto* textLayout = new QVBoxLayout(m_textGroup);
@@ -143,6 +148,18 @@ void PropertyPanel::refresh()
     m_height->setValue(v ? v->height() : 0);
     m_left->setEnabled(!band);
     m_width->setEnabled(!band);
+    const bool dataBand = band && static_cast<TfrxBand*>(v)->isDataBand();
+    m_dataSource->clear();
+    m_dataSource->setEnabled(dataBand);
+    if (dataBand) {
+        m_dataSource->addItem(QString());
+        for (TfrxDBDataset* ds : m_document.report().DataSets().dataSources())
+            m_dataSource->addItem(ds->UserName());
+        const QString current = static_cast<TfrxBand*>(v)->dataSetName();
+        if (m_dataSource->findText(current) < 0)
+            m_dataSource->addItem(current); // a source this run does not offer stays shown
+        m_dataSource->setCurrentIndex(m_dataSource->findText(current));
+    }
 
     m_textGroup->setVisible(hasText(v));
     if (memo) {
@@ -260,6 +277,21 @@ void PropertyPanel::applyAlignment()
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
         memo->setHAlign(h);
         memo->setVAlign(vAlign);
+    });
+}
+
+void PropertyPanel::applyDataSource()
+{
+    if (m_loading || !m_view || m_view->kind() != Frx::Kind::Band)
+        return;
+    const QString name = m_dataSource->currentText();
+    if (name == m_view->prop(QStringLiteral("DataSetName")))
+        return;
+    TfrxView* v = m_view;
+    m_document.edit(DesignerDocument::Change::Geometry, [&] {
+        // The component reference would name the old source; the name alone decides now.
+        v->removeProp(QStringLiteral("DataSet"));
+        v->setDataSetName(name);
     });
 }
 

@@ -38,6 +38,7 @@ public:
     QDoubleSpinBox* heightEdit() const { return m_height; }
     QPlainTextEdit* textEdit() const { return m_text; }
     QPushButton* applyTextButton() const { return m_applyText; }
+    QComboBox* dataSourceEdit() const { return m_dataSource; }
 
 private:
     void applyName();
@@ -46,6 +47,7 @@ private:
     void applyFont();
     void applyAlignment();
     void applyFrame();
+    void applyDataSource();
     QDoubleSpinBox* newSpin(double min, double max);
 
     DesignerDocument& m_document;
@@ -70,4 +72,5 @@ private:
     QCheckBox* m_frameSides[4] = {};
     QDoubleSpinBox* m_frameWidth = nullptr;
     QWidget* m_textGroup = nullptr;
+    QComboBox* m_dataSource = nullptr;
 };

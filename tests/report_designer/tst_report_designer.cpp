@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
@@ -41,6 +42,9 @@ private slots:
     void itemsAtTrueSize();
     void mouseMoveUndoRedo();
     void mouseResize();
+    void dragBetweenBandAndPage_data();
+    void dragBetweenBandAndPage();
+    void dataBand();
     void arrowKeys_data();
     void arrowKeys();
     void insertAndDelete_data();
@@ -261,6 +265,80 @@ void TstReportDesigner::mouseResize()
     QTest::mouseMove(gv->viewport(), corner + QPoint(20, 5));
     QTest::mouseRelease(gv->viewport(), Qt::LeftButton, {}, corner + QPoint(20, 5));
     QCOMPARE(memo->rect(), QRectF(10, 12, 140, 25));
+}
+
+void TstReportDesigner::dragBetweenBandAndPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QPointF>("at");
+    // The band spans 20..120 of the printable area; Memo1 sits at 10,12 on it.
+    QTest::newRow("page object onto the band") << QStringLiteral("Title") << QPoint(10, 60)
+                                               << QStringLiteral("MasterData1") << QPointF(14, 42);
+    QTest::newRow("band object off the band")
+        << QStringLiteral("Memo1") << QPoint(0, 95) << QStringLiteral("Page1") << QPointF(10, 127);
+    QTest::newRow("band object above the band")
+        << QStringLiteral("Memo1") << QPoint(0, -31) << QStringLiteral("Page1") << QPointF(10, 1);
+}
+
+void TstReportDesigner::dragBetweenBandAndPage()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, by);
+    QFETCH(QString, parent);
+    QFETCH(QPointF, at);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    auto* v = dynamic_cast<TfrxView*>(report.FindObject(name));
+    const QString parentBefore = v->parent()->name();
+    QGraphicsView* gv = m_window->pageView();
+    const QPoint start = gv->mapFromScene(m_window->scene()->itemFor(v)->mapToScene(QPointF(5, 5)));
+    QTest::mousePress(gv->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(gv->viewport(), start + by / 2);
+    QTest::mouseMove(gv->viewport(), start + by);
+    QTest::mouseRelease(gv->viewport(), Qt::LeftButton, {}, start + by);
+    v = dynamic_cast<TfrxView*>(report.FindObject(name));
+    QCOMPARE(v->parent()->name(), parent);
+    QCOMPARE(v->rect().topLeft(), at);
+    // The item follows into its new place and stays selected.
+    ViewItem* item = m_window->scene()->itemFor(v);
+    QVERIFY(item);
+    QVERIFY(item->isSelected());
+    QCOMPARE(item->pos(), at);
+    m_window->undoAction()->trigger();
+    QCOMPARE(report.FindObject(name)->parent()->name(), parentBefore);
+}
+
+void TstReportDesigner::dataBand()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    m_window->insertAction(DesignerWindow::ObjectKind::MasterData)->trigger();
+    auto* band = dynamic_cast<TfrxBand*>(report.FindObject(QStringLiteral("MasterData2")));
+    QVERIFY(band);
+    QCOMPARE(band->parent()->name(), QStringLiteral("Page1"));
+    QCOMPARE(band->dataSetName(), QStringLiteral("Items"));
+    QVERIFY(band->top() >= 120);
+    QVERIFY(band->height() > 0);
+
+    // The data source is chosen from the report's sources; "none" clears the reference.
+    m_window->scene()->select(view(report, "MasterData1"));
+    QComboBox* sources = m_window->propertyPanel()->dataSourceEdit();
+    QVERIFY(sources->isEnabled());
+    QCOMPARE(sources->currentText(), QStringLiteral("Items"));
+    QCOMPARE(sources->count(), 2);
+    sources->setCurrentIndex(0);
+    emit sources->activated(0);
+    TfrxView* master = view(report, "MasterData1");
+    QVERIFY(master->dataSetName().isEmpty());
+    QVERIFY(!master->hasProp(QStringLiteral("DataSet")));
+    // Objects have no data source to choose.
+    m_window->scene()->select(view(report, "Memo1"));
+    QVERIFY(!sources->isEnabled());
 }
 
 void TstReportDesigner::arrowKeys_data()
