@@ -203,6 +203,11 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
         object.kind = PreparedObject::Kind::Line;
         object.line = line.line().translated(origin);
         object.frame.line.width = line.lineWidth();
+        object.arrows.atStart = line.arrowStart();
+        object.arrows.atEnd = line.arrowEnd();
+        object.arrows.length = line.floatProp(QStringLiteral("ArrowLength"), 20);
+        object.arrows.width = line.floatProp(QStringLiteral("ArrowWidth"), 5);
+        object.arrows.solid = line.boolProp(QStringLiteral("ArrowSolid"), true);
         break;
     }
     case Frx::Kind::Shape: {
@@ -285,6 +290,17 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     m.lineSpacing = memo.lineSpacing();
     m.charSpacing = memo.charSpacing();
     m.rotation = memo.rotation();
+    m.clipped = memo.clipped();
+    if (memo.autoWidth() && m.rotation % 180 == 0) {
+        // The box follows the text; the alignment says which edge stays put.
+        const double width = TextPainter::naturalWidth(m);
+        const double spare = object->rect.width() - width;
+        if (m.hAlign == PreparedObject::HAlign::Right)
+            object->rect.moveLeft(object->rect.left() + spare);
+        else if (m.hAlign == PreparedObject::HAlign::Center)
+            object->rect.moveLeft(object->rect.left() + spare / 2);
+        object->rect.setWidth(width);
+    }
     if (memo.stretchMode() != QLatin1String("smDontStretch") && m.rotation % 180 == 0) {
         const double needed = TextPainter::neededHeight(m, object->rect.width());
         if (needed > object->rect.height())

@@ -105,6 +105,27 @@ void PagePainter::paintLine(QPainter& painter, const PreparedObject& object)
         return;
     painter.setPen(linePen(object.frame.line));
     painter.drawLine(object.line);
+    const PreparedObject::Arrows& arrows = object.arrows;
+    if (!arrows.atStart && !arrows.atEnd)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen = linePen(object.frame.line);
+    pen.setStyle(Qt::SolidLine);
+    painter.setPen(pen);
+    painter.setBrush(arrows.solid ? QBrush(object.frame.line.color) : QBrush(Qt::NoBrush));
+    auto head = [&](QPointF tip, QPointF from) {
+        QLineF back(tip, from);
+        if (back.length() <= 0)
+            return;
+        back.setLength(qMin(arrows.length, back.length()));
+        const QLineF normal = back.normalVector();
+        const QPointF side = (normal.p2() - normal.p1()) / back.length() * arrows.width;
+        painter.drawPolygon(QPolygonF{tip, back.p2() + side, back.p2() - side});
+    };
+    if (arrows.atStart)
+        head(object.line.p1(), object.line.p2());
+    if (arrows.atEnd)
+        head(object.line.p2(), object.line.p1());
 }
 
 void PagePainter::paintShape(QPainter& painter, const PreparedObject& object)

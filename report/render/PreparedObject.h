@@ -83,6 +83,16 @@ struct PreparedObject
         double lineSpacing = 2;
         double charSpacing = 0;
         int rotation = 0;
+        bool clipped = true; // text stays inside the box
+    };
+
+    struct Arrows
+    {
+        bool atStart = false;
+        bool atEnd = false;
+        double length = 20;
+        double width = 5;
+        bool solid = true;
     };
 
     struct Picture
@@ -105,6 +115,7 @@ struct PreparedObject
     int barcodeRotation = 0;
     Picture picture;
     QLineF line; // line objects: from the start point to the end point
+    Arrows arrows;
     ShapeKind shape = ShapeKind::Rectangle;
     double curve = 0;
 };

@@ -141,6 +141,24 @@ QString TextPainter::stripTags(const QString& text, const QFont& base,
     return plain;
 }
 
+double TextPainter::naturalWidth(const PreparedObject::Memo& memo)
+{
+    QString text = memo.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QList<QTextLayout::FormatRange> formats;
+    if (memo.html)
+        text = stripTags(text, memo.font, &formats);
+    QFont font = memo.font;
+    if (memo.charSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, memo.charSpacing);
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    return widest + 2 * memo.gapX;
+}
+
 double TextPainter::neededHeight(const PreparedObject::Memo& memo, double width)
 {
     return layoutText(memo, qMax(1.0, width - 2 * memo.gapX), nullptr) + 2 * memo.gapY;
@@ -167,7 +185,8 @@ void TextPainter::paint(QPainter& painter, const PreparedObject::Memo& memo, con
         y = inner.top() + (inner.height() - total) / 2;
 
     painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
+    if (memo.clipped)
+        painter.setClipRect(box, Qt::IntersectClip);
     painter.translate(box.center());
     // Formats turn text counter-clockwise, as the angle grows.
     painter.rotate(-quarter * 90.0);

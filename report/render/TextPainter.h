@@ -16,6 +16,9 @@ public:
     // Draws memo's text inside box, clipped to it.
     static void paint(QPainter& painter, const PreparedObject::Memo& memo, const QRectF& box);
 
+    // Width of the longest line unwrapped (gaps included), for memos that size to their text.
+    static double naturalWidth(const PreparedObject::Memo& memo);
+
     // Height the text needs at the given width (gaps included), for stretching bands.
     static double neededHeight(const PreparedObject::Memo& memo, double width);
 

@@ -95,6 +95,7 @@ private slots:
     void undrawnObjectsAreReportedOnce();
     void textFeatures();
     void framesFillsAndShadows();
+    void arrowsClippingAndAutoWidth();
     void unknownPrinterFailsWithoutPrinting();
     void printsThroughCups();
     void printDialogIsAnswered();
@@ -456,6 +457,37 @@ void TestReportLayout::framesFillsAndShadows()
     // Gradient from white on the left to black on the right.
     QVERIFY(qGray(image.pixel(163, 115)) > 200);
     QVERIFY(qGray(image.pixel(257, 115)) < 55);
+}
+
+void TestReportLayout::arrowsClippingAndAutoWidth()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="50" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxLineView Name="Arrow" Left="20" Top="20" Width="200" Height="0" ArrowEnd="True" ArrowLength="20" ArrowWidth="8" Frame.Typ="4"/>
+    <TfrxMemoView Name="Cut" Left="20" Top="50" Width="40" Height="20" WordWrap="False" Font.Height="-16" Text="WWWWWWWWWW"/>
+    <TfrxMemoView Name="Spill" Left="20" Top="80" Width="40" Height="20" WordWrap="False" Clipped="False" Font.Height="-16" Text="WWWWWWWWWW"/>
+    <TfrxMemoView Name="Fit" Left="20" Top="120" Width="300" Height="20" AutoWidth="True" Frame.Typ="15" Text="AB"/>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString png = m_dir.filePath("arrows.png");
+    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    const QImage image(png);
+    // An arrow head at the end only.
+    QVERIFY(OutputProbe::darkShare(image, {205, 16, 8, 2}) > 0.5);
+    QCOMPARE(OutputProbe::darkShare(image, {22, 14, 12, 4}), 0.0);
+    // Clipped text stops at its box; unclipped text runs on.
+    QCOMPARE(OutputProbe::darkShare(image, {62, 52, 60, 16}), 0.0);
+    QVERIFY(OutputProbe::darkShare(image, {62, 82, 60, 16}) > 0.1);
+    // The box shrinks to "AB": no frame at the designed right edge, one close to the text.
+    QCOMPARE(OutputProbe::darkShare(image, {310, 125, 15, 10}), 0.0);
+    QVERIFY(OutputProbe::darkShare(image, {35, 125, 20, 10}) > 0.03);
 }
 
 void TestReportLayout::unknownPrinterFailsWithoutPrinting()
