@@ -162,6 +162,7 @@ bool ReportPreparer::layoutReportPage(const TfrxReportPage& page)
             m_columnsX << Frx::mmToPx(i < positions.size() ? positions[i] : i * width);
     }
     planBands(page);
+    m_reprint.clear();
 
     m_firstPageOfReportPage = true;
     m_printedData = false;
@@ -226,6 +227,10 @@ bool ReportPreparer::openPage()
     }
     if (first && !titleFirst && !outputFixedBand(m_title))
         return false;
+    for (const TfrxBand* header : m_reprint) {
+        if (!outputFixedBand(header))
+            return false;
+    }
     m_columnTop = m_y;
     m_rowY = m_y;
     return true;
@@ -380,6 +385,10 @@ bool ReportPreparer::outputData(const DataPlan& plan)
         return true;
     if (!outputBand(plan.header))
         return false;
+    const bool reprint =
+        plan.header && plan.header->boolProp(QStringLiteral("ReprintOnNewPage"), false);
+    if (reprint)
+        m_reprint.push_back(plan.header);
     for (int i = 0; i < count; ++i) {
         if (dataSet && dataSet->Eof())
             break;
@@ -398,5 +407,7 @@ bool ReportPreparer::outputData(const DataPlan& plan)
         if (dataSet)
             dataSet->Next();
     }
+    if (reprint)
+        m_reprint.pop_back();
     return outputBand(plan.footer);
 }

@@ -83,6 +83,7 @@ private:
     TfrxBand* m_pageFooter = nullptr;
     TfrxBand* m_summary = nullptr;
     std::vector<std::unique_ptr<DataPlan>> m_plans;
+    std::vector<const TfrxBand*> m_reprint; // data headers repeated on each new page
 
     // The page being filled.
     PreparedPage m_current;

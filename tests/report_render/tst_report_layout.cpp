@@ -134,6 +134,19 @@ void TestReportLayout::bandsFlowOverPages()
                            "SUMMARY-END", "PAGEFOOT-2/2"});
     QVERIFY(!second.contains("TITLE-TEXT"));
     QVERIFY(!second.contains("COLUMNS-HEAD"));
+
+    // A data header that asks for it comes again under the page header of a new page.
+    QFile file(dataFile("bands.fr3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace("Name=\"DataHeader\"", "Name=\"DataHeader\" ReprintOnNewPage=\"True\"");
+    TfrxReport reprinting;
+    QVERIFY2(reprinting.LoadFromText(text, &error), qPrintable(error));
+    ReportEngine again(reprinting);
+    again.setShowErrors(false);
+    const QString pdf2 = m_dir.filePath("bands-reprint.pdf");
+    QVERIFY2(again.exportPdf(pdf2), qPrintable(again.errorString()));
+    verifyInOrder(pageText(pdf2, 2), {"HEADER-P2", "COLUMNS-HEAD", "ROW-3"});
 }
 
 void TestReportLayout::detailBandFollowsEachMasterRecord()
