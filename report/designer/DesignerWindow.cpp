@@ -17,6 +17,7 @@
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGraphicsView>
 #include <QScrollArea>
 #include <QSplitter>
@@ -54,6 +55,13 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_delete = toolbar->addAction(QStringLiteral("删除"), this, &DesignerWindow::deleteSelection);
     toolbar->addSeparator();
     m_preview = toolbar->addAction(QStringLiteral("预览"), this, &DesignerWindow::preview);
+    toolbar->addSeparator();
+    m_zoom = new QComboBox(toolbar);
+    for (int percent : {50, 100, 150, 200, 300, 400})
+        m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    toolbar->addWidget(m_zoom);
+    connect(m_zoom, &QComboBox::activated, this,
+            [this](int index) { setZoom(m_zoom->itemData(index).toDouble()); });
 
     m_tree = new DataTree(this);
     m_tree->fill(report);
@@ -104,6 +112,18 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     });
     rebuildPageTabs();
     updateActions();
+    // Labels are small: show them large enough to grab their objects.
+    const TfrxReportPage* page = m_scene->page();
+    setZoom(page && page->paperSizePx().width() < 400 ? 2.0 : 1.0);
+}
+
+void DesignerWindow::setZoom(double factor)
+{
+    m_zoomFactor = qBound(0.1, factor, 10.0);
+    m_view->setTransform(QTransform::fromScale(m_zoomFactor, m_zoomFactor));
+    const int index = m_zoom->findData(m_zoomFactor);
+    if (index >= 0)
+        m_zoom->setCurrentIndex(index);
 }
 
 DesignerWindow::~DesignerWindow() = default;

@@ -10,6 +10,7 @@ class DesignerDocument;
 class DesignerScene;
 class PropertyPanel;
 class QAction;
+class QComboBox;
 class QGraphicsView;
 class QTabBar;
 class TfrxComponent;
@@ -66,6 +67,10 @@ public:
     void deleteSelection();
     void preview();
 
+    // Scale of the page view (1: true size on a 96 dpi screen).
+    double zoom() const { return m_zoomFactor; }
+    void setZoom(double factor);
+
 public slots:
     void reject() override;
 
@@ -92,5 +97,7 @@ private:
     QAction* m_delete = nullptr;
     QAction* m_preview = nullptr;
     QAction* m_insert[5] = {};
+    QComboBox* m_zoom = nullptr;
+    double m_zoomFactor = 1;
     bool m_savedOnce = false;
 };

@@ -12,7 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +63,12 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     textLayout->addWidget(m_applyText);
     form->addRow(m_textGroup);
 
-    m_fontName = new QFontComboBox(this);
+    // The stored family as written: a font combo would show (and write back) whatever
+    // family the system substitutes for it.
+    m_fontName = new QComboBox(this);
+    m_fontName->setEditable(true);
+    m_fontName->setInsertPolicy(QComboBox::NoInsert);
+    m_fontName->addItems(QFontDatabase::families());
     m_fontSize = new QSpinBox(this);
     m_fontSize->setRange(1, 500);
     m_fontSize->setSuffix(QStringLiteral(" px"));
@@ -107,7 +112,8 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
 
     connect(m_name, &QLineEdit::editingFinished, this, &PropertyPanel::applyName);
     connect(m_applyText, &QPushButton::clicked, this, &PropertyPanel::applyText);
-    connect(m_fontName, &QFontComboBox::currentFontChanged, this, &PropertyPanel::applyFont);
+    connect(m_fontName, &QComboBox::activated, this, &PropertyPanel::applyFont);
+    connect(m_fontName->lineEdit(), &QLineEdit::editingFinished, this, &PropertyPanel::applyFont);
     connect(m_fontSize, &QSpinBox::valueChanged, this, &PropertyPanel::applyFont);
     connect(m_bold, &QCheckBox::toggled, this, &PropertyPanel::applyFont);
     connect(m_italic, &QCheckBox::toggled, this, &PropertyPanel::applyFont);
@@ -178,7 +184,7 @@ void PropertyPanel::refresh()
                        static_cast<QWidget*>(m_underline), static_cast<QWidget*>(m_hAlign),
                        static_cast<QWidget*>(m_vAlign)})
         w->setEnabled(memo);
-    m_fontName->setCurrentFont(QFont(f.name));
+    m_fontName->setCurrentText(f.name);
     m_fontSize->setValue(qRound(f.pixelSize()));
     m_bold->setChecked(f.bold);
     m_italic->setChecked(f.italic);
@@ -254,7 +260,9 @@ void PropertyPanel::applyFont()
     if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
         return;
     Frx::Font f = m_view->font();
-    f.name = m_fontName->currentFont().family();
+    const QString family = m_fontName->currentText().trimmed();
+    if (!family.isEmpty())
+        f.name = family;
     f.height = -m_fontSize->value();
     f.bold = m_bold->isChecked();
     f.italic = m_italic->isChecked();

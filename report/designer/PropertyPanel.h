@@ -6,7 +6,6 @@ class DesignerDocument;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -39,6 +38,8 @@ public:
     QPlainTextEdit* textEdit() const { return m_text; }
     QPushButton* applyTextButton() const { return m_applyText; }
     QComboBox* dataSourceEdit() const { return m_dataSource; }
+    QComboBox* fontNameEdit() const { return m_fontName; }
+    QCheckBox* boldEdit() const { return m_bold; }
 
 private:
     void applyName();
@@ -62,7 +63,7 @@ private:
     QLabel* m_textLabel = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_applyText = nullptr;
-    QFontComboBox* m_fontName = nullptr;
+    QComboBox* m_fontName = nullptr;
     QSpinBox* m_fontSize = nullptr;
     QCheckBox* m_bold = nullptr;
     QCheckBox* m_italic = nullptr;

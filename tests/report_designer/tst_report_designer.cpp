@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGraphicsSceneDragDropEvent>
@@ -40,6 +41,7 @@ private slots:
     void newReportDefaults();
     void designReportIsModalAndCloses();
     void itemsAtTrueSize();
+    void mouseMoveUndoRedo_data();
     void mouseMoveUndoRedo();
     void mouseResize();
     void dragBetweenBandAndPage_data();
@@ -122,6 +124,8 @@ void TstReportDesigner::openWindow(TfrxReport& report)
 {
     m_designer.PrepareReport(report);
     m_window = std::make_unique<DesignerWindow>(report, m_designer);
+    // Mouse distances below are report pixels.
+    m_window->setZoom(1.0);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -211,11 +215,20 @@ void TstReportDesigner::itemsAtTrueSize()
     QCOMPARE(DataTree::expressionOf(category->child(0)), QStringLiteral("[Shop]"));
 }
 
+void TstReportDesigner::mouseMoveUndoRedo_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("true size") << 1.0;
+    QTest::newRow("200%") << 2.0;
+}
+
 void TstReportDesigner::mouseMoveUndoRedo()
 {
+    QFETCH(double, zoom);
     TfrxReport report;
     loadFixture(report);
     openWindow(report);
+    m_window->setZoom(zoom);
     TfrxView* memo = view(report, "Memo1");
     QGraphicsView* gv = m_window->pageView();
     ViewItem* item = m_window->scene()->itemFor(memo);
@@ -224,8 +237,8 @@ void TstReportDesigner::mouseMoveUndoRedo()
     QTest::mouseMove(gv->viewport(), start + QPoint(15, 10));
     QTest::mouseMove(gv->viewport(), start + QPoint(30, 20));
     QTest::mouseRelease(gv->viewport(), Qt::LeftButton, {}, start + QPoint(30, 20));
-    QCOMPARE(memo->left(), 40.0);
-    QCOMPARE(memo->top(), 32.0);
+    QCOMPARE(memo->left(), 10 + 30 / zoom);
+    QCOMPARE(memo->top(), 12 + 20 / zoom);
     QVERIFY(m_window->document().isModified());
     QVERIFY(m_window->isWindowModified());
     QVERIFY(m_window->undoAction()->isEnabled());
@@ -239,8 +252,9 @@ void TstReportDesigner::mouseMoveUndoRedo()
 
     m_window->redoAction()->trigger();
     memo = view(report, "Memo1");
-    QCOMPARE(memo->rect(), QRectF(40, 32, 120, 20));
-    QCOMPARE(m_window->scene()->itemFor(memo)->pos(), QPointF(40, 32));
+    const QPointF moved(10 + 30 / zoom, 12 + 20 / zoom);
+    QCOMPARE(memo->rect(), QRectF(moved, QSizeF(120, 20)));
+    QCOMPARE(m_window->scene()->itemFor(memo)->pos(), moved);
     // A plain click moves nothing and records nothing.
     m_window->undoAction()->trigger();
     QVERIFY(!m_window->undoAction()->isEnabled());
@@ -490,6 +504,11 @@ void TstReportDesigner::propertyPanel()
     panel->applyTextButton()->click();
     QCOMPARE(static_cast<TfrxMemoView*>(view(report, "Memo1"))->memoText(),
              QStringLiteral("价格 [Items.\"Code\"]"));
+    // Style changes keep the stored family, whatever the system substitutes for it.
+    panel->boldEdit()->setChecked(true);
+    QCOMPARE(view(report, "Memo1")->font().name, QStringLiteral("Arial"));
+    QVERIFY(view(report, "Memo1")->font().bold);
+    QCOMPARE(panel->fontNameEdit()->currentText(), QStringLiteral("Arial"));
     panel->nameEdit()->setText(QStringLiteral("PriceText"));
     emit panel->nameEdit()->editingFinished();
     QVERIFY(report.FindObject(QStringLiteral("PriceText")));
@@ -498,8 +517,8 @@ void TstReportDesigner::propertyPanel()
     QVERIFY(m_window->save());
     QCOMPARE(static_cast<TfrxMemoView*>(view(report, "PriceText"))->memoText(),
              QStringLiteral("typed"));
-    // Four steps back: the typed text, name, text, position.
-    for (int i = 0; i < 4; ++i)
+    // Five steps back: the typed text, name, bold, text, position.
+    for (int i = 0; i < 5; ++i)
         m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
 }
