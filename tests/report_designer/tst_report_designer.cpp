@@ -1,5 +1,6 @@
 #include "common/TUApp.h"
 #include "report/core/TClientDataSet.h"
+#include "report/core/TField.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxMemoView.h"
@@ -56,6 +57,8 @@ private slots:
     void propertyPanel();
     void propertyPanelRejectsBadName_data();
     void propertyPanelRejectsBadName();
+    void preview_data();
+    void preview();
     void saveCommands_data();
     void saveCommands();
     void closeWithChanges_data();
@@ -544,6 +547,49 @@ void TstReportDesigner::propertyPanelRejectsBadName()
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY(view(report, "Memo1"));
     QCOMPARE(panel->nameEdit()->text(), QStringLiteral("Memo1"));
+    QVERIFY(!m_window->document().isModified());
+}
+
+void TstReportDesigner::preview_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("shown") << QStringLiteral("6901234567892") << QStringLiteral("PreviewWindow")
+                           << QString();
+    // The engine names the object it cannot draw; no empty preview opens.
+    QTest::newRow("barcode without data") << QString() << QString() << QStringLiteral("BarCode1");
+}
+
+void TstReportDesigner::preview()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    TfrxReport report;
+    loadFixture(report);
+    QVERIFY(m_table->Append());
+    m_table->FindField(QStringLiteral("NAME"))->SetValue(QStringLiteral("苹果"));
+    m_table->FindField(QStringLiteral("CODE"))->SetValue(code);
+    QVERIFY(m_table->Post());
+    openWindow(report);
+    QString opened;
+    // A timer of this test only: when no window opens it must not fire in a later one.
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        }
+    });
+    closer.start(0);
+    m_window->preview();
+    QCOMPARE(opened, window);
+    QCOMPARE(m_boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QVERIFY2(m_boxes.first().contains(box), qPrintable(m_boxes.first()));
+    // Looking is no change.
     QVERIFY(!m_window->document().isModified());
 }
 
