@@ -44,6 +44,7 @@ void DesignerDocument::swapWith(std::vector<std::unique_ptr<TfrxReport>>& from,
     to.push_back(copyOfReport());
     std::unique_ptr<TfrxReport> target = std::move(from.back());
     from.pop_back();
+    emit aboutToReset();
     m_report.AssignDefinition(*target);
     setModified(true);
     emit reset();

@@ -44,7 +44,9 @@ public:
 signals:
     void modifiedChanged(bool modified);
     void changed(DesignerDocument::Change kind);
-    // The whole definition was replaced (undo, redo).
+    // The whole definition is about to be replaced (undo, redo): pointers into the model
+    // are still valid here, and stale after reset().
+    void aboutToReset();
     void reset();
     void historyChanged();
 

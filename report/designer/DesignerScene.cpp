@@ -12,6 +12,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 DesignerScene::DesignerScene(DesignerDocument& document, QObject* parent)
     : QGraphicsScene(parent), m_document(document)
@@ -34,9 +35,19 @@ TfrxReportPage* DesignerScene::page() const
     return pages.at(qBound(0, m_pageIndex, int(pages.size()) - 1));
 }
 
+void DesignerScene::detach()
+{
+    m_detachedSelection.clear();
+    for (TfrxView* v : selectedViews())
+        m_detachedSelection << v->name();
+    m_items.clear();
+    clear();
+    m_area = nullptr;
+}
+
 void DesignerScene::rebuild()
 {
-    QStringList selected;
+    QStringList selected = std::exchange(m_detachedSelection, {});
     for (TfrxView* v : selectedViews())
         selected << v->name();
     m_items.clear();

@@ -2,7 +2,7 @@
 
 #include <QGraphicsScene>
 #include <QHash>
-#include <QPointer>
+#include <QStringList>
 
 class DesignerDocument;
 class QGraphicsRectItem;
@@ -27,6 +27,9 @@ public:
 
     // Builds the items again from the model; selection survives by object name.
     void rebuild();
+    // Drops every item while the model is still intact, remembering the selection for the
+    // next rebuild (the model is about to be replaced).
+    void detach();
     // Items take position and size from the model again.
     void syncItems();
 
@@ -60,4 +63,5 @@ private:
     int m_pageIndex = 0;
     QGraphicsRectItem* m_area = nullptr;
     QHash<const TfrxView*, ViewItem*> m_items;
+    QStringList m_detachedSelection;
 };

@@ -91,6 +91,10 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     layout->addWidget(splitter);
 
     connect(m_document, &DesignerDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_document, &DesignerDocument::aboutToReset, this, [this] {
+        m_panel->setView(nullptr);
+        m_scene->detach();
+    });
     connect(m_document, &DesignerDocument::reset, this, &DesignerWindow::documentReset);
     connect(m_document, &DesignerDocument::changed, this,
             [this](DesignerDocument::Change kind) { documentChanged(int(kind)); });
@@ -126,7 +130,11 @@ void DesignerWindow::setZoom(double factor)
         m_zoom->setCurrentIndex(index);
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow()
+{
+    // The scene outlives the document among the children and reports its items' removal.
+    disconnect(m_scene, nullptr, this, nullptr);
+}
 
 QAction* DesignerWindow::insertAction(ObjectKind kind) const
 {
@@ -300,7 +308,6 @@ void DesignerWindow::preview()
 
 void DesignerWindow::documentReset()
 {
-    m_panel->setView(nullptr);
     rebuildPageTabs();
     m_scene->rebuild();
     m_panel->setView(m_scene->selectedView());

@@ -212,8 +212,10 @@ void PropertyPanel::applyName()
     static const QRegularExpression identifier(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
     TfrxComponent* other = m_document.report().FindObject(name);
     if (!identifier.match(name).hasMatch() || (other && other != m_view)) {
-        TUApp::ErrorMsgBox(QStringLiteral("名称“%1”无效或已被使用。").arg(name));
+        // Back to the valid name first: the box takes the focus, and the line edit reports
+        // its editing finished once more.
         refresh();
+        TUApp::ErrorMsgBox(QStringLiteral("名称“%1”无效或已被使用。").arg(name));
         return;
     }
     TfrxView* v = m_view;
