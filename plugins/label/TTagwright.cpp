@@ -11,6 +11,9 @@
 #include "report/core/TfrxReport.h"
 #include "report/render/ReportEngine.h"
 
+#include <QFileDialog>
+#include <QRegularExpression>
+
 #include <cfenv>
 #include <cmath>
 #include <exception>
@@ -151,16 +154,19 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
     return LoadResult::Loaded;
 }
 
+QString TTagwright::ServerAddress() const
+{
+    return (FWebUrl.isEmpty() ? FHost : FWebUrl) + QStringLiteral("/system/executeplugin");
+}
+
 bool TTagwright::GetLabelFormat(QString* error)
 {
-    const QString base = FWebUrl.isEmpty() ? FHost : FWebUrl;
     Json request;
     request["labelId"] = LabelId.toStdString();
     request["plugin"] = "labelFormatPlugin";
     request["pluginData"] = {{"labelId", LabelId.toStdString()}};
     request["token"] = token.toStdString();
-    const Json reply =
-        TQvrComService::ComService(base + QStringLiteral("/system/executeplugin"), 500, request);
+    const Json reply = TQvrComService::ComService(ServerAddress(), 500, request);
 
     const Json* data = TJSONDB::Member(reply, "data");
     if (!data || !data->is_array()) {
@@ -196,6 +202,63 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error)
     }
     // "2" opens the designer once the engine has one; other modes do nothing.
     return true;
+}
+
+bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs)
+{
+    if (!SaveAs) {
+        FormatStr = FormatText(Report.SaveToData());
+        SaveLabelFormat(ServerAddress());
+        return true;
+    }
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("报表文件 (*.fr3)"));
+    // Qt's own dialog: a platform dialog outside the widget tree cannot be answered by tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // No default suffix: a name typed without extension is used as typed.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+        return false;
+    // Nothing was written: say why and leave the report marked as changed.
+    QString error;
+    if (!Report.SaveToFile(dialog.selectedFiles().first(), &error)) {
+        UApp.ErrorMsgBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool TTagwright::SaveLabelFormat(const QString& url)
+{
+    Json request;
+    request["labelId"] = LabelId.toStdString();
+    request["plugin"] = "labelFormatSavePlugin";
+    request["pluginData"] = {{"labelId", LabelId.toStdString()},
+                             {"version", version.toStdString()},
+                             {"prnFormat", FormatStr.toStdString()}};
+    request["token"] = token.toStdString();
+    const Json reply = TQvrComService::ComService(url, 500, request);
+    qint64 status = 0;
+    if (TQvrComService::StatusOf(reply, &status) && status == TQvrComService::StatusOk)
+        return true;
+    UApp.MsgBox(QStringLiteral("报表保存失败!"));
+    return false;
+}
+
+QString TTagwright::FormatText(const QByteArray& saved)
+{
+    QByteArray bytes = saved;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringList lines =
+        QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    // A break at the very end closes the last line; it opens no empty one.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
 }
 
 void TTagwright::frxReportPrintReport(const QString& printerUsed)

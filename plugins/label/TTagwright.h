@@ -33,12 +33,19 @@ public:
 
     // After each print job: remembers the printer the job went to.
     void frxReportPrintReport(const QString& printerUsed);
+    // The designer's save command: Save uploads the report to the business server (and
+    // counts as saved whatever the upload gave); Save As writes a local ".fr3" file chosen
+    // in a save dialog and counts as saved only when a file was written.
+    bool frxDesignerSaveReport(TfrxReport& Report, bool SaveAs);
     // Script calls of the announced functions.
     QVariant frxReportUserFunction(const QString& methodName, const QVariantList& params);
 
     // Copies from the server's "COPIES": whole numbers, ties to even, anything else 0, the
     // low 32 bits kept.
     static qint32 CopiesFrom(const Json& value);
+    // Saved report bytes as the label format text: UTF-8 (a byte-order mark skipped), every
+    // line, the last one included, ended by CR LF.
+    static QString FormatText(const QByteArray& saved);
     // The update address: host up to and including its last "/".
     static QString UpdateAddress(const QString& host);
 
@@ -55,6 +62,10 @@ private:
     LoadResult LoadReport(TfrxReport& report, TLabelBinding& binding, const QString& params,
                           QString* error);
     bool GetLabelFormat(QString* error);
+    // Uploads FormatStr; false (after the message "报表保存失败!") unless the server
+    // answered "status" 200.
+    bool SaveLabelFormat(const QString& url);
+    QString ServerAddress() const;
     bool Act(TfrxReport& report, Json* result, QString* error);
     QString SettingsFile() const;
 

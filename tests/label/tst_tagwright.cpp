@@ -3,11 +3,15 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "plugins/label/TTagwright.h"
+#include "report/core/TfrxReport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -621,6 +625,137 @@ private slots:
         int pages = 0;
         QVERIFY(!fileQueueText(marker, &pages).isEmpty());
         QCOMPARE(pages, 2);
+    }
+    void formatText_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LF, last line open") << QByteArray("a\nb") << "a\r\nb\r\n";
+        QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF"
+                                                     "a\r\nb\r\n")
+                                       << "a\r\nb\r\n";
+        QTest::newRow("CR") << QByteArray("a\rb\r") << "a\r\nb\r\n";
+        QTest::newRow("empty line kept") << QByteArray("a\n\nb") << "a\r\n\r\nb\r\n";
+        QTest::newRow("UTF-8") << QByteArray("<a t=\"标签\"/>") << "<a t=\"标签\"/>\r\n";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+
+    void formatText()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, text);
+        QCOMPARE(TTagwright::FormatText(saved), text);
+    }
+
+    void saveUploads_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("deadServer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("positions");
+        QTest::newRow("stored") << QByteArray(R"({"status":200})") << false << QStringList()
+                                << QStringList();
+        QTest::newRow("server refuses")
+            << QByteArray(R"({"status":500,"message":"版本冲突"})") << false
+            << QStringList({"版本冲突", "报表保存失败!"}) << QStringList();
+        QTest::newRow("transfer fails") << QByteArray() << true << QStringList({"报表保存失败!"})
+                                        << QStringList({"Plugin通讯"});
+    }
+
+    void saveUploads()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, deadServer);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, positions);
+        // The designer opens on a request; the save goes where the format came from.
+        TTagwright plugin;
+        Json req = request("2");
+        if (deadServer)
+            req["printSet"] = {{"url", "http://127.0.0.1:1/gone"}};
+        m_server.answerFormat(deadServer ? "" : m_format.toStdString(), 1);
+        if (!deadServer)
+            COMPARE_JSON(
+                Json::parse(plugin.Execute(QString::fromStdString(req.dump())).toStdString()),
+                success());
+        else
+            plugin.Execute(QString::fromStdString(req.dump()));
+        QFile::remove(logPath());
+        m_server.answer(answer.toStdString());
+
+        TfrxReport report;
+        QVERIFY(report.LoadFromData(m_format));
+        for (int round = 0; round < 2; ++round) {
+            m_boxes.clear();
+            QVERIFY(plugin.frxDesignerSaveReport(report, false));
+            QCOMPARE(m_boxes, boxes);
+        }
+        if (deadServer) {
+            QCOMPARE(logPositions(), QStringList({"Plugin通讯", "Plugin通讯"}));
+            return;
+        }
+        QVERIFY(logPositions().isEmpty());
+        const auto calls = m_server.calls();
+        QCOMPARE(calls.size(), size_t(2));
+        for (const auto& call : calls) {
+            QCOMPARE(QString::fromStdString(call.path),
+                     QStringLiteral("/erp/app/system/executeplugin"));
+            const Json sent = Json::parse(call.body);
+            QCOMPARE(sent.value("plugin", std::string()), std::string("labelFormatSavePlugin"));
+            QCOMPARE(sent.value("labelId", std::string()), std::string("items50x30"));
+            QCOMPARE(sent.value("token", std::string()), std::string("tok-Secret"));
+            const Json& data = sent["pluginData"];
+            QCOMPARE(data.value("labelId", std::string()), std::string("items50x30"));
+            QCOMPARE(data.value("version", std::string()), std::string("3"));
+            const QString format = QString::fromStdString(data.value("prnFormat", std::string()));
+            QVERIFY(format.contains(QStringLiteral("TfrxReport")));
+            QVERIFY(format.endsWith(QStringLiteral("\r\n")));
+            QVERIFY(!format.startsWith(QChar(0xFEFF)));
+            QCOMPARE(format.count(QLatin1Char('\n')), format.count(QStringLiteral("\r\n")));
+            QCOMPARE(format, TTagwright::FormatText(report.SaveToData()));
+        }
+    }
+
+    void saveAs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("chosen name, no extension added") << "copy-of-label";
+        QTest::newRow("cancelled") << "";
+    }
+
+    void saveAs()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir target;
+        const QString path = target.filePath(name);
+        TTagwright plugin;
+        TfrxReport report;
+        QVERIFY(report.LoadFromData(m_format));
+        QStringList filters;
+        ModalAnswerer modal({[&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || name.isEmpty()) {
+                ModalAnswerer::reject()(w);
+                return;
+            }
+            filters = dialog->nameFilters();
+            // Typed into the name field, as a person would.
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }});
+        m_server.answer("{}");
+        QCOMPARE(plugin.frxDesignerSaveReport(report, true), !name.isEmpty());
+        QCOMPARE(modal.seen(), QStringList({"QFileDialog"}));
+        if (!name.isEmpty())
+            QCOMPARE(filters, QStringList({"报表文件 (*.fr3)"}));
+        QVERIFY(m_server.calls().empty());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), name.isEmpty() ? 0 : 1);
+        if (!name.isEmpty()) {
+            TfrxReport reread;
+            QVERIFY(reread.LoadFromFile(path));
+            QVERIFY(reread.FindObject(QStringLiteral("memName")));
+        }
     }
 };
 
