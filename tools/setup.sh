@@ -15,7 +15,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core fonts-liberation2 ca-certificates
   # tests: printing, PDF and barcode checks, a display for screenshots
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters
-  poppler-utils zbar-tools xvfb xauth file procps curl
+  poppler-utils zbar-tools xvfb xauth file procps curl chromium
 )
 
 missing=()
