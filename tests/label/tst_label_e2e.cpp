@@ -12,12 +12,17 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
 
+#include <httplib.h>
+
 #include <nlohmann/json.hpp>
+
+#include <thread>
 
 using Json = nlohmann::ordered_json;
 
@@ -266,6 +271,63 @@ private slots:
         QFile file(host.filePath(QStringLiteral("Ferrovane.ini")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), ini);
+        QVERIFY(logPositions(host).isEmpty());
+    }
+    // A real browser on a page of another loopback origin posts the form to the gateway and
+    // reads the answer: the gateway's cross-origin headers work for a real client.
+    void realBrowserCrossOrigin()
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium not installed");
+        DemoServerProcess demo(1);
+        HostProcess host({QStringLiteral("Tagwright.so")});
+        host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
+        QVERIFY(host.start());
+
+        Json req = request(demo.base(), QStringLiteral("browser"));
+        req["mode"] = "3"; // fetch and bind, print nothing
+        const std::string page =
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>"
+            "<pre id=\"out\">pending</pre><script>\n"
+            "const data = " +
+            Json(req.dump()).dump() +
+            ";\n"
+            "fetch('http://127.0.0.1:" +
+            std::to_string(host.port()) +
+            "/lblprint', {method: 'POST',"
+            " headers: {'Content-Type': 'application/x-www-form-urlencoded'},"
+            " body: 'data=' + encodeURIComponent(data)})\n"
+            " .then(r => r.text().then(t => { document.getElementById('out').textContent ="
+            " 'ANSWER ' + r.status + ' ' + t; }))\n"
+            " .catch(e => { document.getElementById('out').textContent = 'ERROR ' + e; });\n"
+            "</script></body></html>";
+        httplib::Server pageServer;
+        pageServer.Get("/page.html", [&page](const httplib::Request&, httplib::Response& res) {
+            res.set_content(page, "text/html; charset=utf-8");
+        });
+        const int pagePort = pageServer.bind_to_any_port("127.0.0.1");
+        std::thread pageThread([&pageServer] { pageServer.listen_after_bind(); });
+
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                 "--no-first-run", "--disable-background-networking",
+                                 "--disable-component-update", "--disable-sync",
+                                 "--user-data-dir=" + profile.path(), "--virtual-time-budget=20000",
+                                 "--dump-dom",
+                                 QStringLiteral("http://127.0.0.1:%1/page.html").arg(pagePort)});
+        const bool finished = browser.waitForFinished(90000);
+        if (!finished)
+            browser.kill();
+        pageServer.stop();
+        pageThread.join();
+        QVERIFY(finished);
+        const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+        QVERIFY2(dom.contains(QStringLiteral("ANSWER 200 ")), qPrintable(dom));
+        QVERIFY2(dom.contains(QStringLiteral("标签打印格式设置完成！")), qPrintable(dom));
+        // The plug-in really ran: it recorded the request's host as the update address.
+        QCOMPARE(setting(host, "Update", "WebUrl"), demo.base() + QStringLiteral("/update/"));
         QVERIFY(logPositions(host).isEmpty());
     }
 };
