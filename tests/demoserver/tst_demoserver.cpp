@@ -101,6 +101,8 @@ private slots:
         QTest::newRow("labels folder missing")
             << QStringList{"--labels", "/nonexistent/labels", "--token", "t"}
             << "labels folder \"/nonexistent/labels\" does not exist";
+        QTest::newRow("dock port zero")
+            << QStringList{"--token", "t", "--dock-port", "0"} << "--dock-port needs a number";
         QTest::newRow("no token") << QStringList{"--port", "0"} << "no access token";
         QTest::newRow("stray argument")
             << QStringList{"--token", "t", "extra"} << "unexpected argument \"extra\"";
@@ -301,6 +303,22 @@ private slots:
         res = client.Get("/update/../labels/product-cn.fr3");
         QVERIFY(res);
         QVERIFY(res->status >= 400);
+    }
+    void demoPage()
+    {
+        RunningServer server({"--dock-port", "19123"});
+        httplib::Client client("127.0.0.1", server.port());
+        const auto res = client.Get("/");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+        const QString page = QString::fromStdString(res->body);
+        QVERIFY(page.contains(QStringLiteral("打印示例标签")));
+        QVERIFY(page.contains(QStringLiteral("预览示例标签")));
+        QVERIFY(page.contains(QStringLiteral("http://127.0.0.1:19123/lblprint")));
+        QVERIFY(page.contains(QStringLiteral("const token = \"demo-Tok-123\";")));
+        QVERIFY(page.contains(QStringLiteral("labelId: \"product-cn\"")));
+        // Pages of other origins must not read the token.
+        QVERIFY(!res->has_header("Access-Control-Allow-Origin"));
     }
 };
 

@@ -51,7 +51,11 @@ bool DemoOptions::parse(const QStringList& arguments, const QString& defaultLabe
         QStringLiteral("Access token the \"Authorization\" header must carry (or set "
                        "DEMOSERVER_TOKEN, which keeps it out of the process list)."),
         QStringLiteral("text"));
-    parser.addOptions({help, port, labels, store, updates, token});
+    const QCommandLineOption dockPort(
+        QStringLiteral("dock-port"),
+        QStringLiteral("Port of the dock's gateway the demo page at / posts to (default 19091)."),
+        QStringLiteral("n"));
+    parser.addOptions({help, port, labels, store, updates, token, dockPort});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -74,6 +78,15 @@ bool DemoOptions::parse(const QStringList& arguments, const QString& defaultLabe
         if (!ok || result.port < 0 || result.port > 65535) {
             *error = QStringLiteral("--port needs a number from 0 to 65535, not \"%1\"")
                          .arg(parser.value(port));
+            return false;
+        }
+    }
+    if (parser.isSet(dockPort)) {
+        bool ok = false;
+        result.dockPort = parser.value(dockPort).toInt(&ok);
+        if (!ok || result.dockPort < 1 || result.dockPort > 65535) {
+            *error = QStringLiteral("--dock-port needs a number from 1 to 65535, not \"%1\"")
+                         .arg(parser.value(dockPort));
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "tools/demoserver/DemoServer.h"
 
+#include "tools/demoserver/DemoPage.h"
+
 #include <cstdio>
 
 using Json = nlohmann::ordered_json;
@@ -44,11 +46,10 @@ DemoServer::DemoServer(const DemoOptions& options)
     });
     if (!m_options.updatesDir.isEmpty())
         m_server.set_mount_point("/update", m_options.updatesDir.toStdString());
-    m_server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("Ferrovane demo business server\n"
-                        "POST .../system/executeplugin (labelFormatPlugin, "
-                        "labelFormatSavePlugin)\nGET /update/<file>\n",
-                        "text/plain; charset=utf-8");
+    // The page other origins cannot read (no cross-origin header): it carries the token.
+    m_server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(DemoPage::Html(m_options.token, m_options.dockPort),
+                        "text/html; charset=utf-8");
     });
     // One line per request on stderr; the token never appears in it.
     m_server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
