@@ -31,11 +31,11 @@ private slots:
         QTest::addColumn<int>("pages");
 
         Json goods{{"uiObjCode", "goods"}, {"uiObjName", "Goods"}, {"isMaster", "true"}};
-        goods["fieldList"] = Json::array({field("NAME", "品名"), field("SPEC", "规格"),
+        goods["fieldList"] = Json::array({field("NAME", "品名"), field("SIZE", "规格"),
                                           field("ORIGIN", "产地"), field("PRICE", "价格", "0"),
                                           field("CODE", "条码"), field("TRACE", "追溯码")});
         goods["forPrint"] = Json::array({Json{{"NAME", "有机大米"},
-                                              {"SPEC", "5kg/袋"},
+                                              {"SIZE", "5kg/袋"},
                                               {"ORIGIN", "黑龙江五常"},
                                               {"PRICE", "89.90"},
                                               {"CODE", "6901234567892"},

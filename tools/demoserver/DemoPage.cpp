@@ -30,12 +30,12 @@ function labelRequest(mode) {
     printData: [{uiObjCode: "goods", uiObjName: "Goods", isMaster: "true",
       fieldList: [
         {fieldName: "NAME", fieldDes: "品名", dataType: "1", dataWidth: "60"},
-        {fieldName: "SPEC", fieldDes: "规格", dataType: "1", dataWidth: "40"},
+        {fieldName: "SIZE", fieldDes: "规格", dataType: "1", dataWidth: "40"},
         {fieldName: "ORIGIN", fieldDes: "产地", dataType: "1", dataWidth: "40"},
         {fieldName: "PRICE", fieldDes: "价格", dataType: "0", dataWidth: "12"},
         {fieldName: "CODE", fieldDes: "条码", dataType: "1", dataWidth: "20"},
         {fieldName: "TRACE", fieldDes: "追溯码", dataType: "1", dataWidth: "100"}],
-      forPrint: [{NAME: "有机大米", SPEC: "5kg/袋", ORIGIN: "黑龙江五常", PRICE: "89.90",
+      forPrint: [{NAME: "有机大米", SIZE: "5kg/袋", ORIGIN: "黑龙江五常", PRICE: "89.90",
         CODE: "6901234567892", TRACE: "https://example.invalid/t/0001"}]}],
     variables: [{CateGory: "标签", Name: "店铺名称", Value: "铁风超市"}]};
 }
