@@ -12,6 +12,7 @@
 #include "report/designer/DataTree.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
+#include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/render/ReportEngine.h"
@@ -76,8 +77,14 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     centerLayout->addWidget(m_pageTabs);
     centerLayout->addWidget(m_view);
     m_panel = new PropertyPanel(*m_document, this);
+    m_pagePanel = new PagePanel(*m_document, this);
+    auto* panels = new QWidget(this);
+    auto* panelsLayout = new QVBoxLayout(panels);
+    panelsLayout->setContentsMargins(0, 0, 0, 0);
+    panelsLayout->addWidget(m_panel);
+    panelsLayout->addWidget(m_pagePanel);
     auto* panelScroll = new QScrollArea(this);
-    panelScroll->setWidget(m_panel);
+    panelScroll->setWidget(panels);
     panelScroll->setWidgetResizable(true);
 
     auto* splitter = new QSplitter(this);
@@ -93,6 +100,7 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     connect(m_document, &DesignerDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(m_document, &DesignerDocument::aboutToReset, this, [this] {
         m_panel->setView(nullptr);
+        m_pagePanel->setPage(nullptr);
         m_scene->detach();
     });
     connect(m_document, &DesignerDocument::reset, this, &DesignerWindow::documentReset);
@@ -100,7 +108,7 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
             [this](DesignerDocument::Change kind) { documentChanged(int(kind)); });
     connect(m_document, &DesignerDocument::historyChanged, this, &DesignerWindow::updateActions);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
-        m_panel->setView(m_scene->selectedView());
+        updatePanels();
         updateActions();
     });
     connect(m_scene, &DesignerScene::deleteRequested, this, &DesignerWindow::deleteSelection);
@@ -111,10 +119,13 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     connect(m_pageTabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_scene->pageIndex()) {
             m_panel->setView(nullptr);
+            m_pagePanel->setPage(nullptr);
             m_scene->setPageIndex(index);
+            updatePanels();
         }
     });
     rebuildPageTabs();
+    updatePanels();
     updateActions();
     // Labels are small: show them large enough to grab their objects.
     const TfrxReportPage* page = m_scene->page();
@@ -310,18 +321,27 @@ void DesignerWindow::documentReset()
 {
     rebuildPageTabs();
     m_scene->rebuild();
-    m_panel->setView(m_scene->selectedView());
+    updatePanels();
 }
 
 void DesignerWindow::documentChanged(int kind)
 {
     if (DesignerDocument::Change(kind) == DesignerDocument::Change::Structure) {
         m_scene->rebuild();
-        m_panel->setView(m_scene->selectedView());
+        updatePanels();
     } else {
         m_scene->syncItems();
         m_panel->refresh();
     }
+}
+
+void DesignerWindow::updatePanels()
+{
+    const bool none = m_scene->selectedViews().isEmpty();
+    m_panel->setView(m_scene->selectedView());
+    m_pagePanel->setPage(none ? m_scene->page() : nullptr);
+    m_panel->setVisible(!none);
+    m_pagePanel->setVisible(none);
 }
 
 void DesignerWindow::updateActions()

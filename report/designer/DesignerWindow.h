@@ -8,6 +8,7 @@
 class DataTree;
 class DesignerDocument;
 class DesignerScene;
+class PagePanel;
 class PropertyPanel;
 class QAction;
 class QComboBox;
@@ -45,6 +46,7 @@ public:
     QGraphicsView* pageView() const { return m_view; }
     DataTree* dataTree() const { return m_tree; }
     PropertyPanel* propertyPanel() const { return m_panel; }
+    PagePanel* pagePanel() const { return m_pagePanel; }
     QAction* saveAction() const { return m_save; }
     QAction* saveAsAction() const { return m_saveAs; }
     QAction* undoAction() const { return m_undo; }
@@ -81,6 +83,8 @@ private:
     void documentReset();
     void documentChanged(int kind);
     void updateActions();
+    // The object panel for a selection, the page panel without one.
+    void updatePanels();
     void rebuildPageTabs();
 
     const TfrxDesigner& m_designer;
@@ -89,6 +93,7 @@ private:
     QGraphicsView* m_view = nullptr;
     DataTree* m_tree = nullptr;
     PropertyPanel* m_panel = nullptr;
+    PagePanel* m_pagePanel = nullptr;
     QTabBar* m_pageTabs = nullptr;
     QAction* m_save = nullptr;
     QAction* m_saveAs = nullptr;

@@ -10,6 +10,7 @@
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
@@ -55,6 +56,7 @@ private slots:
     void fieldFromDataTree_data();
     void fieldFromDataTree();
     void propertyPanel();
+    void pageSize();
     void propertyPanelRejectsBadName_data();
     void propertyPanelRejectsBadName();
     void preview_data();
@@ -524,6 +526,47 @@ void TstReportDesigner::propertyPanel()
     for (int i = 0; i < 5; ++i)
         m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
+}
+
+void TstReportDesigner::pageSize()
+{
+    TfrxReport report;
+    openWindow(report);
+    PagePanel* panel = m_window->pagePanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!m_window->propertyPanel()->isVisible());
+    QCOMPARE(panel->paperWidthEdit()->value(), 210.0);
+
+    // A label: 60 x 40 mm with 2 mm margins.
+    panel->paperWidthEdit()->setValue(60);
+    panel->paperHeightEdit()->setValue(40);
+    for (int side = 0; side < 4; ++side)
+        panel->marginEdit(side)->setValue(2);
+    TfrxReportPage* page = report.pages().first();
+    QCOMPARE(page->paperWidth(), 60.0);
+    QCOMPARE(page->paperHeight(), 40.0);
+    QCOMPARE(page->paperSize(), 256);
+    QCOMPARE(page->leftMargin(), 2.0);
+    QCOMPARE(page->bottomMargin(), 2.0);
+    QVERIFY(m_window->scene()->sceneRect().width() < Frx::mmToPx(60) + 50);
+    QVERIFY(m_boxes.isEmpty());
+
+    // Margins wider than the paper are refused with a reason; nothing changes.
+    panel->marginEdit(0)->setValue(58);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(page->leftMargin(), 2.0);
+    QCOMPARE(panel->marginEdit(0)->value(), 2.0);
+
+    // Selecting an object shows its properties instead; undo brings A4 back.
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(m_window->propertyPanel()->isVisible());
+    for (int i = 0; i < 8 && m_window->undoAction()->isEnabled(); ++i)
+        m_window->undoAction()->trigger();
+    page = report.pages().first();
+    QCOMPARE(page->paperWidth(), 210.0);
+    QCOMPARE(page->paperSize(), 9);
+    QCOMPARE(m_window->pagePanel()->paperWidthEdit()->value(), 210.0);
 }
 
 void TstReportDesigner::propertyPanelRejectsBadName_data()
