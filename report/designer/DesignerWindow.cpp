@@ -15,11 +15,13 @@
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
+#include "report/designer/ViewItem.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -54,6 +56,10 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
             toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
     }
     m_delete = toolbar->addAction(QStringLiteral("删除"), this, &DesignerWindow::deleteSelection);
+    m_copy = toolbar->addAction(QStringLiteral("复制"), this, &DesignerWindow::copySelection);
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_paste = toolbar->addAction(QStringLiteral("粘贴"), this, &DesignerWindow::paste);
+    m_paste->setShortcut(QKeySequence::Paste);
     toolbar->addSeparator();
     m_preview = toolbar->addAction(QStringLiteral("预览"), this, &DesignerWindow::preview);
     toolbar->addSeparator();
@@ -309,6 +315,45 @@ void DesignerWindow::deleteSelection()
     });
 }
 
+void DesignerWindow::copySelection()
+{
+    std::vector<std::unique_ptr<TfrxComponent>> copied;
+    for (TfrxView* v : m_scene->selectedViews()) {
+        if (v->kind() != Frx::Kind::Band)
+            copied.push_back(v->clone());
+    }
+    if (!copied.empty())
+        m_clipboard = std::move(copied);
+    updateActions();
+}
+
+QList<TfrxView*> DesignerWindow::paste()
+{
+    QList<TfrxView*> pasted;
+    TfrxComponent* container = defaultContainer();
+    if (m_clipboard.empty() || !container)
+        return pasted;
+    static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
+    m_document->edit(DesignerDocument::Change::Structure, [&] {
+        for (const std::unique_ptr<TfrxComponent>& original : m_clipboard) {
+            std::unique_ptr<TfrxComponent> copy = original->clone();
+            auto* view = static_cast<TfrxView*>(copy.get());
+            QString prefix = view->name().remove(trailingDigits);
+            if (prefix.isEmpty())
+                prefix = view->className().mid(4); // "TfrxMemoView" -> "MemoView"
+            view->setName(m_document->uniqueName(prefix));
+            view->setRect(view->rect().translated(8, 8));
+            pasted << static_cast<TfrxView*>(container->addChild(std::move(copy)));
+        }
+    });
+    m_scene->clearSelection();
+    for (TfrxView* v : pasted) {
+        if (ViewItem* item = m_scene->itemFor(v))
+            item->setSelected(true);
+    }
+    return pasted;
+}
+
 void DesignerWindow::preview()
 {
     m_panel->applyPending();
@@ -349,6 +394,8 @@ void DesignerWindow::updateActions()
     m_undo->setEnabled(m_document->canUndo());
     m_redo->setEnabled(m_document->canRedo());
     m_delete->setEnabled(!m_scene->selectedViews().isEmpty());
+    m_copy->setEnabled(m_delete->isEnabled());
+    m_paste->setEnabled(!m_clipboard.empty());
     const bool canSave = bool(m_designer.OnSaveReport());
     m_save->setEnabled(canSave);
     m_saveAs->setEnabled(canSave);

@@ -4,6 +4,7 @@
 #include <QPointF>
 
 #include <memory>
+#include <vector>
 
 class DataTree;
 class DesignerDocument;
@@ -52,6 +53,8 @@ public:
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
     QAction* deleteAction() const { return m_delete; }
+    QAction* copyAction() const { return m_copy; }
+    QAction* pasteAction() const { return m_paste; }
     QAction* insertAction(ObjectKind kind) const;
 
     // Both call OnSaveReport; true when the report now counts as saved.
@@ -67,6 +70,10 @@ public:
     // suggests when scenePos is null.
     TfrxMemoView* insertField(const QString& expression, const QPointF* scenePos = nullptr);
     void deleteSelection();
+    // Objects (not bands) copied inside the designer; pasted with new names next to the
+    // selection.
+    void copySelection();
+    QList<TfrxView*> paste();
     void preview();
 
     // Scale of the page view (1: true size on a 96 dpi screen).
@@ -100,9 +107,12 @@ private:
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     QAction* m_delete = nullptr;
+    QAction* m_copy = nullptr;
+    QAction* m_paste = nullptr;
     QAction* m_preview = nullptr;
     QAction* m_insert[5] = {};
     QComboBox* m_zoom = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;
+    std::vector<std::unique_ptr<TfrxComponent>> m_clipboard;
 };

@@ -53,6 +53,7 @@ private slots:
     void arrowKeys();
     void insertAndDelete_data();
     void insertAndDelete();
+    void copyPaste();
     void fieldFromDataTree_data();
     void fieldFromDataTree();
     void propertyPanel();
@@ -444,6 +445,39 @@ void TstReportDesigner::insertAndDelete()
     QVERIFY(report.FindObject(QStringLiteral("Title")));
     m_window->undoAction()->trigger();
     QVERIFY(report.FindObject(QStringLiteral("Memo1")));
+}
+
+void TstReportDesigner::copyPaste()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    QVERIFY(!m_window->pasteAction()->isEnabled());
+    // Bands are not copied.
+    m_window->scene()->select(view(report, "MasterData1"));
+    m_window->copyAction()->trigger();
+    QVERIFY(!m_window->pasteAction()->isEnabled());
+
+    m_window->scene()->select(view(report, "Memo1"));
+    m_window->copyAction()->trigger();
+    QVERIFY(m_window->pasteAction()->isEnabled());
+    QVERIFY(!m_window->document().isModified());
+    // Pasted with a page object selected: onto the page, beside the original's place.
+    m_window->scene()->select(view(report, "Title"));
+    m_window->pasteAction()->trigger();
+    auto* copy = dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo2")));
+    QVERIFY(copy);
+    QCOMPARE(copy->parent()->name(), QStringLiteral("Page1"));
+    QCOMPARE(copy->rect(), QRectF(18, 20, 120, 20));
+    QCOMPARE(copy->memoText(), QStringLiteral("[Items.\"品名\"]"));
+    QCOMPARE(m_window->scene()->selectedView(), copy);
+    // Pasting again makes another object, not a second one of the same name.
+    m_window->pasteAction()->trigger();
+    QVERIFY(report.FindObject(QStringLiteral("Memo3")));
+    m_window->undoAction()->trigger();
+    m_window->undoAction()->trigger();
+    QVERIFY(!report.FindObject(QStringLiteral("Memo2")));
+    QVERIFY(view(report, "Memo1"));
 }
 
 void TstReportDesigner::fieldFromDataTree_data()
