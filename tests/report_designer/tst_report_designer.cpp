@@ -14,6 +14,7 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/render/ReportEngine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +62,7 @@ private slots:
     void pageSize();
     void propertyPanelRejectsBadName_data();
     void propertyPanelRejectsBadName();
+    void labelFromScratchPrints();
     void preview_data();
     void preview();
     void saveCommands_data();
@@ -625,6 +628,45 @@ void TstReportDesigner::propertyPanelRejectsBadName()
     QVERIFY(view(report, "Memo1"));
     QCOMPARE(panel->nameEdit()->text(), QStringLiteral("Memo1"));
     QVERIFY(!m_window->document().isModified());
+}
+
+void TstReportDesigner::labelFromScratchPrints()
+{
+    // A new report laid out only through the designer renders with the engine.
+    TfrxReport report;
+    report.DataSets().Add(m_items.get());
+    for (const char* name : {"苹果", "梨"}) {
+        QVERIFY(m_table->Append());
+        m_table->FindField(QStringLiteral("NAME"))->SetValue(QString::fromUtf8(name));
+        m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("6901234567892"));
+        QVERIFY(m_table->Post());
+    }
+    openWindow(report);
+    PagePanel* page = m_window->pagePanel();
+    page->paperWidthEdit()->setValue(60);
+    page->paperHeightEdit()->setValue(40);
+    m_window->insertAction(DesignerWindow::ObjectKind::MasterData)->trigger();
+    m_window->scene()->select(view(report, "MasterData1"));
+    QVERIFY(m_window->insertField(QStringLiteral("[Items.\"品名\"]")));
+    m_window->scene()->select(view(report, "MasterData1"));
+    m_window->insertAction(DesignerWindow::ObjectKind::BarCode)->trigger();
+    m_window->insertAction(DesignerWindow::ObjectKind::Line)->trigger();
+    m_window->insertAction(DesignerWindow::ObjectKind::Shape)->trigger();
+
+    TfrxReport saved;
+    saved.DataSets().Add(m_items.get());
+    QString error;
+    QVERIFY2(saved.LoadFromData(report.SaveToData(), &error), qPrintable(error));
+    ReportEngine engine(saved);
+    engine.setShowErrors(false);
+    QTemporaryDir dir;
+    QStringList files;
+    QVERIFY2(engine.exportPng(dir.filePath(QStringLiteral("label.png")), 96, &files),
+             qPrintable(engine.errorString()));
+    QCOMPARE(files.size(), 2); // one label per record
+    const QImage first(files.first());
+    QCOMPARE(first.size(), QSize(qRound(Frx::mmToPx(60)), qRound(Frx::mmToPx(40))));
+    QVERIFY(engine.warnings().isEmpty());
 }
 
 void TstReportDesigner::preview_data()
