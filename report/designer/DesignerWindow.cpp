@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
@@ -142,6 +143,9 @@ void DesignerWindow::setZoom(double factor)
 {
     m_zoomFactor = qBound(0.1, factor, 10.0);
     m_view->setTransform(QTransform::fromScale(m_zoomFactor, m_zoomFactor));
+    // The paper's top-left corner stays in sight, where labels begin.
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
     const int index = m_zoom->findData(m_zoomFactor);
     if (index >= 0)
         m_zoom->setCurrentIndex(index);
@@ -217,12 +221,28 @@ TfrxComponent* DesignerWindow::defaultContainer() const
 TfrxView* DesignerWindow::insertObject(ObjectKind kind, TfrxComponent* container, QPointF pos,
                                        const QString& text)
 {
+    const bool explicitPlace = container != nullptr;
     if (kind == ObjectKind::MasterData)
         container = m_scene->page();
     else if (!container)
         container = defaultContainer();
     if (!container)
         return nullptr;
+    if (!explicitPlace) {
+        // New objects at the default place step aside from earlier ones instead of hiding
+        // them.
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (const auto& child : container->children()) {
+                auto* v = dynamic_cast<TfrxView*>(child.get());
+                if (v && v->rect().topLeft() == pos) {
+                    pos += QPointF(8, 8);
+                    taken = true;
+                    break;
+                }
+            }
+        }
+    }
     std::unique_ptr<TfrxView> view;
     switch (kind) {
     case ObjectKind::MasterData:

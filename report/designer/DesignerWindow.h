@@ -62,8 +62,9 @@ public:
     bool saveAs();
     bool savedOnce() const { return m_savedOnce; }
 
-    // A new object in container (a band or page; nullptr: where the selection suggests) at
-    // pos, selected afterwards; a memo gets text.
+    // A new object in container (a band or page) at pos, selected afterwards; a memo gets
+    // text. Without a container it goes where the selection suggests, stepping aside from
+    // objects already at pos.
     TfrxView* insertObject(ObjectKind kind, TfrxComponent* container = nullptr,
                            QPointF pos = QPointF(8, 8), const QString& text = QString());
     // A memo showing a data field: at a scene point (a drop), or where the selection

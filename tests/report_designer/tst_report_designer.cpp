@@ -424,6 +424,13 @@ void TstReportDesigner::insertAndDelete()
     QCOMPARE(added->name(), name);
     // Without a selection new objects go onto the data band.
     QCOMPARE(added->parent()->className(), QStringLiteral("TfrxMasterData"));
+    QCOMPARE(added->rect().topLeft(), QPointF(8, 8));
+    // A second one steps aside instead of covering the first.
+    m_window->insertAction(DesignerWindow::ObjectKind(kind))->trigger();
+    QCOMPARE(m_window->scene()->selectedView()->rect().topLeft(), QPointF(16, 16));
+    m_window->undoAction()->trigger();
+    added = dynamic_cast<TfrxView*>(report.FindObject(name)); // undo replaced the model
+    m_window->scene()->select(added);
     QVERIFY(m_window->scene()->itemFor(added));
     QCOMPARE(m_window->propertyPanel()->nameEdit()->text(), name);
 
