@@ -6,6 +6,7 @@
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/core/TfrxShapeView.h"
@@ -20,7 +21,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGraphicsView>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +32,15 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+DesignerWindow::FileChooser pictureFileChooser;
+} // namespace
+
+void DesignerWindow::SetPictureFileChooser(FileChooser chooser)
+{
+    pictureFileChooser = std::move(chooser);
+}
 
 DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent)
     : QDialog(parent), m_designer(designer)
@@ -56,6 +69,15 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
         m_insert[i] =
             toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
     }
+    m_insertPicture = toolbar->addAction(QStringLiteral("图片"), this, [this] {
+        const QString fileName = pictureFileChooser
+                                     ? pictureFileChooser(this)
+                                     : QFileDialog::getOpenFileName(
+                                           this, QStringLiteral("插入图片"), QString(),
+                                           QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+        if (!fileName.isEmpty())
+            insertPicture(fileName);
+    });
     m_delete = toolbar->addAction(QStringLiteral("删除"), this, &DesignerWindow::deleteSelection);
     m_copy = toolbar->addAction(QStringLiteral("复制"), this, &DesignerWindow::copySelection);
     m_copy->setShortcut(QKeySequence::Copy);
@@ -295,6 +317,41 @@ TfrxMemoView* DesignerWindow::insertField(const QString& expression, const QPoin
     if (scenePos)
         container = m_scene->containerAt(*scenePos, &pos);
     return static_cast<TfrxMemoView*>(insertObject(ObjectKind::Memo, container, pos, expression));
+}
+
+TfrxView* DesignerWindow::insertPicture(const QString& fileName)
+{
+    TfrxComponent* container = defaultContainer();
+    if (!container)
+        return nullptr;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TUApp::ErrorMsgBox(
+            QStringLiteral("无法打开图片文件 %1：%2").arg(fileName, file.errorString()));
+        return nullptr;
+    }
+    auto picture = std::make_unique<TfrxPictureView>();
+    QString error;
+    const QImage image = QImage::fromData(file.readAll());
+    if (!picture->LoadPictureFromStream(file, &error) || !picture->hasPicture() || image.isNull()) {
+        TUApp::ErrorMsgBox(QStringLiteral("文件 %1 不是可用的图片。").arg(fileName));
+        return nullptr;
+    }
+    picture->setName(m_document->uniqueName(QStringLiteral("Picture")));
+    // The picture's own size, shrunk to fit the page when it is larger.
+    QSizeF size = image.size();
+    if (TfrxReportPage* page = m_scene->page()) {
+        const QSizeF area = page->printableSizePx();
+        if (size.width() > area.width() || size.height() > area.height())
+            size.scale(area, Qt::KeepAspectRatio);
+    }
+    picture->setRect(QRectF(QPointF(8, 8), size.expandedTo(QSizeF(8, 8))));
+    TfrxView* added = nullptr;
+    m_document->edit(DesignerDocument::Change::Structure, [&] {
+        added = static_cast<TfrxView*>(container->addChild(std::move(picture)));
+    });
+    m_scene->select(added);
+    return added;
 }
 
 std::unique_ptr<TfrxView> DesignerWindow::newBand(TfrxReportPage& page) const

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,15 @@ public:
     // A memo showing a data field: at a scene point (a drop), or where the selection
     // suggests when scenePos is null.
     TfrxMemoView* insertField(const QString& expression, const QPointF* scenePos = nullptr);
+    // A picture object holding the file's picture, at its own size within the page; an error
+    // box and nullptr when the file cannot be read or holds no picture.
+    TfrxView* insertPicture(const QString& fileName);
+    // Asks for the picture file of the toolbar command; empty: cancelled. Tests install one
+    // instead of the platform dialog.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static void SetPictureFileChooser(FileChooser chooser);
+    QAction* insertPictureAction() const { return m_insertPicture; }
+
     void deleteSelection();
     // Objects (not bands) copied inside the designer; pasted with new names next to the
     // selection.
@@ -112,6 +122,7 @@ private:
     QAction* m_paste = nullptr;
     QAction* m_preview = nullptr;
     QAction* m_insert[5] = {};
+    QAction* m_insertPicture = nullptr;
     QComboBox* m_zoom = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;

@@ -4,6 +4,7 @@
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/designer/DataTree.h"
@@ -21,8 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -56,6 +59,8 @@ private slots:
     void insertAndDelete_data();
     void insertAndDelete();
     void copyPaste();
+    void insertPicture_data();
+    void insertPicture();
     void fieldFromDataTree_data();
     void fieldFromDataTree();
     void propertyPanel();
@@ -488,6 +493,63 @@ void TstReportDesigner::copyPaste()
     m_window->undoAction()->trigger();
     QVERIFY(!report.FindObject(QStringLiteral("Memo2")));
     QVERIFY(view(report, "Memo1"));
+}
+
+void TstReportDesigner::insertPicture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSizeF>("size"); // empty: refused with a box
+    QTest::newRow("png") << QStringLiteral("logo.png") << QSizeF(40, 20);
+    // Larger than the printable area (about 212 x 132): shrunk, aspect kept.
+    QTest::newRow("large png") << QStringLiteral("big.png") << QSizeF(211.654, 105.827);
+    QTest::newRow("not a picture") << QStringLiteral("notes.txt") << QSizeF();
+    QTest::newRow("missing") << QStringLiteral("absent.png") << QSizeF();
+    QTest::newRow("cancelled") << QString() << QSizeF();
+}
+
+void TstReportDesigner::insertPicture()
+{
+    QFETCH(QString, file);
+    QFETCH(QSizeF, size);
+    QTemporaryDir dir;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+    QImage big(800, 400, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    QVERIFY(big.save(dir.filePath(QStringLiteral("big.png"))));
+    QFile notes(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    DesignerWindow::SetPictureFileChooser(
+        [&](QWidget*) { return file.isEmpty() ? QString() : dir.filePath(file); });
+    m_window->insertPictureAction()->trigger();
+    DesignerWindow::SetPictureFileChooser(nullptr);
+    auto* picture = dynamic_cast<TfrxPictureView*>(report.FindObject(QStringLiteral("Picture1")));
+    if (size.isEmpty()) {
+        QVERIFY(!picture);
+        QCOMPARE(m_boxes.size(), file.isEmpty() ? 0 : 1);
+        QVERIFY(!m_window->document().isModified());
+        return;
+    }
+    QVERIFY(picture);
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(picture->imageFormat(), QStringLiteral("png"));
+    QVERIFY(qAbs(picture->rect().width() - size.width()) < 0.01);
+    QVERIFY(qAbs(picture->rect().height() - size.height()) < 0.01);
+    QCOMPARE(m_window->scene()->selectedView(), picture);
+    // The picture survives the format.
+    TfrxReport back;
+    QVERIFY(back.LoadFromData(report.SaveToData()));
+    auto* again = dynamic_cast<TfrxPictureView*>(back.FindObject(QStringLiteral("Picture1")));
+    QVERIFY(again);
+    QCOMPARE(QImage::fromData(again->imageData()).size(),
+             file == "logo.png" ? QSize(40, 20) : QSize(800, 400));
 }
 
 void TstReportDesigner::fieldFromDataTree_data()
