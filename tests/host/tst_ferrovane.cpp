@@ -1,9 +1,8 @@
 // The real Ferrovane over HTTP on loopback: routes, plug-in answers, the parameter dump,
 // concurrency, single instance and start-up failures.
-#include "HostProcess.h"
-#include "HttpProbe.h"
-
 #include "common/NarrowCodePage.h"
+#include "tests/support/HostProcess.h"
+#include "tests/support/HttpProbe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,7 +55,8 @@ private slots:
         QVERIFY2(QFile::exists(QStringLiteral(FERROVANE_DIST_DIR "/Ferrovane")),
                  "build the Ferrovane target first");
         // Swipewell is left out on purpose: "/card" then shows the missing-library answer.
-        m_host = std::make_unique<HostProcess>(QStringList{QStringLiteral("Slatejet.so")});
+        m_host = std::make_unique<HostProcess>(QStringLiteral(FERROVANE_TEST_PLUGIN_DIR),
+                                               QStringList{QStringLiteral("Slatejet.so")});
         QVERIFY(m_host->isValid());
         QFile policy(m_host->filePath(QStringLiteral("crossdomain.xml")));
         QVERIFY(policy.open(QIODevice::WriteOnly));
@@ -328,7 +328,8 @@ private slots:
         QFETCH(QByteArray, portLine);
         QFETCH(QString, box);
         // Another session (its own runtime folder) starts its own host.
-        HostProcess other({QStringLiteral("Slatejet.so")});
+        HostProcess other(QStringLiteral(FERROVANE_TEST_PLUGIN_DIR),
+                          {QStringLiteral("Slatejet.so")});
         if (portLine == "in use") {
             portLine = "PrintPort=" + QByteArray::number(m_host->port());
             box = QStringLiteral("检测到端口冲突，请检查%1端口！").arg(m_host->port());

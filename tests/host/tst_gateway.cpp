@@ -1,13 +1,12 @@
 // The gateway in-process: form decoding, text files, and stopping the server while workers
 // wait for the GUI thread (which is the thread that stops it).
-#include "HttpProbe.h"
-
 #include "common/TUSystem.h"
 #include "host/TFormText.h"
 #include "host/THttpGateway.h"
 #include "host/TMyThread.h"
 #include "host/TQvrExtension.h"
 #include "host/TTextFiles.h"
+#include "tests/support/HttpProbe.h"
 
 #include <QApplication>
 #include <QDir>

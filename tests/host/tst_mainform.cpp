@@ -1,12 +1,11 @@
 // The main window in-process: start-up sequence, Start/Stop, hiding, start with the session.
-#include "HttpProbe.h"
-
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TAutoStart.h"
 #include "host/THttpGateway.h"
 #include "host/TMainForm.h"
 #include "host/TMyThread.h"
+#include "tests/support/HttpProbe.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The whole road with real programs: a POST to "/lblprint" of the real Ferrovane, which
 // loads the real Tagwright.so, fetches the format from the real demoserver and prints to
 // the CUPS file queue "PDFFile".
-#include "HostProcess.h"
-#include "HttpProbe.h"
 #include "common/IniFile.h"
 #include "common/NarrowCodePage.h"
+#include "tests/support/HostProcess.h"
+#include "tests/support/HttpProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,7 +165,7 @@ private slots:
             QSKIP("CUPS queue PDFFile not installed");
         DemoServerProcess demo(3);
         QVERIFY(!demo.base().isEmpty());
-        HostProcess host({QStringLiteral("Tagwright.so")});
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("PDFFile")));
         QVERIFY(host.start());
 
@@ -219,7 +219,7 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(bool, box);
         DemoServerProcess demo(1);
-        HostProcess host({QStringLiteral("Tagwright.so")});
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
         QVERIFY(host.start());
 
@@ -261,7 +261,7 @@ private slots:
 
     void blankRequestTouchesNothing()
     {
-        HostProcess host({QStringLiteral("Tagwright.so")});
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         const QByteArray ini = settings(host.port(), QStringLiteral("KeepMe"));
         host.writeSettings(ini);
         QVERIFY(host.start());
@@ -281,7 +281,7 @@ private slots:
         if (chromium.isEmpty())
             QSKIP("chromium not installed");
         DemoServerProcess demo(1);
-        HostProcess host({QStringLiteral("Tagwright.so")});
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
         QVERIFY(host.start());
 

@@ -1,12 +1,12 @@
-#include "HostProcess.h"
+#include "tests/support/HostProcess.h"
 
-#include "HttpProbe.h"
+#include "tests/support/HttpProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
-HostProcess::HostProcess(const QStringList& plugins)
+HostProcess::HostProcess(const QString& pluginFolder, const QStringList& plugins)
 {
     if (!m_dir.isValid())
         return;
@@ -14,7 +14,7 @@ HostProcess::HostProcess(const QStringList& plugins)
     QFile::copy(dist + QStringLiteral("Ferrovane"), m_dir.filePath(QStringLiteral("Ferrovane")));
     QFile::copy(dist + QStringLiteral("index.html"), m_dir.filePath(QStringLiteral("index.html")));
     for (const QString& plugin : plugins)
-        QFile::copy(QStringLiteral(FERROVANE_TEST_PLUGIN_DIR "/") + plugin, m_dir.filePath(plugin));
+        QFile::copy(pluginFolder + QLatin1Char('/') + plugin, m_dir.filePath(plugin));
     QDir(m_dir.path()).mkdir(QStringLiteral("runtime"));
     QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(m_dir.path()).mkdir(QStringLiteral("config"));

@@ -7,12 +7,12 @@
 #include <memory>
 
 // A real Ferrovane started from a temporary copy of the installation folder: its own
-// Ferrovane.ini, port, runtime folder and message-box record; the test plug-ins beside it.
+// Ferrovane.ini, free port, runtime folder and message-box record; chosen plug-ins beside it.
 class HostProcess
 {
 public:
-    // plugins: file names in the test plug-in folder to copy beside the host.
-    explicit HostProcess(const QStringList& plugins = {});
+    // plugins: file names in pluginFolder to copy beside the host.
+    HostProcess(const QString& pluginFolder, const QStringList& plugins);
     ~HostProcess();
 
     bool isValid() const { return m_dir.isValid(); }
