@@ -4,6 +4,7 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/update/TUpdateService.h"
+#include "tests/support/TestFiles.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
 
@@ -15,19 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QByteArray standInHost(const QByteArray& tag)
 {
@@ -54,13 +42,14 @@ private slots:
         const QString published = root.filePath("published/");
         QVERIFY(QDir().mkpath(app));
         QVERIFY(QFile::copy(FERROVANE_DIST_DIR "/Novalit", app + "Novalit"));
-        QVERIFY(writeAll(app + "Ferrovane", standInHost("old")));
+        QVERIFY(TestFiles::write(app + "Ferrovane", standInHost("old")));
         QVERIFY(QFile::setPermissions(app + "Ferrovane", QFile::permissions(app + "Ferrovane") |
                                                              QFileDevice::ExeOwner));
         QByteArray publicKey;
         QByteArray secretKey;
         QVERIFY(TPackageSignature::GenerateKeyPair(&publicKey, &secretKey, nullptr));
-        QVERIFY(writeAll(app + "publisher.pub", TPackageSignature::FormatKeyFile(publicKey, {})));
+        QVERIFY(TestFiles::write(app + "publisher.pub",
+                                 TPackageSignature::FormatKeyFile(publicKey, {})));
 
         const QByteArray list = "[UPTFILE]\r\nVersion=1.0.0.5\r\n";
         QByteArray package;
@@ -70,8 +59,8 @@ private slots:
                 .file("plugins/readme.txt", "1.0.0.5")
                 .build(),
             secretKey, &package, nullptr));
-        QVERIFY(writeAll(published + "update.ini", list));
-        QVERIFY(writeAll(published + "printupdate.zip", package));
+        QVERIFY(TestFiles::write(published + "update.ini", list));
+        QVERIFY(TestFiles::write(published + "printupdate.zip", package));
 
         QProcess server;
         server.start(QStringLiteral(DEMOSERVER_PATH),
@@ -82,7 +71,8 @@ private slots:
             QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(banner);
         QVERIFY2(port.hasMatch(), qPrintable(banner));
         const QString webUrl = QStringLiteral("http://127.0.0.1:%1/update/").arg(port.captured(1));
-        QVERIFY(writeAll(app + "Ferrovane.ini", "[Update]\r\nWebUrl=" + webUrl.toUtf8() + "\r\n"));
+        QVERIFY(TestFiles::write(app + "Ferrovane.ini",
+                                 "[Update]\r\nWebUrl=" + webUrl.toUtf8() + "\r\n"));
 
         TUSystem::OverrideAppPathForTesting(app);
         QStringList boxes;
@@ -100,10 +90,11 @@ private slots:
         QVERIFY(handedOver);
 
         // Novalit waits about three seconds before it unpacks and three after.
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(app + "host-started.txt"), QByteArray("new\n"), 20000);
-        QCOMPARE(readAll(app + "plugins/readme.txt"), QByteArray("1.0.0.5"));
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::read(app + "host-started.txt"), QByteArray("new\n"),
+                                  20000);
+        QCOMPARE(TestFiles::read(app + "plugins/readme.txt"), QByteArray("1.0.0.5"));
         QVERIFY(!QFile::exists(app + "update/printupdate.zip"));
-        QCOMPARE(readAll(app + "update/localVersion.ini"), list);
+        QCOMPARE(TestFiles::read(app + "update/localVersion.ini"), list);
         QVERIFY(!QFile::exists(app + "FerrovaneError.Log"));
 
         service.CheckUpdate();

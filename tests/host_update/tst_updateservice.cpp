@@ -1,16 +1,16 @@
-#include "common/NarrowCodePage.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/update/TFrmWaiting.h"
 #include "host/update/TUpdateService.h"
 #include "host/update/TVersionText.h"
 #include "tests/host_update/UpdateServer.h"
+#include "tests/support/ErrorLogRecords.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,43 +22,15 @@
 
 namespace {
 
-using Records = QList<QPair<QString, QString>>; // position, content
-
 const QString NoAddress =
     QStringLiteral("检查更新完成，没有可以更新的服务器地址，继续使用当前版本即可。");
 const QString UpToDate = QStringLiteral("当前程序已经是最新。");
 const QString Restart = QStringLiteral("检查更新完成，是否立即重启扩展坞？");
 const QString CheckText = QStringLiteral("正在检查更新文件，请稍后... ...");
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 QByteArray list(const QByteArray& version)
 {
     return "[Info]\r\nName=Ferrovane\r\n[UPTFILE]\r\nVersion=" + version + "\r\n";
-}
-
-Records readLog(const QString& path)
-{
-    const QString text = NarrowCodePage::decode(readAll(path));
-    static const QRegularExpression record(
-        QStringLiteral("时间：[^\\r]*\\r\\n位置：([^\\r]*)\\r\\n原因：\\r(.*?)\\r\\n\\r\\n"),
-        QRegularExpression::DotMatchesEverythingOption);
-    Records out;
-    for (auto it = record.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out.append({m.captured(1), m.captured(2)});
-    }
-    return out;
 }
 
 // A loopback port where nobody listens: bound, never listening, so it stays refused.
@@ -111,8 +83,9 @@ private:
 
     void setWebUrl(const QString& url)
     {
-        writeAll(m_folder + "Ferrovane.ini",
-                 "[LocalServer]\r\nPrintPort=19091\r\n[Update]\r\nWebUrl=" + url.toUtf8() + "\r\n");
+        TestFiles::write(m_folder + "Ferrovane.ini",
+                         "[LocalServer]\r\nPrintPort=19091\r\n[Update]\r\nWebUrl=" + url.toUtf8() +
+                             "\r\n");
     }
     QStringList boxTexts() const
     {
@@ -266,7 +239,7 @@ private slots:
         setWebUrl(webUrl.replace(QLatin1String("<base>"), server.base()));
         if (!recordedBefore.isEmpty()) {
             QVERIFY(QDir().mkpath(m_updates));
-            QVERIFY(writeAll(m_updates + "localVersion.ini", recordedBefore));
+            QVERIFY(TestFiles::write(m_updates + "localVersion.ini", recordedBefore));
         }
         m_answerYes = answerYes;
 
@@ -284,9 +257,9 @@ private slots:
             QCOMPARE(exits.first().first().toString(), QStringLiteral("B"));
         QCOMPARE(QFile::exists(m_updates + "localVersion.ini"), recordedAfter != "<none>");
         if (recordedAfter != "<none>")
-            QCOMPARE(readAll(m_updates + "localVersion.ini"), recordedAfter);
+            QCOMPARE(TestFiles::read(m_updates + "localVersion.ini"), recordedAfter);
         QVERIFY(!QFile::exists(m_updates + "tempUpt.ini"));
-        QCOMPARE(readAll(m_updates + "printupdate.zip"), zipAfter);
+        QCOMPARE(TestFiles::read(m_updates + "printupdate.zip"), zipAfter);
         QVERIFY(!QFile::exists(m_folder + "FerrovaneError.Log"));
         if (webUrl.isEmpty()) {
             QVERIFY(server.requests().isEmpty());
@@ -306,7 +279,7 @@ private slots:
         // The list cannot be fetched.
         setWebUrl(deadBase);
         QVERIFY(QDir().mkpath(m_updates));
-        QVERIFY(writeAll(m_updates + "localVersion.ini", list("1.0.0.1")));
+        QVERIFY(TestFiles::write(m_updates + "localVersion.ini", list("1.0.0.1")));
         TUpdateService service(nullptr);
         service.CheckUpdate();
         QCOMPARE(m_boxes.size(), 1);
@@ -317,9 +290,9 @@ private slots:
         QVERIFY2(m_boxes[0].text.startsWith(prefix), qPrintable(m_boxes[0].text));
         const QString reason = m_boxes[0].text.mid(prefix.size());
         QVERIFY2(reason.contains(QLatin1String("onnect")), qPrintable(reason));
-        QCOMPARE(readLog(m_folder + "FerrovaneError.Log"),
-                 (Records{{"DownLoadUptIni:" + listAddress, "错误内容:" + reason}}));
-        QCOMPARE(readAll(m_updates + "localVersion.ini"), list("1.0.0.1"));
+        QCOMPARE(ErrorLogRecords::read(m_folder + "FerrovaneError.Log"),
+                 (ErrorLogRecords::List{{"DownLoadUptIni:" + listAddress, "错误内容:" + reason}}));
+        QCOMPARE(TestFiles::read(m_updates + "localVersion.ini"), list("1.0.0.1"));
 
         // The list is newer, the package cannot be fetched (its address leads to the dead port).
         QFile::remove(m_folder + "FerrovaneError.Log");
@@ -336,12 +309,12 @@ private slots:
         QVERIFY2(m_boxes[0].text.startsWith(zipPrefix), qPrintable(m_boxes[0].text));
         const QString zipReason = m_boxes[0].text.mid(zipPrefix.size());
         QVERIFY2(zipReason.contains(QLatin1String("onnect")), qPrintable(zipReason));
-        QCOMPARE(
-            readLog(m_folder + "FerrovaneError.Log"),
-            (Records{{"[DownLoadUptZip] 未获取到有效的更新包printupdate.zip，信息" + zipAddress,
+        QCOMPARE(ErrorLogRecords::read(m_folder + "FerrovaneError.Log"),
+                 (ErrorLogRecords::List{
+                     {"[DownLoadUptZip] 未获取到有效的更新包printupdate.zip，信息" + zipAddress,
                       zipReason}}));
-        QCOMPARE(readAll(m_updates + "tempUpt.ini"), list("1.0.0.2"));
-        QCOMPARE(readAll(m_updates + "localVersion.ini"), list("1.0.0.1"));
+        QCOMPARE(TestFiles::read(m_updates + "tempUpt.ini"), list("1.0.0.2"));
+        QCOMPARE(TestFiles::read(m_updates + "localVersion.ini"), list("1.0.0.1"));
         QVERIFY(!QFile::exists(m_updates + "printupdate.zip"));
     }
 
@@ -356,7 +329,7 @@ private slots:
         TUpdateService service(nullptr);
         service.CheckUpdate();
         QCOMPARE(boxTexts(), QStringList{Restart});
-        QCOMPARE(readAll(m_updates + "printupdate.zip"), QByteArray("the package"));
+        QCOMPARE(TestFiles::read(m_updates + "printupdate.zip"), QByteArray("the package"));
         QCOMPARE(server.requests(),
                  (QStringList{"/upd/update.ini", "/upd/printupdate.zip", "/files/pkg.zip"}));
     }
@@ -382,8 +355,8 @@ private slots:
         QCOMPARE(m_boxes[0].waitingText, TFrmWaiting::DesignText);
         QCOMPARE(m_boxes[1].waitingText, CheckText);
         QCOMPARE(exits.size(), 0);
-        QCOMPARE(readAll(m_updates + "printupdate.zip"), QByteArray("pkg"));
-        QCOMPARE(readAll(m_updates + "localVersion.ini"), list("1.0.0.3"));
+        QCOMPARE(TestFiles::read(m_updates + "printupdate.zip"), QByteArray("pkg"));
+        QCOMPARE(TestFiles::read(m_updates + "localVersion.ini"), list("1.0.0.3"));
         QCOMPARE(server.requests(),
                  (QStringList{"/upd/update.ini", "/upd/printupdate.zip", "/upd/update.ini"}));
     }
@@ -394,7 +367,7 @@ private slots:
     {
         UpdateServer server;
         setWebUrl(server.base() + "upd/");
-        QVERIFY(writeAll(m_folder + "update", "a file"));
+        QVERIFY(TestFiles::write(m_folder + "update", "a file"));
         TUpdateService service(nullptr);
         service.CheckUpdate();
         QCOMPARE(m_boxes.size(), 1);
@@ -462,7 +435,7 @@ private slots:
         QFETCH(QString, argument);
         const QString note = m_folder + "novalit-started.txt";
         QFile::remove(note);
-        QVERIFY(writeAll(
+        QVERIFY(TestFiles::write(
             m_folder + "Novalit",
             "#!/bin/sh\necho \"$# $1 $(pwd)\" > \"$(dirname \"$0\")/novalit-started.txt\"\n"));
         QVERIFY(QFile::setPermissions(m_folder + "Novalit", QFileDevice::ReadOwner |
@@ -470,18 +443,18 @@ private slots:
                                                                 QFileDevice::ExeOwner));
         QVERIFY(QDir().mkpath(m_updates));
         if (packageWaits)
-            QVERIFY(writeAll(m_updates + "printupdate.zip", "pkg"));
+            QVERIFY(TestFiles::write(m_updates + "printupdate.zip", "pkg"));
 
         QCOMPARE(TUpdateService::StartUpdater(argument), packageWaits);
         if (packageWaits) {
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(note).endsWith('\n'), 10000);
-            QCOMPARE(QString::fromUtf8(readAll(note)).trimmed(),
+            QTRY_VERIFY_WITH_TIMEOUT(TestFiles::read(note).endsWith('\n'), 10000);
+            QCOMPARE(QString::fromUtf8(TestFiles::read(note)).trimmed(),
                      QStringLiteral("1 %1 %2").arg(argument, QDir::currentPath()));
         } else {
             QTest::qWait(500);
             QVERIFY(!QFile::exists(note));
         }
-        QCOMPARE(readAll(m_updates + "printupdate.zip"),
+        QCOMPARE(TestFiles::read(m_updates + "printupdate.zip"),
                  packageWaits ? QByteArray("pkg") : QByteArray());
     }
 };

@@ -1,5 +1,6 @@
 // Runs the real updater from a temporary program folder and looks at the folder afterwards.
-#include "common/NarrowCodePage.h"
+#include "tests/support/ErrorLogRecords.h"
+#include "tests/support/TestFiles.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
 
@@ -8,50 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 namespace {
 
-using Records = QList<QPair<QString, QString>>; // position, content
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        return false;
-    f.close();
-    return !executable ||
-           f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
-
 // A stand-in host that notes each start in "host-started.txt" beside itself.
 QByteArray standInHost(const QByteArray& tag)
 {
     return "#!/bin/sh\necho \"" + tag + " $#\" >> \"$(dirname \"$0\")/host-started.txt\"\n";
-}
-
-Records readLog(const QString& path)
-{
-    const QString text = NarrowCodePage::decode(readAll(path));
-    static const QRegularExpression record(
-        QStringLiteral("时间：[^\\r]*\\r\\n位置：([^\\r]*)\\r\\n原因：\\r(.*?)\\r\\n\\r\\n"),
-        QRegularExpression::DotMatchesEverythingOption);
-    Records out;
-    for (auto it = record.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out.append({m.captured(1), m.captured(2)});
-    }
-    return out;
 }
 
 } // namespace
@@ -102,7 +69,7 @@ private:
         while (waited.elapsed() < (expectOne ? 10000 : 1000) && !(expectOne && QFile::exists(note)))
             QThread::msleep(50);
         QThread::msleep(100);
-        return readAll(note);
+        return TestFiles::read(note);
     }
 
 private slots:
@@ -202,16 +169,17 @@ private slots:
         const QString folder = root.filePath(QStringLiteral("app/"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(FERROVANE_DIST_DIR "/Novalit", folder + "Novalit"));
-        QVERIFY(writeAll(folder + "Ferrovane", standInHost("old"), true));
+        QVERIFY(TestFiles::write(folder + "Ferrovane", standInHost("old"), true));
         if (fixture != QLatin1String("noKey"))
-            QVERIFY(writeAll(folder + "publisher.pub",
-                             TPackageSignature::FormatKeyFile(m_public, "test publisher")));
+            QVERIFY(TestFiles::write(folder + "publisher.pub",
+                                     TPackageSignature::FormatKeyFile(m_public, "test publisher")));
         if (fixture == QLatin1String("blockedDir"))
             QVERIFY(QDir().mkpath(folder + "blocked"));
         const QString packagePath = folder + "update/printupdate.zip";
         if (!package.isEmpty())
-            QVERIFY(writeAll(packagePath, package));
-        QVERIFY(writeAll(folder + "update/localVersion.ini", "[UPTFILE]\r\nVersion=1.0.0.2\r\n"));
+            QVERIFY(TestFiles::write(packagePath, package));
+        QVERIFY(TestFiles::write(folder + "update/localVersion.ini",
+                                 "[UPTFILE]\r\nVersion=1.0.0.2\r\n"));
 
         const int runs = reason.isEmpty() ? 1 : 2; // a failed package fails the same way again
         for (int i = 0; i < runs; ++i)
@@ -222,20 +190,21 @@ private slots:
                 QVERIFY2(!QFileInfo::exists(folder + item.mid(1)), qPrintable(item));
             } else {
                 const qsizetype eq = item.indexOf(QLatin1Char('='));
-                QCOMPARE(readAll(folder + item.left(eq)), item.mid(eq + 1).toUtf8());
+                QCOMPARE(TestFiles::read(folder + item.left(eq)), item.mid(eq + 1).toUtf8());
             }
         }
         QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("../novalit-escape.txt"))));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/novalit-abs.txt")));
-        QCOMPARE(readAll(packagePath), reason.isEmpty() ? QByteArray() : package);
-        QCOMPARE(readAll(folder + "update/localVersion.ini"),
+        QCOMPARE(TestFiles::read(packagePath), reason.isEmpty() ? QByteArray() : package);
+        QCOMPARE(TestFiles::read(folder + "update/localVersion.ini"),
                  QByteArray("[UPTFILE]\r\nVersion=1.0.0.2\r\n"));
-        QCOMPARE(readAll(folder + "msgbox.txt"), QByteArray()); // the updater asks nobody
+        QCOMPARE(TestFiles::read(folder + "msgbox.txt"), QByteArray()); // the updater asks nobody
 
-        Records expectedLog;
+        ErrorLogRecords::List expectedLog;
         if (!reason.isEmpty()) {
             const QString why = reason.contains(QLatin1String("%1")) ? reason.arg(folder) : reason;
-            const QString logged = readLog(folder + "FerrovaneError.Log").value(0).second;
+            const QString logged =
+                ErrorLogRecords::read(folder + "FerrovaneError.Log").value(0).second;
             // The system's own words for a failed write follow the fixed part.
             const QString full =
                 logged.startsWith(QStringLiteral("错误内容:") + why) ? logged.mid(5) : why;
@@ -245,7 +214,7 @@ private slots:
                 expectedLog.append({QString(), QStringLiteral("错误内容:DoExtracZip:   ") + full});
             }
         }
-        QCOMPARE(readLog(folder + "FerrovaneError.Log"), expectedLog);
+        QCOMPARE(ErrorLogRecords::read(folder + "FerrovaneError.Log"), expectedLog);
 
         QByteArray expectedStarts;
         for (int i = 0; i < runs; ++i)

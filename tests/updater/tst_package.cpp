@@ -1,4 +1,5 @@
 #include "common/NarrowCodePage.h"
+#include "tests/support/TestFiles.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TEntryPath.h"
 #include "updater/TPackageInstaller.h"
@@ -13,19 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QByteArray flipped(QByteArray data, qsizetype pos)
 {
@@ -162,7 +150,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("publisher.pub"));
         if (content != "<missing>")
-            QVERIFY(writeAll(path, content));
+            QVERIFY(TestFiles::write(path, content));
         QByteArray key;
         QString error;
         QCOMPARE(TPackageSignature::ReadPublicKeyFile(path, &key, &error), expectedError.isEmpty());
@@ -305,17 +293,17 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("outside"))));
         if (!fixture.contains(QLatin1String("noKey")))
-            QVERIFY(
-                writeAll(folder + "publisher.pub", TPackageSignature::FormatKeyFile(m_public, {})));
+            QVERIFY(TestFiles::write(folder + "publisher.pub",
+                                     TPackageSignature::FormatKeyFile(m_public, {})));
         if (fixture.contains(QLatin1String("old")))
-            QVERIFY(writeAll(folder + "Ferrovane", "old host"));
+            QVERIFY(TestFiles::write(folder + "Ferrovane", "old host"));
         if (fixture.contains(QLatin1String("blockedDir")))
             QVERIFY(QDir().mkpath(folder + "blocked"));
         if (fixture.contains(QLatin1String("outsideLink")))
             QVERIFY(QFile::link(root.filePath(QStringLiteral("outside")), folder + "data"));
         TPackageInstaller installer(folder);
         if (!package.isEmpty())
-            QVERIFY(writeAll(installer.packagePath(), package));
+            QVERIFY(TestFiles::write(installer.packagePath(), package));
 
         QString error = QStringLiteral("untouched");
         const bool ok = installer.Install(&error);
@@ -327,7 +315,7 @@ private slots:
             QVERIFY2(error.contains(expectedError), qPrintable(error));
         }
         QCOMPARE(QFile::exists(installer.packagePath()), !expectedError.isEmpty());
-        QCOMPARE(readAll(installer.packagePath()),
+        QCOMPARE(TestFiles::read(installer.packagePath()),
                  expectedError.isEmpty() ? QByteArray() : package);
         for (const QString& item : expected) {
             if (item.startsWith(QLatin1Char('!'))) {
@@ -342,7 +330,7 @@ private slots:
                          QFileInfo(folder + link[0]).absolutePath() + '/' + link[1]);
             } else {
                 const qsizetype eq = item.indexOf(QLatin1Char('='));
-                QCOMPARE(readAll(folder + item.left(eq)), item.mid(eq + 1).toUtf8());
+                QCOMPARE(TestFiles::read(folder + item.left(eq)), item.mid(eq + 1).toUtf8());
             }
         }
         // Nothing of a refused package reaches outside or leaves temporary files behind.
@@ -360,18 +348,19 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        QVERIFY(writeAll(folder + "publisher.pub", TPackageSignature::FormatKeyFile(m_public, {})));
-        QVERIFY(writeAll(folder + "kept.sh", "old"));
+        QVERIFY(TestFiles::write(folder + "publisher.pub",
+                                 TPackageSignature::FormatKeyFile(m_public, {})));
+        QVERIFY(TestFiles::write(folder + "kept.sh", "old"));
         QVERIFY(QFile::setPermissions(folder + "kept.sh", QFileDevice::ReadOwner |
                                                               QFileDevice::WriteOwner |
                                                               QFileDevice::ExeOwner));
         TPackageInstaller installer(folder);
-        QVERIFY(writeAll(installer.packagePath(),
-                         signedZip(ZipBuilder()
-                                       .file("Ferrovane", "bin", ZipBuilder::Deflate, 04777)
-                                       .file("plain.txt", "t", ZipBuilder::Deflate, 0644)
-                                       .file("kept.sh", "new")
-                                       .file("fresh.txt", "f"))));
+        QVERIFY(TestFiles::write(installer.packagePath(),
+                                 signedZip(ZipBuilder()
+                                               .file("Ferrovane", "bin", ZipBuilder::Deflate, 04777)
+                                               .file("plain.txt", "t", ZipBuilder::Deflate, 0644)
+                                               .file("kept.sh", "new")
+                                               .file("fresh.txt", "f"))));
         QString error;
         QVERIFY2(installer.Install(&error), qPrintable(error));
         const auto mode = [&](const char* name) {

@@ -1,4 +1,5 @@
 // The publisher's tool, run as the publisher would.
+#include "tests/support/TestFiles.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageInstaller.h"
 
@@ -9,19 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 struct Run
 {
@@ -54,18 +42,18 @@ private slots:
         QCOMPARE(pkgsign({"keygen", key, pub}).exitCode, 0);
         QCOMPARE(QFile::permissions(key) & 0x0FFF,
                  QFileDevice::ReadUser | QFileDevice::WriteUser); // nobody else reads it
-        const QByteArray keyText = readAll(key);
+        const QByteArray keyText = TestFiles::read(key);
 
         // A second keygen never overwrites the key a publisher depends on.
         const Run again = pkgsign({"keygen", key, dir.filePath("other.pub")});
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.output.contains("exists already"), qPrintable(again.output));
-        QCOMPARE(readAll(key), keyText);
+        QCOMPARE(TestFiles::read(key), keyText);
         QVERIFY(!QFile::exists(dir.filePath("other.pub")));
 
         const QString zip = dir.filePath("printupdate.zip");
-        QVERIFY(
-            writeAll(zip, ZipBuilder().file("Ferrovane", "host").file("sub/a.txt", "a").build()));
+        QVERIFY(TestFiles::write(
+            zip, ZipBuilder().file("Ferrovane", "host").file("sub/a.txt", "a").build()));
         QCOMPARE(pkgsign({"sign", key, zip}).exitCode, 0);
         const Run verified = pkgsign({"verify", pub, zip});
         QCOMPARE(verified.exitCode, 0);
@@ -75,10 +63,10 @@ private slots:
         const QString app = dir.filePath("app/");
         QVERIFY(QFile::copy(pub, app + "publisher.pub") ||
                 (QDir().mkpath(app) && QFile::copy(pub, app + "publisher.pub")));
-        QVERIFY(writeAll(app + "update/printupdate.zip", readAll(zip)));
+        QVERIFY(TestFiles::write(app + "update/printupdate.zip", TestFiles::read(zip)));
         QString error;
         QVERIFY2(TPackageInstaller(app).Install(&error), qPrintable(error));
-        QCOMPARE(readAll(app + "sub/a.txt"), QByteArray("a"));
+        QCOMPARE(TestFiles::read(app + "sub/a.txt"), QByteArray("a"));
 
         // Another publisher's key does not verify it.
         QCOMPARE(pkgsign({"keygen", dir.filePath("b.key"), dir.filePath("b.pub")}).exitCode, 0);
@@ -117,7 +105,7 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         QCOMPARE(pkgsign({"keygen", dir.filePath("k"), dir.filePath("p")}).exitCode, 0);
-        QVERIFY(writeAll(dir.filePath("in.zip"), zip));
+        QVERIFY(TestFiles::write(dir.filePath("in.zip"), zip));
         for (QString& a : arguments) {
             a.replace("<key>", dir.filePath("k")).replace("<pub>", dir.filePath("p"));
             a.replace("<zip>", dir.filePath("in.zip")).replace("<out>", dir.filePath("out.zip"));
@@ -127,7 +115,7 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.output.contains(message), qPrintable(run.output));
         QVERIFY(!QFile::exists(dir.filePath("out.zip")));
-        QCOMPARE(readAll(dir.filePath("in.zip")), zip);
+        QCOMPARE(TestFiles::read(dir.filePath("in.zip")), zip);
     }
 };
 

@@ -1,5 +1,6 @@
 // The updater's window, driven in-process without a person.
 #include "common/TUSystem.h"
+#include "tests/support/TestFiles.h"
 #include "updater/TMainForm.h"
 #include "updater/TPackageSignature.h"
 
@@ -13,13 +14,6 @@
 #include <QTest>
 
 namespace {
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 } // namespace
 
@@ -83,18 +77,18 @@ private slots:
 
         QTemporaryDir dir;
         TUSystem::OverrideAppPathForTesting(dir.path());
-        QVERIFY(writeAll(dir.filePath("Ferrovane"),
-                         "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n"));
+        QVERIFY(TestFiles::write(dir.filePath("Ferrovane"),
+                                 "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n"));
         QVERIFY(QFile::setPermissions(dir.filePath("Ferrovane"), QFileDevice::ReadOwner |
                                                                      QFileDevice::WriteOwner |
                                                                      QFileDevice::ExeOwner));
         if (!package.isEmpty())
-            QVERIFY(writeAll(dir.filePath("update/printupdate.zip"), package));
+            QVERIFY(TestFiles::write(dir.filePath("update/printupdate.zip"), package));
         QByteArray publicKey;
         QByteArray secretKey;
         QVERIFY(TPackageSignature::GenerateKeyPair(&publicKey, &secretKey, nullptr));
-        QVERIFY(writeAll(dir.filePath("publisher.pub"),
-                         TPackageSignature::FormatKeyFile(publicKey, {})));
+        QVERIFY(TestFiles::write(dir.filePath("publisher.pub"),
+                                 TPackageSignature::FormatKeyFile(publicKey, {})));
 
         TMainForm form(argument);
         form.show();
