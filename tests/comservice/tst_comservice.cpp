@@ -2,21 +2,23 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "framework/TQvrComService.h"
+#include "tests/support/HttpProbe.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <httplib.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <thread>
+#include <mutex>
 
 using Json = nlohmann::ordered_json;
+
+static QString executePluginUrl(int port)
+{
+    return QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(port);
+}
 
 // A business server on loopback whose answer each test sets, recording what it received.
 class FakeServer
@@ -24,25 +26,16 @@ class FakeServer
 public:
     FakeServer()
     {
-        m_server.Post("/system/executeplugin",
-                      [this](const httplib::Request& req, httplib::Response& res) {
-                          std::lock_guard lock(m_mutex);
-                          m_lastRequest = req;
-                          ++m_calls;
-                          res.set_content(m_answer, m_contentType);
-                      });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_http.server().Post("/system/executeplugin",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 std::lock_guard lock(m_mutex);
+                                 m_lastRequest = req;
+                                 ++m_calls;
+                                 res.set_content(m_answer, m_contentType);
+                             });
+        m_http.start();
     }
-    ~FakeServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString url() const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(m_port);
-    }
+    QString url() const { return executePluginUrl(m_http.port()); }
     void answer(const std::string& body, const std::string& contentType)
     {
         std::lock_guard lock(m_mutex);
@@ -61,56 +54,13 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     std::mutex m_mutex;
     std::string m_answer;
     std::string m_contentType;
     httplib::Request m_lastRequest;
     int m_calls = 0;
+    LoopbackHttpServer m_http; // last: stops before the handler's members go
 };
-
-// A socket that accepts connections (the kernel completes the handshake) and never answers.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~SilentServer() { ::close(m_fd); }
-    QString url() const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(m_port);
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-// A loopback port on which nothing listens.
-static int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class TestComService : public QObject
 {
@@ -240,9 +190,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("messagePart");
 
-        QTest::newRow("refused")
-            << QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(closedPort())
-            << QByteArray() << QString();
+        QTest::newRow("refused") << executePluginUrl(HttpProbe::FreePort()) << QByteArray()
+                                 << QString();
         QTest::newRow("HTML error page")
             << m_server.url() << QByteArray("<html><body>502 Bad Gateway</body></html>")
             << QStringLiteral("应答无法读取");
@@ -288,10 +237,12 @@ private slots:
 
     void silentServerTimesOutOnResponse()
     {
-        SilentServer silent;
+        // The kernel completes the handshake; nobody ever answers.
+        LoopbackSocket silent(LoopbackSocket::Silent);
         QElapsedTimer timer;
         timer.start();
-        const Json answer = TQvrComService::ComService(silent.url(), 60000, request());
+        const Json answer =
+            TQvrComService::ComService(executePluginUrl(silent.port()), 60000, request());
         const qint64 elapsed = timer.elapsed();
         QCOMPARE(answer.value("status", 0), 5000);
         // The response limit, not the connection limit and not outTime.

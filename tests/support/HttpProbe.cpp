@@ -1,5 +1,7 @@
 #include "tests/support/HttpProbe.h"
 
+#include "tests/support/LoopbackSocket.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QThread>
@@ -111,15 +113,6 @@ bool HttpProbe::WaitForListener(int port, int timeoutMs)
 
 int HttpProbe::FreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
+    // Released at once: free now, though another program could take it later.
+    return LoopbackSocket(LoopbackSocket::Refusing).port();
 }
