@@ -7,11 +7,8 @@
 #include <QStringList>
 
 #include <memory>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+class LoopbackHttpServer;
 
 // A business server on loopback that publishes update files: each path answers with a
 // fixed status and body, may redirect, set a cookie or insist on one. Unknown paths get a
@@ -34,17 +31,15 @@ public:
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
 
-    int port() const { return m_port; }
+    int port() const;
     QString base() const; // "http://127.0.0.1:<port>/"
 
     void publish(const QString& path, const Answer& answer);
     QStringList requests() const; // paths in the order asked
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = -1;
     mutable QMutex m_mutex;
     QMap<QString, Answer> m_answers;
     QStringList m_requests;
+    std::unique_ptr<LoopbackHttpServer> m_http; // last: stops before the handler's members go
 };

@@ -5,6 +5,7 @@
 #include "host/update/TVersionText.h"
 #include "tests/host_update/UpdateServer.h"
 #include "tests/support/ErrorLogRecords.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFiles.h"
 
 #include <QApplication>
@@ -15,10 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,34 +29,6 @@ QByteArray list(const QByteArray& version)
 {
     return "[Info]\r\nName=Ferrovane\r\n[UPTFILE]\r\nVersion=" + version + "\r\n";
 }
-
-// A loopback port where nobody listens: bound, never listening, so it stays refused.
-class DeadPort
-{
-public:
-    DeadPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~DeadPort()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    DeadPort(const DeadPort&) = delete;
-    DeadPort& operator=(const DeadPort&) = delete;
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = -1;
-};
 
 struct Box
 {
@@ -272,7 +241,8 @@ private slots:
     void downloadFailures()
     {
         UpdateServer server;
-        DeadPort dead;
+        // Bound, never listening, so it stays refused.
+        LoopbackSocket dead(LoopbackSocket::Refusing);
         QVERIFY(dead.port() > 0);
         const QString deadBase = QStringLiteral("http://127.0.0.1:%1/upd/").arg(dead.port());
 
