@@ -252,6 +252,10 @@ bool ObjectPreparer::memoText(const TfrxMemoView& memo, QString* text, QString* 
     const QPair<QString, QString> delimiters = memo.expressionDelimiters();
     options.delimiters = delimiters.first + QLatin1Char(',') + delimiters.second;
     options.displayFormat = toScriptFormat(memo.displayFormat());
+    for (const Frx::DisplayFormat& format : memo.formats()) {
+        options.formats << (format.isSet ? std::optional<DisplayFormat>(toScriptFormat(format))
+                                         : std::nullopt);
+    }
     options.hideZeros = memo.hideZeros();
     options.where = memo.name();
 

@@ -98,16 +98,17 @@ QString ScriptEngine::valueToText(const ScriptValue& value) const
 }
 
 bool ScriptEngine::formatValue(const ScriptValue& value, QChar kind, const QString& format,
-                               const TextOptions& options, QString* text, QString* error) const
+                               const DisplayFormat& base, bool hideZeros, QString* text,
+                               QString* error) const
 {
-    DisplayFormat display = options.displayFormat;
+    DisplayFormat display = base;
     if (!kind.isNull()) {
         display.kind = kind == QLatin1Char('n')   ? DisplayFormat::Kind::Numeric
                        : kind == QLatin1Char('d') ? DisplayFormat::Kind::DateTime
                                                   : DisplayFormat::Kind::Boolean;
         display.formatStr = format;
     }
-    if (options.hideZeros) {
+    if (hideZeros) {
         const bool number = value.type() == ScriptValue::Type::Integer ||
                             value.type() == ScriptValue::Type::Float ||
                             (value.type() == ScriptValue::Type::String &&
@@ -132,11 +133,16 @@ bool ScriptEngine::expandText(const QString& text, const TextOptions& options, Q
     const QList<TemplateScanner::Segment> segments = it.value();
     QString out;
     bool ok = true;
+    qsizetype expressionIndex = -1;
     for (const TemplateScanner::Segment& segment : segments) {
         if (!segment.isExpression) {
             out += segment.text;
             continue;
         }
+        ++expressionIndex;
+        const std::optional<DisplayFormat>& own = expressionIndex < options.formats.size()
+                                                      ? options.formats.at(expressionIndex)
+                                                      : std::optional<DisplayFormat>();
         ScriptValue value;
         if (!evaluateAt(segment.text, options.where, &value, nullptr)) {
             out += segment.source;
@@ -145,7 +151,9 @@ bool ScriptEngine::expandText(const QString& text, const TextOptions& options, Q
         }
         QString formatted;
         QString error;
-        if (!formatValue(value, segment.formatKind, segment.format, options, &formatted, &error)) {
+        if (!formatValue(value, segment.formatKind, segment.format,
+                         own ? *own : options.displayFormat, options.hideZeros, &formatted,
+                         &error)) {
             addError(describe(options.where, segment.text, 0, error));
             out += segment.source;
             ok = false;

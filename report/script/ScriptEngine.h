@@ -19,6 +19,7 @@
 //     ScriptEngine::TextOptions options;     // per memo view
 //     options.delimiters = "[,]";            // the report's ExpressionDelimiters
 //     options.displayFormat = memoFormat;    // DisplayFormat of the memo
+//     options.formats = {std::nullopt, qty}; // its <Formats>, one per expression
 //     options.hideZeros = memoHideZeros;
 //     options.where = "Memo1";               // named in error messages
 //     QString text;
@@ -46,6 +47,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ScriptNode;
 
@@ -65,6 +67,9 @@ public:
         // The report's ExpressionDelimiters: opening and closing text split by a comma.
         QString delimiters = QStringLiteral("[,]");
         DisplayFormat displayFormat;
+        // Formats by expression number (0-based, in text order); an expression past the end
+        // of the list or with an empty entry takes displayFormat.
+        QList<std::optional<DisplayFormat>> formats;
         // Zero numbers show as empty text.
         bool hideZeros = false;
         // Names the object in error messages, e.g. "Memo1".
@@ -118,7 +123,8 @@ private:
                     QString* error);
     void addError(const QString& message);
     bool formatValue(const ScriptValue& value, QChar kind, const QString& format,
-                     const TextOptions& options, QString* text, QString* error) const;
+                     const DisplayFormat& base, bool hideZeros, QString* text,
+                     QString* error) const;
 
     IScriptContext* m_context = nullptr;
     FormatSettings m_settings;

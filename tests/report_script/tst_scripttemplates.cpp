@@ -218,6 +218,54 @@ private slots:
         QCOMPARE(result, expected);
     }
 
+    // Formats as "kind:format strings", one per expression; "" leaves the memo's format.
+    void formatsByExpression_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("formats");
+        QTest::addColumn<QString>("expected");
+        // The memo's own format is fkNumeric "%2.2f".
+        QTest::newRow("each expression its own, the rest the memo's")
+            << "[<Price>] [<When>] [Items.\"Qty\"]"
+            << QStringList{"fkNumeric:#,##0.0", "fkDateTime:dd.mm.yyyy"} << "12.5 05.03.2024 3.00";
+        QTest::newRow("empty entry takes the memo's")
+            << "[<Price>] [<Price>]" << QStringList{"", "fkNumeric:0.000"} << "12.50 12.500";
+        QTest::newRow("inline format wins over the list")
+            << "[<Price> #n0.000] [<Price>]" << QStringList{"fkNumeric:#,##0.0", "fkNumeric:0.0"}
+            << "12.500 12.5";
+        QTest::newRow("text entry shows the plain value")
+            << "[<Price>]/[<Price>]" << QStringList{"fkText:"} << "12.5/12.50";
+        QTest::newRow("brackets in quotes and plain text are no expressions")
+            << "a ['[x]'] b [<Price>] [<Name>]"
+            << QStringList{"", "fkNumeric:0.0", "fkNumeric:0.00"} << "a [x] b 12.5 Widget";
+        QTest::newRow("boolean per expression")
+            << "[<Flag> = 'True'] [1 > 2]" << QStringList{"fkBoolean:no,yes", "fkBoolean:N,Y"}
+            << "yes N";
+    }
+    void formatsByExpression()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, formats);
+        QFETCH(QString, expected);
+        ScriptEngine::TextOptions options;
+        options.displayFormat.kind = DisplayFormat::Kind::Numeric;
+        options.displayFormat.formatStr = "%2.2f";
+        for (const QString& entry : formats) {
+            if (entry.isEmpty()) {
+                options.formats << std::nullopt;
+                continue;
+            }
+            DisplayFormat format;
+            format.kind = DisplayFormat::kindFromName(entry.section(':', 0, 0));
+            format.formatStr = entry.section(':', 1);
+            options.formats << format;
+        }
+        QString result;
+        QVERIFY2(m_engine.expandText(text, options, &result),
+                 qPrintable(m_engine.errors().join("\n")));
+        QCOMPARE(result, expected);
+    }
+
     void engineDecimalSeparator()
     {
         ScriptEngine engine;
