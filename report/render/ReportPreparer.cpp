@@ -1,11 +1,13 @@
 #include "report/render/ReportPreparer.h"
 
+#include "report/core/TClientDataSet.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/render/PageSink.h"
 #include "report/render/ReportScriptContext.h"
+#include "report/script/ScriptEngine.h"
 
 #include <algorithm>
 
@@ -33,6 +35,15 @@ int dataLevel(Frx::BandKind kind)
 
 // A hair of tolerance so a band that fits exactly is not pushed to the next page.
 constexpr double kFitTolerance = 0.01;
+
+// The outermost group whose condition changes between two records; past the end when none.
+size_t firstChange(const std::vector<ScriptValue>& before, const std::vector<ScriptValue>& after)
+{
+    size_t level = 0;
+    while (level < before.size() && level < after.size() && before[level] == after[level])
+        ++level;
+    return level;
+}
 
 } // namespace
 
@@ -85,6 +96,7 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
 void ReportPreparer::planBands(const TfrxReportPage& page)
 {
     m_title = m_pageHeader = m_pageFooter = m_summary = nullptr;
+    m_columnHeader = m_columnFooter = nullptr;
     m_plans.clear();
 
     QList<TfrxBand*> bands = page.bands();
@@ -93,6 +105,7 @@ void ReportPreparer::planBands(const TfrxReportPage& page)
 
     std::vector<DataPlan*> open;
     TfrxBand* pendingHeader = nullptr;
+    std::vector<TfrxBand*> pendingGroups;
     for (TfrxBand* band : bands) {
         const Frx::BandKind kind = band->bandKind();
         const int level = dataLevel(kind);
@@ -104,6 +117,9 @@ void ReportPreparer::planBands(const TfrxReportPage& page)
             plan->level = level;
             plan->header = pendingHeader;
             pendingHeader = nullptr;
+            for (TfrxBand* groupHeader : pendingGroups)
+                plan->groups.push_back(Group{groupHeader, nullptr});
+            pendingGroups.clear();
             DataPlan* raw = plan.get();
             if (open.empty())
                 m_plans.push_back(std::move(plan));
@@ -134,6 +150,35 @@ void ReportPreparer::planBands(const TfrxReportPage& page)
                 open.pop_back();
             }
             break;
+        case Frx::BandKind::GroupHeader:
+            // Group headers above a data band belong to it, the outermost first.
+            pendingGroups.push_back(band);
+            break;
+        case Frx::BandKind::GroupFooter: {
+            // Footers below the data band close its groups from the innermost out.
+            bool placed = false;
+            for (auto plan = open.rbegin(); plan != open.rend() && !placed; ++plan) {
+                for (auto group = (*plan)->groups.rbegin();
+                     group != (*plan)->groups.rend() && !placed; ++group) {
+                    if (!group->footer) {
+                        group->footer = band;
+                        placed = true;
+                    }
+                }
+            }
+            if (!placed) {
+                warnOnce(
+                    QStringLiteral("%1 \"%2\" has no group header above it and is not laid out")
+                        .arg(band->className(), band->name()));
+            }
+            break;
+        }
+        case Frx::BandKind::ColumnHeader:
+            m_columnHeader = m_columnHeader ? m_columnHeader : band;
+            break;
+        case Frx::BandKind::ColumnFooter:
+            m_columnFooter = m_columnFooter ? m_columnFooter : band;
+            break;
         case Frx::BandKind::Child:
             break; // printed after the band that names it
         default:
@@ -141,6 +186,10 @@ void ReportPreparer::planBands(const TfrxReportPage& page)
                          .arg(band->className(), band->name()));
             break;
         }
+    }
+    for (const TfrxBand* band : pendingGroups) {
+        warnOnce(QStringLiteral("%1 \"%2\" has no data band below it and is not laid out")
+                     .arg(band->className(), band->name()));
     }
 }
 
@@ -231,15 +280,62 @@ bool ReportPreparer::openPage()
         if (!outputFixedBand(header))
             return false;
     }
+    m_columnHeaderTop = m_y;
+    return outputColumnHeader();
+}
+
+bool ReportPreparer::outputColumnHeader()
+{
+    if (m_columnHeader && m_columnHeader->visible()) {
+        const double height = bandHeight(*m_columnHeader);
+        if (height < 0 || !placeBand(*m_columnHeader, columnX(), m_y))
+            return false;
+        m_y += height;
+    }
     m_columnTop = m_y;
     m_rowY = m_y;
     return true;
+}
+
+bool ReportPreparer::outputColumnFooter()
+{
+    if (!m_columnFooter || !m_columnFooter->visible())
+        return true;
+    const double height = bandHeight(*m_columnFooter);
+    if (height < 0)
+        return false;
+    // At the foot of the column, just above the page footer; under the content on a page
+    // that grows with it.
+    const bool endless = m_page->endlessHeight();
+    const double y = endless ? m_y : bottomLimit();
+    if (!placeBand(*m_columnFooter, columnX(), y))
+        return false;
+    if (endless)
+        m_y += height;
+    return true;
+}
+
+double ReportPreparer::bottomLimit() const
+{
+    double bottom = m_height;
+    if (m_pageFooter && m_pageFooter->visible())
+        bottom -= m_pageFooter->height();
+    if (m_columnFooter && m_columnFooter->visible())
+        bottom -= m_columnFooter->height();
+    return bottom;
+}
+
+bool ReportPreparer::freshColumn() const
+{
+    return m_y <= m_columnTop + kFitTolerance;
 }
 
 bool ReportPreparer::closePage(bool lastPage)
 {
     if (!m_pageOpen)
         return true;
+    if (!outputColumnFooter())
+        return false;
     const bool endless = m_page->endlessHeight();
     const bool footerWanted = m_pageFooter && m_pageFooter->visible() &&
                               (!lastPage || m_pageFooter->printOnLastPage()) &&
@@ -271,9 +367,11 @@ bool ReportPreparer::closePage(bool lastPage)
 bool ReportPreparer::nextColumnOrPage()
 {
     if (m_column + 1 < m_columnsX.size()) {
+        if (!outputColumnFooter())
+            return false;
         ++m_column;
-        m_y = m_columnTop;
-        return true;
+        m_y = m_columnHeaderTop;
+        return outputColumnHeader();
     }
     return closePage(false) && openPage();
 }
@@ -282,13 +380,10 @@ bool ReportPreparer::ensureRoom(double height)
 {
     if (m_page->endlessHeight())
         return true;
-    double bottom = m_height;
-    if (m_pageFooter && m_pageFooter->visible())
-        bottom -= m_pageFooter->height();
-    if (m_y + height <= bottom + kFitTolerance)
+    if (m_y + height <= bottomLimit() + kFitTolerance)
         return true;
     // A band taller than an empty column is placed anyway (and cut) instead of looping.
-    if (m_y <= m_columnTop + kFitTolerance)
+    if (freshColumn())
         return true;
     return nextColumnOrPage();
 }
@@ -352,11 +447,10 @@ int ReportPreparer::recordCount(const TfrxBand& band, TfrxDBDataset** dataSet)
     return qMax(0, band.rowCount());
 }
 
-bool ReportPreparer::outputRecordInColumns(const TfrxBand& band, int index, int count)
+bool ReportPreparer::outputRecordInColumns(const TfrxBand& band, int column, bool rowEnds)
 {
     const int columns = band.columns();
     const double width = band.columnWidth() > 0 ? band.columnWidth() : band.width() / columns;
-    const int column = index % columns;
     const double height = bandHeight(band);
     if (height < 0)
         return false;
@@ -368,11 +462,107 @@ bool ReportPreparer::outputRecordInColumns(const TfrxBand& band, int index, int 
     }
     if (!placeBand(band, columnX() + column * (width + band.columnGap()), m_rowY))
         return false;
-    if (column == columns - 1 || index == count - 1) {
+    if (column == columns - 1 || rowEnds) {
         // Child bands follow a full row.
         if (!outputBand(band.childBand()))
             return false;
     }
+    return true;
+}
+
+bool ReportPreparer::groupKeys(const DataPlan& plan, TfrxDBDataset* dataSet, int count,
+                               GroupKeys* keys)
+{
+    // One pass ahead over the records, so a group's footer is printed while its last record
+    // is still the current one.
+    keys->clear();
+    for (int i = 0; i < count; ++i) {
+        if (dataSet && dataSet->Eof())
+            break;
+        m_context.setLine(i + 1);
+        std::vector<ScriptValue> values;
+        for (const Group& group : plan.groups) {
+            ScriptValue value;
+            const QString condition = group.header->condition();
+            QString reason;
+            // Without a condition the group spans all records.
+            if (!condition.trimmed().isEmpty() && !m_engine.evaluate(condition, &value, &reason))
+                return fail(QStringLiteral("%1: %2").arg(group.header->name(), reason));
+            values.push_back(value);
+        }
+        keys->push_back(std::move(values));
+        if (dataSet)
+            dataSet->Next();
+    }
+    if (dataSet)
+        dataSet->First();
+    return true;
+}
+
+double ReportPreparer::measureGroup(const DataPlan& plan, const GroupKeys& keys, size_t level,
+                                    int index, TfrxDBDataset* dataSet)
+{
+    // Headers, records (with their child bands) and footers of the group starting at index;
+    // detail bands are not counted.
+    TClientDataSet* table = dataSet ? dataSet->DataSet() : nullptr;
+    const int recNo = table ? table->RecNo() : 0;
+    const size_t count = plan.groups.size();
+    const int columns = qMax(1, plan.band->columns());
+    double height = 0;
+    int inRow = 0;
+    size_t openFrom = level;
+    for (int i = index; i < int(keys.size()); ++i) {
+        if (table)
+            table->SetRecNo(recNo + i - index);
+        m_context.setLine(i + 1);
+        for (size_t k = openFrom; k < count; ++k)
+            height += plan.groups[k].header->visible() ? bandHeight(*plan.groups[k].header) : 0;
+        if (inRow++ % columns == 0) {
+            for (const TfrxBand* band = plan.band; band && band->visible();
+                 band = band->childBand())
+                height += bandHeight(*band);
+        }
+        const size_t closeFrom = i + 1 < int(keys.size()) ? firstChange(keys[i], keys[i + 1]) : 0;
+        for (size_t k = count; k > qMax(closeFrom, level + 1); --k) {
+            const TfrxBand* footer = plan.groups[k - 1].footer;
+            height += footer && footer->visible() ? bandHeight(*footer) : 0;
+        }
+        if (closeFrom <= level) {
+            const TfrxBand* footer = plan.groups[level].footer;
+            height += footer && footer->visible() ? bandHeight(*footer) : 0;
+            break;
+        }
+        if (closeFrom < count)
+            inRow = 0;
+        openFrom = closeFrom;
+    }
+    if (table)
+        table->SetRecNo(recNo);
+    m_context.setLine(index + 1);
+    return height;
+}
+
+bool ReportPreparer::startGroup(const DataPlan& plan, const GroupKeys& keys, size_t level,
+                                int index, TfrxDBDataset* dataSet, std::vector<bool>* reprinted)
+{
+    const TfrxBand* header = plan.groups[level].header;
+    const bool fresh = m_column == 0 && freshColumn();
+    if (index > 0 && header->startNewPage() && !fresh && !(closePage(false) && openPage()))
+        return false;
+    if (header->boolProp(QStringLiteral("KeepTogether"), false) && !freshColumn() &&
+        !m_page->endlessHeight()) {
+        const double height = measureGroup(plan, keys, level, index, dataSet);
+        if (!m_error.isEmpty())
+            return false;
+        if (m_y + height > bottomLimit() + kFitTolerance && !nextColumnOrPage())
+            return false;
+    }
+    if (!outputBand(header))
+        return false;
+    const bool reprint = header->boolProp(QStringLiteral("ReprintOnNewPage"), false);
+    if (reprint)
+        m_reprint.push_back(header);
+    (*reprinted)[level] = reprint;
     return true;
 }
 
@@ -383,30 +573,66 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     const int count = recordCount(band, &dataSet);
     if (count == 0 || !band.visible())
         return true;
+    GroupKeys keys;
+    if (!plan.groups.empty() && !groupKeys(plan, dataSet, count, &keys))
+        return false;
     if (!outputBand(plan.header))
         return false;
     const bool reprint =
         plan.header && plan.header->boolProp(QStringLiteral("ReprintOnNewPage"), false);
     if (reprint)
         m_reprint.push_back(plan.header);
+
+    const size_t groups = plan.groups.size();
+    std::vector<bool> reprinted(groups, false);
+    size_t openGroups = 0; // groups whose header is printed and footer is not
+    auto closeGroups = [&](size_t from) {
+        for (; openGroups > from; --openGroups) {
+            const size_t level = openGroups - 1;
+            if (!outputBand(plan.groups[level].footer))
+                return false;
+            if (reprinted[level])
+                m_reprint.pop_back();
+        }
+        return true;
+    };
+    int rowIndex = 0; // place in the row of band columns
     for (int i = 0; i < count; ++i) {
         if (dataSet && dataSet->Eof())
             break;
         m_context.setLine(i + 1);
+        for (; openGroups < groups; ++openGroups) {
+            if (!startGroup(plan, keys, openGroups, i, dataSet, &reprinted))
+                return false;
+        }
         if (i > 0 && band.startNewPage() && !(closePage(false) && openPage()))
             return false;
-        const bool ok =
-            band.columns() > 1 ? outputRecordInColumns(band, i, count) : outputBand(&band);
+        // Groups whose condition changes with the next record end after this one.
+        const size_t closeFrom =
+            groups > 0 && i + 1 < int(keys.size()) ? firstChange(keys[i], keys[i + 1]) : 0;
+        const bool last = i + 1 == count;
+        const bool ok = band.columns() > 1 ? outputRecordInColumns(band, rowIndex % band.columns(),
+                                                                   last || closeFrom < groups)
+                                           : outputBand(&band);
         if (!ok)
             return false;
+        // Band columns start a new row with each group.
+        rowIndex = closeFrom < groups && !last ? 0 : rowIndex + 1;
         m_printedData = true;
         for (const auto& detail : plan.details) {
             if (!outputData(*detail))
                 return false;
         }
+        if (groups > 0) {
+            m_context.setLine(i + 1);
+            if (!closeGroups(closeFrom))
+                return false;
+        }
         if (dataSet)
             dataSet->Next();
     }
+    if (!closeGroups(0))
+        return false;
     if (reprint)
         m_reprint.pop_back();
     return outputBand(plan.footer);

@@ -2,6 +2,7 @@
 
 #include "report/render/ObjectPreparer.h"
 #include "report/render/PreparedPage.h"
+#include "report/script/ScriptValue.h"
 
 #include <QList>
 #include <QString>
@@ -18,11 +19,13 @@ class TfrxDBDataset;
 class TfrxReport;
 class TfrxReportPage;
 
-// Lays a report out into pages: paper size, margins and page columns; report title, page
-// header, data bands (once per record of their data source, RowCount times without one,
-// band columns) with their headers, footers and detail bands, child bands, page footer and
-// report summary; objects placed on the page itself; a new column or page when a band
-// does not fit. Each finished page goes to the sink at once and is not kept.
+// Lays a report out into pages: paper size, margins and page columns with their column
+// headers and footers; report title, page header, data bands (once per record of their
+// data source, RowCount times without one, band columns) with their headers, footers,
+// groups and detail bands, child bands, page footer and report summary; objects placed on
+// the page itself; a new column or page when a band does not fit. Each finished page goes
+// to the sink at once and is not kept. A group starts whenever its condition's value
+// differs from the previous record's; Line# counts the data band's records across groups.
 class ReportPreparer
 {
 public:
@@ -37,14 +40,24 @@ public:
     QStringList warnings() const;
 
 private:
+    // A group header above a data band and the group footer below it that closes it.
+    struct Group
+    {
+        TfrxBand* header = nullptr;
+        TfrxBand* footer = nullptr;
+    };
+
     struct DataPlan
     {
         TfrxBand* band = nullptr;
         int level = 1;
         TfrxBand* header = nullptr;
         TfrxBand* footer = nullptr;
+        std::vector<Group> groups; // outermost first
         std::vector<std::unique_ptr<DataPlan>> details;
     };
+    // The value of each group's condition, per record.
+    using GroupKeys = std::vector<std::vector<ScriptValue>>;
 
     bool layoutReportPage(const TfrxReportPage& page);
     void planBands(const TfrxReportPage& page);
@@ -57,7 +70,16 @@ private:
     bool outputBand(const TfrxBand* band);
     bool outputFixedBand(const TfrxBand* band);
     bool outputData(const DataPlan& plan);
-    bool outputRecordInColumns(const TfrxBand& band, int index, int count);
+    bool outputRecordInColumns(const TfrxBand& band, int column, bool rowEnds);
+    bool groupKeys(const DataPlan& plan, TfrxDBDataset* dataSet, int count, GroupKeys* keys);
+    bool startGroup(const DataPlan& plan, const GroupKeys& keys, size_t level, int index,
+                    TfrxDBDataset* dataSet, std::vector<bool>* reprinted);
+    double measureGroup(const DataPlan& plan, const GroupKeys& keys, size_t level, int index,
+                        TfrxDBDataset* dataSet);
+    bool freshColumn() const;
+    double bottomLimit() const;
+    bool outputColumnHeader();
+    bool outputColumnFooter();
     int recordCount(const TfrxBand& band, TfrxDBDataset** dataSet);
     double columnX() const;
     bool fail(const QString& reason);
@@ -82,6 +104,8 @@ private:
     TfrxBand* m_pageHeader = nullptr;
     TfrxBand* m_pageFooter = nullptr;
     TfrxBand* m_summary = nullptr;
+    TfrxBand* m_columnHeader = nullptr;
+    TfrxBand* m_columnFooter = nullptr;
     std::vector<std::unique_ptr<DataPlan>> m_plans;
     std::vector<const TfrxBand*> m_reprint; // data headers repeated on each new page
 
@@ -91,8 +115,9 @@ private:
     bool m_firstPageOfReportPage = true;
     int m_pageNumber = 0;
     int m_column = 0;
-    double m_columnTop = 0;
-    double m_y = 0;    // px below the printable area's top
-    double m_rowY = 0; // band columns: top of the current row
+    double m_columnHeaderTop = 0; // where each column starts, above its column header
+    double m_columnTop = 0;       // where each column's bands start
+    double m_y = 0;               // px below the printable area's top
+    double m_rowY = 0;            // band columns: top of the current row
     bool m_printedData = false;
 };

@@ -88,7 +88,11 @@ private slots:
     void detailBandFollowsEachMasterRecord();
     void columns_data();
     void columns();
+    void groups_data();
+    void groups();
+    void badGroupConditionStopsPreparation();
     void masterBandPrintsOnePagePerRecord();
+    void perExpressionFormats();
     void objectsOnThePage();
     void failingExpressionStopsPreparation();
     void userFunctionsAnswerThroughTheReport();
@@ -195,6 +199,11 @@ void TestReportLayout::columns_data()
     QTest::newRow("page columns") << "page_columns.fr3" << 2 << QStringList{"R1   R3", "R2   R4"};
     QTest::newRow("band columns") << "band_columns.fr3" << 1
                                   << QStringList{"C1   C2   C3", "C4   C5"};
+    // Column headers on top of each column under the page header, column footers at the
+    // foot of each column above the page footer.
+    QTest::newRow("page columns with column bands")
+        << "column_bands.fr3" << 2 << QStringList{"PAGEHEAD", "COLHEAD COLHEAD", "R1 R4",   "R2 R5",
+                                                  "R3 R6",    "COLFOOT COLFOOT", "PAGEFOOT"};
 }
 
 void TestReportLayout::columns()
@@ -216,6 +225,115 @@ void TestReportLayout::columns()
     for (QString& expected : firstPageLines)
         expected = expected.simplified();
     QCOMPARE(lines.mid(0, firstPageLines.size()), firstPageLines);
+}
+
+void TestReportLayout::groups_data()
+{
+    QTest::addColumn<QString>("outerAttributes");
+    QTest::addColumn<QString>("innerAttributes");
+    QTest::addColumn<int>("paperHeight");
+    QTest::addColumn<QList<QStringList>>("pages");
+    // groups.json: Cat A A A B B C C, Sub x x y y y z z. Each page's text holds its tokens in
+    // order, the first at its top and the last at its bottom. Line# runs on over the groups.
+    QTest::newRow("nested groups")
+        << ""
+        << "" << 200
+        << QList<QStringList>{{"HEAD",        "CAT-A",       "SUB-x",    "ROW-a1-1", "ROW-a2-2",
+                               "SUBEND-x",    "SUB-y",       "ROW-a3-3", "SUBEND-y", "CATEND-A-a3",
+                               "CAT-B",       "SUB-y",       "ROW-b1-4", "ROW-b2-5", "SUBEND-y",
+                               "CATEND-B-b2", "CAT-C",       "SUB-z",    "ROW-c1-6", "ROW-c2-7",
+                               "SUBEND-z",    "CATEND-C-c2", "FOOT"}};
+    QTest::newRow("each outer group on a new page")
+        << "StartNewPage=\"True\""
+        << "" << 200
+        << QList<QStringList>{{"HEAD", "CAT-A", "SUB-x", "ROW-a1-1", "SUBEND-y", "CATEND-A-a3"},
+                              {"CAT-B", "SUB-y", "ROW-b1-4", "ROW-b2-5", "CATEND-B-b2"},
+                              {"CAT-C", "SUB-z", "ROW-c1-6", "CATEND-C-c2", "FOOT"}};
+    // Five bands fit on a 27 mm page.
+    QTest::newRow("outer header reprinted on new pages")
+        << "ReprintOnNewPage=\"True\""
+        << "" << 27
+        << QList<QStringList>{{"HEAD", "CAT-A", "SUB-x", "ROW-a1-1", "ROW-a2-2"},
+                              {"CAT-A", "SUBEND-x", "SUB-y", "ROW-a3-3", "SUBEND-y"},
+                              {"CAT-A", "CATEND-A-a3", "CAT-B", "SUB-y", "ROW-b1-4"},
+                              {"CAT-B", "ROW-b2-5", "SUBEND-y", "CATEND-B-b2", "CAT-C"},
+                              {"CAT-C", "SUB-z", "ROW-c1-6", "ROW-c2-7", "SUBEND-z"},
+                              {"CAT-C", "CATEND-C-c2", "FOOT"}};
+    QTest::newRow("inner groups kept together")
+        << ""
+        << "KeepTogether=\"True\"" << 27
+        << QList<QStringList>{{"HEAD", "CAT-A"},
+                              {"SUB-x", "ROW-a1-1", "ROW-a2-2", "SUBEND-x"},
+                              {"SUB-y", "ROW-a3-3", "SUBEND-y", "CATEND-A-a3", "CAT-B"},
+                              {"SUB-y", "ROW-b1-4", "ROW-b2-5", "SUBEND-y", "CATEND-B-b2"},
+                              {"CAT-C", "SUB-z", "ROW-c1-6", "ROW-c2-7", "SUBEND-z"},
+                              {"CATEND-C-c2", "FOOT"}};
+}
+
+void TestReportLayout::groups()
+{
+    QFETCH(QString, outerAttributes);
+    QFETCH(QString, innerAttributes);
+    QFETCH(int, paperHeight);
+    QFETCH(QList<QStringList>, pages);
+    QFile file(dataFile("groups.fr3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace("Name=\"CatHead\"", "Name=\"CatHead\" " + outerAttributes);
+    text.replace("Name=\"SubHead\"", "Name=\"SubHead\" " + innerAttributes);
+    text.replace("PaperHeight=\"200\"", QString("PaperHeight=\"%1\"").arg(paperHeight));
+    const QString format = m_dir.filePath(QString("groups-%1.fr3").arg(QTest::currentDataTag()));
+    QFile variant(format);
+    QVERIFY(variant.open(QIODevice::WriteOnly));
+    variant.write(text.toUtf8());
+    variant.close();
+
+    TfrxReport report;
+    BoundRequest bound;
+    QString error;
+    QVERIFY2(bindRequest(report, format, dataFile("groups.json"), &bound, &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath(QString("groups-%1.pdf").arg(QTest::currentDataTag()));
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
+    QCOMPARE(OutputProbe::pdfPageCount(pdf), int(pages.size()));
+    for (int page = 1; page <= pages.size(); ++page) {
+        const QString pageContent = pageText(pdf, page).trimmed();
+        const QStringList& tokens = pages[page - 1];
+        verifyInOrder(pageContent, tokens);
+        QVERIFY2(pageContent.startsWith(tokens.first()) && pageContent.endsWith(tokens.last()),
+                 qPrintable(QString("page %1:\n%2").arg(page).arg(pageContent)));
+    }
+}
+
+void TestReportLayout::badGroupConditionStopsPreparation()
+{
+    QFile file(dataFile("groups.fr3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace("Condition=\"&#60;Items.&#34;Sub&#34;&#62;\"",
+                 "Condition=\"&#60;Items.&#34;NoSuchField&#34;&#62;\"");
+    const QString format = m_dir.filePath("groups-bad.fr3");
+    QFile variant(format);
+    QVERIFY(variant.open(QIODevice::WriteOnly));
+    variant.write(text.toUtf8());
+    variant.close();
+
+    TfrxReport report;
+    BoundRequest bound;
+    QString error;
+    QVERIFY2(bindRequest(report, format, dataFile("groups.json"), &bound, &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("groups-bad.pdf");
+    QVERIFY(!engine.exportPdf(pdf));
+    QVERIFY2(engine.errorString().contains("SubHead") &&
+                 engine.errorString().contains("NoSuchField"),
+             qPrintable(engine.errorString()));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestReportLayout::masterBandPrintsOnePagePerRecord()
@@ -254,6 +372,34 @@ void TestReportLayout::masterBandPrintsOnePagePerRecord()
         QCOMPARE(OutputProbe::decodeBarcodes(files[i]),
                  QStringList{QString("CODE-128:FV-000%1").arg(i + 1)});
     }
+}
+
+void TestReportLayout::perExpressionFormats()
+{
+    // Each expression takes its entry of the memo's format list; empty entries and those
+    // past the end take the memo's own display format.
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="30" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxMemoView Name="Values" Left="0" Top="0" Width="370" Height="20" Font.Height="-13" Font.Name="Arial" DisplayFormat.FormatStr="%2.2f" DisplayFormat.Kind="fkNumeric" Text="[1234.5] | [0.25] | [EncodeDate(2024, 3, 5)] | [7]">
+      <Formats>
+        <item FormatStr="#,##0.0" Kind="fkNumeric"/>
+        <item/>
+        <item FormatStr="dd.mm.yyyy" Kind="fkDateTime"/>
+      </Formats>
+    </TfrxMemoView>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("formats.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    const QString text = pageText(pdf, 1);
+    QVERIFY2(text.contains("1,234.5 | 0.25 | 05.03.2024 | 7.00"), qPrintable(text));
 }
 
 void TestReportLayout::objectsOnThePage()
