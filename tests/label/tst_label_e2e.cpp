@@ -5,6 +5,7 @@
 #include "common/NarrowCodePage.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/HttpProbe.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,11 +19,7 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
-
-#include <thread>
 
 using Json = nlohmann::ordered_json;
 
@@ -302,12 +299,12 @@ private slots:
             " 'ANSWER ' + r.status + ' ' + t; }))\n"
             " .catch(e => { document.getElementById('out').textContent = 'ERROR ' + e; });\n"
             "</script></body></html>";
-        httplib::Server pageServer;
-        pageServer.Get("/page.html", [&page](const httplib::Request&, httplib::Response& res) {
-            res.set_content(page, "text/html; charset=utf-8");
-        });
-        const int pagePort = pageServer.bind_to_any_port("127.0.0.1");
-        std::thread pageThread([&pageServer] { pageServer.listen_after_bind(); });
+        LoopbackHttpServer pageServer;
+        pageServer.server().Get("/page.html",
+                                [&page](const httplib::Request&, httplib::Response& res) {
+                                    res.set_content(page, "text/html; charset=utf-8");
+                                });
+        QVERIFY(pageServer.start());
 
         QTemporaryDir profile;
         QProcess browser;
@@ -315,13 +312,10 @@ private slots:
                                  "--no-first-run", "--disable-background-networking",
                                  "--disable-component-update", "--disable-sync",
                                  "--user-data-dir=" + profile.path(), "--virtual-time-budget=20000",
-                                 "--dump-dom",
-                                 QStringLiteral("http://127.0.0.1:%1/page.html").arg(pagePort)});
+                                 "--dump-dom", pageServer.url(QStringLiteral("/page.html"))});
         const bool finished = browser.waitForFinished(90000);
         if (!finished)
             browser.kill();
-        pageServer.stop();
-        pageThread.join();
         QVERIFY(finished);
         const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
         QVERIFY2(dom.contains(QStringLiteral("ANSWER 200 ")), qPrintable(dom));

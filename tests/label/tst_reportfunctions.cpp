@@ -2,6 +2,8 @@
 #include "plugins/label/TReportFunctions.h"
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -9,64 +11,29 @@
 #include <QImage>
 #include <QTest>
 
-#include <httplib.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <thread>
-
 // Pictures and failures served on loopback.
 class PictureServer
 {
 public:
     explicit PictureServer(const QByteArray& png) : m_png(png.toStdString())
     {
-        m_server.Get("/logo.png", [this](const httplib::Request&, httplib::Response& res) {
+        m_http.server().Get("/logo.png", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(m_png, "image/png");
         });
-        m_server.Get("/notapicture", [](const httplib::Request&, httplib::Response& res) {
+        m_http.server().Get("/notapicture", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("just some text", "text/plain");
         });
-        m_server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+        m_http.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/logo.png");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_http.start();
     }
-    ~PictureServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString url(const char* path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
-    }
+    QString url(const char* path) const { return m_http.url(QLatin1String(path)); }
 
 private:
     std::string m_png;
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    LoopbackHttpServer m_http; // last: stops before the handler's members go
 };
-
-// A loopback socket that accepts and never answers, and one nobody listens on.
-static int loopbackSocket(bool listening, int* port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    if (listening)
-        ::listen(fd, 4);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    *port = ntohs(addr.sin_port);
-    return fd;
-}
 
 static QByteArray pngBytes()
 {
@@ -204,15 +171,15 @@ private slots:
     void deadAddresses()
     {
         QFETCH(bool, listening);
-        int port = 0;
-        const int fd = loopbackSocket(listening, &port);
+        // Listening, the kernel accepts and nobody answers; otherwise it refuses.
+        const LoopbackSocket deadEnd(listening ? LoopbackSocket::Silent : LoopbackSocket::Refusing);
+        const int port = deadEnd.port();
         QElapsedTimer timer;
         timer.start();
         const bool result = TReportFunctions::LoadImageToView(
             *m_report, QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port),
             QStringLiteral("Picture1"));
         const qint64 elapsed = timer.elapsed();
-        ::close(fd);
         QVERIFY(!result);
         QVERIFY2(elapsed < THttpGet::TotalTimeoutMs + 3000, qPrintable(QString::number(elapsed)));
     }
