@@ -231,28 +231,28 @@ void TestReportLayout::groups_data()
 {
     QTest::addColumn<QString>("outerAttributes");
     QTest::addColumn<QString>("innerAttributes");
+    QTest::addColumn<QString>("rowsAttributes");
     QTest::addColumn<int>("paperHeight");
     QTest::addColumn<QList<QStringList>>("pages");
     // groups.json: Cat A A A B B C C, Sub x x y y y z z. Each page's text holds its tokens in
-    // order, the first at its top and the last at its bottom. Line# runs on over the groups.
+    // order, the first at its top and the last at its bottom; tokens with a space between
+    // them share a line. Line# runs on over the groups.
+    const QString none;
     QTest::newRow("nested groups")
-        << ""
-        << "" << 200
+        << none << none << none << 200
         << QList<QStringList>{{"HEAD",        "CAT-A",       "SUB-x",    "ROW-a1-1", "ROW-a2-2",
                                "SUBEND-x",    "SUB-y",       "ROW-a3-3", "SUBEND-y", "CATEND-A-a3",
                                "CAT-B",       "SUB-y",       "ROW-b1-4", "ROW-b2-5", "SUBEND-y",
                                "CATEND-B-b2", "CAT-C",       "SUB-z",    "ROW-c1-6", "ROW-c2-7",
                                "SUBEND-z",    "CATEND-C-c2", "FOOT"}};
     QTest::newRow("each outer group on a new page")
-        << "StartNewPage=\"True\""
-        << "" << 200
+        << "StartNewPage=\"True\"" << none << none << 200
         << QList<QStringList>{{"HEAD", "CAT-A", "SUB-x", "ROW-a1-1", "SUBEND-y", "CATEND-A-a3"},
                               {"CAT-B", "SUB-y", "ROW-b1-4", "ROW-b2-5", "CATEND-B-b2"},
                               {"CAT-C", "SUB-z", "ROW-c1-6", "CATEND-C-c2", "FOOT"}};
     // Five bands fit on a 27 mm page.
     QTest::newRow("outer header reprinted on new pages")
-        << "ReprintOnNewPage=\"True\""
-        << "" << 27
+        << "ReprintOnNewPage=\"True\"" << none << none << 27
         << QList<QStringList>{{"HEAD", "CAT-A", "SUB-x", "ROW-a1-1", "ROW-a2-2"},
                               {"CAT-A", "SUBEND-x", "SUB-y", "ROW-a3-3", "SUBEND-y"},
                               {"CAT-A", "CATEND-A-a3", "CAT-B", "SUB-y", "ROW-b1-4"},
@@ -260,20 +260,42 @@ void TestReportLayout::groups_data()
                               {"CAT-C", "SUB-z", "ROW-c1-6", "ROW-c2-7", "SUBEND-z"},
                               {"CAT-C", "CATEND-C-c2", "FOOT"}};
     QTest::newRow("inner groups kept together")
-        << ""
-        << "KeepTogether=\"True\"" << 27
+        << none << "KeepTogether=\"True\"" << none << 27
         << QList<QStringList>{{"HEAD", "CAT-A"},
                               {"SUB-x", "ROW-a1-1", "ROW-a2-2", "SUBEND-x"},
                               {"SUB-y", "ROW-a3-3", "SUBEND-y", "CATEND-A-a3", "CAT-B"},
                               {"SUB-y", "ROW-b1-4", "ROW-b2-5", "SUBEND-y", "CATEND-B-b2"},
                               {"CAT-C", "SUB-z", "ROW-c1-6", "ROW-c2-7", "SUBEND-z"},
                               {"CATEND-C-c2", "FOOT"}};
+    QTest::newRow("band columns start a row with each group")
+        << none << none << "Columns=\"2\" ColumnWidth=\"150\"" << 200
+        << QList<QStringList>{{"HEAD",
+                               "CAT-A",
+                               "SUB-x",
+                               "ROW-a1-1 ROW-a2-2\n",
+                               "SUBEND-x",
+                               "SUB-y",
+                               "ROW-a3-3\n",
+                               "SUBEND-y",
+                               "CATEND-A-a3",
+                               "CAT-B",
+                               "SUB-y",
+                               "ROW-b1-4 ROW-b2-5\n",
+                               "SUBEND-y",
+                               "CATEND-B-b2",
+                               "CAT-C",
+                               "SUB-z",
+                               "ROW-c1-6 ROW-c2-7\n",
+                               "SUBEND-z",
+                               "CATEND-C-c2",
+                               "FOOT"}};
 }
 
 void TestReportLayout::groups()
 {
     QFETCH(QString, outerAttributes);
     QFETCH(QString, innerAttributes);
+    QFETCH(QString, rowsAttributes);
     QFETCH(int, paperHeight);
     QFETCH(QList<QStringList>, pages);
     QFile file(dataFile("groups.fr3"));
@@ -281,6 +303,7 @@ void TestReportLayout::groups()
     QString text = QString::fromUtf8(file.readAll());
     text.replace("Name=\"CatHead\"", "Name=\"CatHead\" " + outerAttributes);
     text.replace("Name=\"SubHead\"", "Name=\"SubHead\" " + innerAttributes);
+    text.replace("Name=\"Rows\"", "Name=\"Rows\" " + rowsAttributes);
     text.replace("PaperHeight=\"200\"", QString("PaperHeight=\"%1\"").arg(paperHeight));
     const QString format = m_dir.filePath(QString("groups-%1.fr3").arg(QTest::currentDataTag()));
     QFile variant(format);
@@ -300,7 +323,8 @@ void TestReportLayout::groups()
     QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), int(pages.size()));
     for (int page = 1; page <= pages.size(); ++page) {
-        const QString pageContent = pageText(pdf, page).trimmed();
+        const QString pageContent =
+            pageText(pdf, page).replace(QRegularExpression(" {2,}"), " ").trimmed();
         const QStringList& tokens = pages[page - 1];
         verifyInOrder(pageContent, tokens);
         QVERIFY2(pageContent.startsWith(tokens.first()) && pageContent.endsWith(tokens.last()),
