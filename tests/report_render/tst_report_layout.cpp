@@ -91,6 +91,7 @@ private slots:
     void groups_data();
     void groups();
     void badGroupConditionStopsPreparation();
+    void groupsOfADetailBandRestartWithEachMaster();
     void masterBandPrintsOnePagePerRecord();
     void perExpressionFormats();
     void objectsOnThePage();
@@ -358,6 +359,40 @@ void TestReportLayout::badGroupConditionStopsPreparation()
                  engine.errorString().contains("NoSuchField"),
              qPrintable(engine.errorString()));
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestReportLayout::groupsOfADetailBandRestartWithEachMaster()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.7.3">
+  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="150" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxMasterData Name="Master" Height="20" Left="0" Top="0" Width="300" RowCount="2">
+      <TfrxMemoView Name="M" Left="0" Top="0" Width="200" Height="20" Text="MASTER-[Line#]"/>
+    </TfrxMasterData>
+    <TfrxGroupHeader Name="Pairs" Height="20" Left="0" Top="30" Width="300" Condition="(&#60;Line#&#62; + 1) div 2">
+      <TfrxMemoView Name="G" Left="10" Top="0" Width="200" Height="20" Text="PAIR-[(&#60;Line#&#62; + 1) div 2]"/>
+    </TfrxGroupHeader>
+    <TfrxDetailData Name="Detail" Height="20" Left="0" Top="60" Width="300" RowCount="3">
+      <TfrxMemoView Name="D" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-[Line#]"/>
+    </TfrxDetailData>
+    <TfrxGroupFooter Name="PairsEnd" Height="20" Left="0" Top="90" Width="300">
+      <TfrxMemoView Name="F" Left="10" Top="0" Width="200" Height="20" Text="PAIREND-[Line#]"/>
+    </TfrxGroupFooter>
+  </TfrxReportPage>
+</TfrxReport>)"),
+                                 &error),
+             qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    const QString pdf = m_dir.filePath("detail-groups.pdf");
+    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
+    const QStringList oneMaster = {"PAIR-1", "DETAIL-1", "DETAIL-2", "PAIREND-2",
+                                   "PAIR-2", "DETAIL-3", "PAIREND-3"};
+    verifyInOrder(pageText(pdf, 1),
+                  QStringList{"MASTER-1"} + oneMaster + QStringList{"MASTER-2"} + oneMaster);
 }
 
 void TestReportLayout::masterBandPrintsOnePagePerRecord()
