@@ -4,15 +4,14 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "framework/TQvrComService.h"
+#include "plugins/label/TLabelFormatSaver.h"
 #include "plugins/label/TReportFunctions.h"
 #include "plugins/label/untJsonDB.h"
 #include "plugins/label/untLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
+#include "report/designer/TfrxDesigner.h"
 #include "report/render/ReportEngine.h"
-
-#include <QFileDialog>
-#include <QRegularExpression>
 
 #include <cfenv>
 #include <cmath>
@@ -199,66 +198,36 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error)
         (*result)["printerName"] = printerName.toStdString();
     } else if (FMode == QLatin1String("1")) {
         engine.ShowReport(true);
+    } else if (FMode == QLatin1String("2")) {
+        // Modal: the call, and the waiting request, end when the designer is closed.
+        TfrxDesigner designer;
+        designer.SetOnSaveReport([this](TfrxReport* designed, bool saveAs) {
+            return frxDesignerSaveReport(*designed, saveAs);
+        });
+        designer.DesignReport(report);
     }
-    // "2" opens the designer once the engine has one; other modes do nothing.
+    // Other modes do nothing.
     return true;
+}
+
+TLabelFormatSaver TTagwright::Saver() const
+{
+    TLabelFormatSaver saver;
+    saver.FWebUrl = FWebUrl;
+    saver.FHost = FHost;
+    saver.LabelId = LabelId;
+    saver.version = version;
+    saver.token = token;
+    return saver;
 }
 
 bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs)
 {
-    if (!SaveAs) {
-        FormatStr = FormatText(Report.SaveToData());
-        SaveLabelFormat(ServerAddress());
-        return true;
-    }
-    QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("报表文件 (*.fr3)"));
-    // Qt's own dialog: a platform dialog outside the widget tree cannot be answered by tests.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // No default suffix: a name typed without extension is used as typed.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
-        return false;
-    // Nothing was written: say why and leave the report marked as changed.
-    QString error;
-    if (!Report.SaveToFile(dialog.selectedFiles().first(), &error)) {
-        UApp.ErrorMsgBox(error);
-        return false;
-    }
-    return true;
-}
-
-bool TTagwright::SaveLabelFormat(const QString& url)
-{
-    Json request;
-    request["labelId"] = LabelId.toStdString();
-    request["plugin"] = "labelFormatSavePlugin";
-    request["pluginData"] = {{"labelId", LabelId.toStdString()},
-                             {"version", version.toStdString()},
-                             {"prnFormat", FormatStr.toStdString()}};
-    request["token"] = token.toStdString();
-    const Json reply = TQvrComService::ComService(url, 500, request);
-    qint64 status = 0;
-    if (TQvrComService::StatusOf(reply, &status) && status == TQvrComService::StatusOk)
-        return true;
-    UApp.MsgBox(QStringLiteral("报表保存失败!"));
-    return false;
-}
-
-QString TTagwright::FormatText(const QByteArray& saved)
-{
-    QByteArray bytes = saved;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringList lines =
-        QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    // A break at the very end closes the last line; it opens no empty one.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    TLabelFormatSaver saver = Saver();
+    const bool saved = saver.frxDesignerSaveReport(&Report, SaveAs);
+    if (!SaveAs)
+        FormatStr = saver.FormatStr();
+    return saved;
 }
 
 void TTagwright::frxReportPrintReport(const QString& printerUsed)

@@ -12,10 +12,11 @@
 
 class TClientDataSet;
 class TLabelBinding;
+class TLabelFormatSaver;
 class TfrxReport;
 
 // The label plug-in "LblPrint": fetches a label format from the business server, binds the
-// request's data and variables to it and prints it, previews it or (later) designs it.
+// request's data and variables to it and prints it, previews it or opens it in the designer.
 // One object per request; Execute never lets a failure escape and answers with "status"
 // 200 or 5000.
 class TTagwright : public TPlugin
@@ -43,9 +44,6 @@ public:
     // Copies from the server's "COPIES": whole numbers, ties to even, anything else 0, the
     // low 32 bits kept.
     static qint32 CopiesFrom(const Json& value);
-    // Saved report bytes as the label format text: UTF-8 (a byte-order mark skipped), every
-    // line, the last one included, ended by CR LF.
-    static QString FormatText(const QByteArray& saved);
     // The update address: host up to and including its last "/".
     static QString UpdateAddress(const QString& host);
 
@@ -62,10 +60,9 @@ private:
     LoadResult LoadReport(TfrxReport& report, TLabelBinding& binding, const QString& params,
                           QString* error);
     bool GetLabelFormat(QString* error);
-    // Uploads FormatStr; false (after the message "报表保存失败!") unless the server
-    // answered "status" 200.
-    bool SaveLabelFormat(const QString& url);
     QString ServerAddress() const;
+    // The save hook's view of this request (server address, label, version, token).
+    TLabelFormatSaver Saver() const;
     bool Act(TfrxReport& report, Json* result, QString* error);
     QString SettingsFile() const;
 

@@ -2,8 +2,10 @@
 #include "common/NarrowCodePage.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "plugins/label/TLabelFormatSaver.h"
 #include "plugins/label/TTagwright.h"
 #include "report/core/TfrxReport.h"
+#include "report/designer/DesignerWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -495,7 +497,6 @@ private slots:
         QTest::addColumn<QByteArray>("mode");
         QTest::newRow("3") << QByteArray("\"3\"");
         QTest::newRow("missing") << QByteArray();
-        QTest::newRow("design, not yet available") << QByteArray("\"2\"");
         QTest::newRow("0 in other spelling") << QByteArray("\" 0\"");
     }
 
@@ -644,7 +645,7 @@ private slots:
     {
         QFETCH(QByteArray, saved);
         QFETCH(QString, text);
-        QCOMPARE(TTagwright::FormatText(saved), text);
+        QCOMPARE(TLabelFormatSaver::FormatText(saved), text);
     }
 
     void saveUploads_data()
@@ -674,6 +675,7 @@ private slots:
         if (deadServer)
             req["printSet"] = {{"url", "http://127.0.0.1:1/gone"}};
         m_server.answerFormat(deadServer ? "" : m_format.toStdString(), 1);
+        ModalAnswerer closeDesigner({}); // mode "2" opens the designer; close it at once
         if (!deadServer)
             COMPARE_JSON(
                 Json::parse(plugin.Execute(QString::fromStdString(req.dump())).toStdString()),
@@ -712,8 +714,31 @@ private slots:
             QVERIFY(format.endsWith(QStringLiteral("\r\n")));
             QVERIFY(!format.startsWith(QChar(0xFEFF)));
             QCOMPARE(format.count(QLatin1Char('\n')), format.count(QStringLiteral("\r\n")));
-            QCOMPARE(format, TTagwright::FormatText(report.SaveToData()));
+            QCOMPARE(format, TLabelFormatSaver::FormatText(report.SaveToData()));
         }
+    }
+
+    void designModeOpensTheFormatAndSavesToTheServer()
+    {
+        m_server.answerFormat(m_format.toStdString(), 1);
+        ModalAnswerer modal({[](QWidget* w) {
+            auto* window = qobject_cast<DesignerWindow*>(w);
+            QVERIFY(window);
+            // Save as a person would, then close the designer.
+            window->saveAction()->trigger();
+            window->reject();
+        }});
+        COMPARE_JSON(execute(request("2")), success());
+        QCOMPARE(modal.seen(), QStringList({"DesignerWindow"}));
+        const auto calls = m_server.calls();
+        QCOMPARE(calls.size(), size_t(2)); // the format fetch, then the upload
+        const Json sent = Json::parse(calls.back().body);
+        QCOMPARE(sent.value("plugin", std::string()), std::string("labelFormatSavePlugin"));
+        QCOMPARE(sent["pluginData"].value("version", std::string()), std::string("3"));
+        const QString format =
+            QString::fromStdString(sent["pluginData"].value("prnFormat", std::string()));
+        QVERIFY(format.contains(QStringLiteral("memName")));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void saveAs_data()
