@@ -1,4 +1,5 @@
 #include "common/TUSystem.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,23 +7,6 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class TestSystemUtils : public QObject
 {
@@ -38,7 +22,7 @@ private slots:
     void fileDateAndNames()
     {
         const QString file = path(QStringLiteral("dated.txt"));
-        QVERIFY(writeFile(file, "x"));
+        QVERIFY(TestFiles::write(file, "x"));
         const QDateTime when(QDate(2021, 6, 7), QTime(8, 9, 10));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -77,7 +61,7 @@ private slots:
     void computerIp()
     {
         // Only when the host name resolves locally: the test must not ask a name server.
-        const QByteArray hosts = readFile(QStringLiteral("/etc/hosts"));
+        const QByteArray hosts = TestFiles::read(QStringLiteral("/etc/hosts"));
         if (!hosts.contains(QSysInfo::machineHostName().toUtf8()))
             QSKIP("the host name is not in /etc/hosts");
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
@@ -89,35 +73,37 @@ private slots:
     {
         const QString src = path(QStringLiteral("copy-src/"));
         const QString dst = path(QStringLiteral("copy-dst/"));
-        QVERIFY(writeFile(src + QStringLiteral("a.txt"), "A"));
-        QVERIFY(writeFile(src + QStringLiteral(".hidden"), "H"));
-        QVERIFY(writeFile(src + QStringLiteral("sub/b.txt"), "B"));
-        QVERIFY(writeFile(src + QStringLiteral("sub/deeper/中文.bin"), QByteArray("\0\1\2", 3)));
+        QVERIFY(TestFiles::write(src + QStringLiteral("a.txt"), "A"));
+        QVERIFY(TestFiles::write(src + QStringLiteral(".hidden"), "H"));
+        QVERIFY(TestFiles::write(src + QStringLiteral("sub/b.txt"), "B"));
+        QVERIFY(
+            TestFiles::write(src + QStringLiteral("sub/deeper/中文.bin"), QByteArray("\0\1\2", 3)));
         QVERIFY(QDir().mkpath(src + QStringLiteral("empty")));
         QVERIFY(QFile::link(QStringLiteral("a.txt"), src + QStringLiteral("link")));
         // An existing read-only target file is overwritten.
-        QVERIFY(writeFile(dst + QStringLiteral("a.txt"), "old content"));
+        QVERIFY(TestFiles::write(dst + QStringLiteral("a.txt"), "old content"));
         QVERIFY(QFile::setPermissions(dst + QStringLiteral("a.txt"), QFile::ReadOwner));
-        QVERIFY(writeFile(dst + QStringLiteral("extra.txt"), "E"));
+        QVERIFY(TestFiles::write(dst + QStringLiteral("extra.txt"), "E"));
 
         QString error;
         QVERIFY2(USystem.CopyDirectory(src, dst, &error), qPrintable(error));
-        QCOMPARE(readFile(dst + QStringLiteral("a.txt")), QByteArray("A"));
-        QCOMPARE(readFile(dst + QStringLiteral(".hidden")), QByteArray("H"));
-        QCOMPARE(readFile(dst + QStringLiteral("sub/b.txt")), QByteArray("B"));
-        QCOMPARE(readFile(dst + QStringLiteral("sub/deeper/中文.bin")), QByteArray("\0\1\2", 3));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("a.txt")), QByteArray("A"));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral(".hidden")), QByteArray("H"));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("sub/b.txt")), QByteArray("B"));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("sub/deeper/中文.bin")),
+                 QByteArray("\0\1\2", 3));
         QVERIFY(QFileInfo(dst + QStringLiteral("empty")).isDir());
         // A relative link stays relative, so it points into the copy.
         QCOMPARE(QFileInfo(dst + QStringLiteral("link")).symLinkTarget(),
                  QFileInfo(dst + QStringLiteral("a.txt")).absoluteFilePath());
-        QCOMPARE(readFile(dst + QStringLiteral("link")), QByteArray("A"));
-        QCOMPARE(readFile(dst + QStringLiteral("extra.txt")), QByteArray("E"));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("link")), QByteArray("A"));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("extra.txt")), QByteArray("E"));
     }
 
     void copyDirectoryFailures()
     {
         const QString src = path(QStringLiteral("fail-src/"));
-        QVERIFY(writeFile(src + QStringLiteral("sub/b.txt"), "B"));
+        QVERIFY(TestFiles::write(src + QStringLiteral("sub/b.txt"), "B"));
         QString error;
         QVERIFY(!USystem.CopyDirectory(path(QStringLiteral("nothing/")), path(QStringLiteral("t/")),
                                        &error));
@@ -128,7 +114,7 @@ private slots:
         QVERIFY(!USystem.CopyDirectory(src, src, &error));
         // A file where the target needs a folder stops the copy.
         const QString dst = path(QStringLiteral("fail-dst/"));
-        QVERIFY(writeFile(dst + QStringLiteral("sub"), "a file, not a folder"));
+        QVERIFY(TestFiles::write(dst + QStringLiteral("sub"), "a file, not a folder"));
         QVERIFY(!USystem.CopyDirectory(src, dst, &error));
         QVERIFY(!error.isEmpty());
     }
@@ -136,32 +122,32 @@ private slots:
     void emptyDirectory()
     {
         const QString outside = path(QStringLiteral("outside/keep.txt"));
-        QVERIFY(writeFile(outside, "K"));
+        QVERIFY(TestFiles::write(outside, "K"));
         const QString tree = path(QStringLiteral("tree/"));
-        QVERIFY(writeFile(tree + QStringLiteral("a.txt"), "A"));
-        QVERIFY(writeFile(tree + QStringLiteral(".hidden/b.txt"), "B"));
-        QVERIFY(writeFile(tree + QStringLiteral("sub/deeper/c.txt"), "C"));
+        QVERIFY(TestFiles::write(tree + QStringLiteral("a.txt"), "A"));
+        QVERIFY(TestFiles::write(tree + QStringLiteral(".hidden/b.txt"), "B"));
+        QVERIFY(TestFiles::write(tree + QStringLiteral("sub/deeper/c.txt"), "C"));
         QVERIFY(QFile::setPermissions(tree + QStringLiteral("a.txt"), QFile::ReadOwner));
         QVERIFY(QFile::link(path(QStringLiteral("outside")), tree + QStringLiteral("to-outside")));
         QString error;
         QVERIFY2(USystem.EmptyDirectory(tree, &error), qPrintable(error));
         QVERIFY(!QFileInfo::exists(tree));
         // The link went, not what it pointed at.
-        QCOMPARE(readFile(outside), QByteArray("K"));
+        QCOMPARE(TestFiles::read(outside), QByteArray("K"));
 
         QVERIFY(!USystem.EmptyDirectory(path(QStringLiteral("tree/")), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("alias"))));
         // Named with a trailing delimiter the link still is no folder of its own.
         QVERIFY(!USystem.EmptyDirectory(path(QStringLiteral("alias/")), &error));
-        QCOMPARE(readFile(outside), QByteArray("K"));
+        QCOMPARE(TestFiles::read(outside), QByteArray("K"));
         QVERIFY(QFileInfo(path(QStringLiteral("alias"))).isSymLink());
     }
 
     void iniValues()
     {
         const QString ini = path(QStringLiteral("values.ini"));
-        QVERIFY(writeFile(ini, "[Main]\r\nName=old\r\n"));
+        QVERIFY(TestFiles::write(ini, "[Main]\r\nName=old\r\n"));
         QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup));
         QCOMPARE(USystem.GetIniValue(ini, QStringLiteral("main"), QStringLiteral("NAME")),
                  QStringLiteral("old"));
@@ -175,13 +161,13 @@ private slots:
         QVERIFY(QFile::permissions(ini).testFlag(QFile::WriteOwner));
         QCOMPARE(USystem.GetIniValue(ini, QStringLiteral("Main"), QStringLiteral("Name")),
                  QStringLiteral("新值"));
-        QCOMPARE(readFile(ini), QByteArray("[Main]\r\nName=\xD0\xC2\xD6\xB5\r\n"));
+        QCOMPARE(TestFiles::read(ini), QByteArray("[Main]\r\nName=\xD0\xC2\xD6\xB5\r\n"));
 
         const QString fresh = path(QStringLiteral("fresh/created.ini"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("fresh"))));
         QVERIFY(USystem.SetIniValue(fresh, QStringLiteral("S"), QStringLiteral("k"),
                                     QStringLiteral("v")));
-        QCOMPARE(readFile(fresh), QByteArray("[S]\r\nk=v\r\n"));
+        QCOMPARE(TestFiles::read(fresh), QByteArray("[S]\r\nk=v\r\n"));
     }
 
     void eraseSection_data()
@@ -211,11 +197,11 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QByteArray, after);
         const QString ini = path(QStringLiteral("erase.ini"));
-        QVERIFY(writeFile(ini, before));
+        QVERIFY(TestFiles::write(ini, before));
         QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner));
         QString error;
         QVERIFY2(USystem.EraseIniSection(ini, section, &error), qPrintable(error));
-        QCOMPARE(readFile(ini), after);
+        QCOMPARE(TestFiles::read(ini), after);
     }
 
     void eraseSectionOfMissingFile()
@@ -238,7 +224,8 @@ private slots:
                  QStringLiteral("v"));
         QVERIFY(USystem.EraseDefaultIniSection(QStringLiteral("S")));
         QCOMPARE(USystem.GetDefaultIniValue(QStringLiteral("S"), QStringLiteral("k")), QString());
-        QCOMPARE(readFile(expected), QByteArray());
+        QVERIFY(QFile::exists(expected));
+        QCOMPARE(TestFiles::read(expected), QByteArray());
         TUSystem::OverrideAppPathForTesting(QString());
     }
 };
