@@ -4,6 +4,7 @@
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
+#include "tests/support/TestFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,14 +14,6 @@
 #include <zlib.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 QString dataPath(const QString& name)
 {
@@ -95,7 +88,7 @@ void TestFr3Format::ownFixtures()
 {
     QFETCH(QString, file);
     QFETCH(bool, canonical);
-    const QByteArray original = readFile(dataPath(file));
+    const QByteArray original = TestFiles::read(dataPath(file));
     QVERIFY(!original.isEmpty());
     TfrxReport report;
     QString error;
@@ -125,7 +118,7 @@ void TestFr3Format::sharedFixtures()
     QFETCH(QString, path);
     if (path.isEmpty())
         QSKIP("shared report fixtures are not present");
-    const QByteArray original = readFile(path);
+    const QByteArray original = TestFiles::read(path);
     TfrxReport report;
     QString error;
     QVERIFY2(report.LoadFromData(original, &error), qPrintable(error));
@@ -361,7 +354,7 @@ void TestFr3Format::filesAndStreams()
     const QString target = dir.filePath(QStringLiteral("out.fr3"));
     QString error;
     QVERIFY2(report.SaveToFile(target, &error), qPrintable(error));
-    QCOMPARE(readFile(target), readFile(dataPath(QStringLiteral("barcodes.fr3"))));
+    QCOMPARE(TestFiles::read(target), TestFiles::read(dataPath(QStringLiteral("barcodes.fr3"))));
 
     QVERIFY(!report.SaveToFile(dir.filePath(QStringLiteral("missing/out.fr3")), &error));
     QVERIFY(!error.isEmpty());
@@ -385,7 +378,7 @@ void TestFr3Format::filesAndStreams()
 void TestFr3Format::damagedFilesFailCleanly()
 {
     // Every cut of a real file either loads or fails with a reason; none crashes or hangs.
-    const QByteArray whole = readFile(dataPath(QStringLiteral("memo.fr3")));
+    const QByteArray whole = TestFiles::read(dataPath(QStringLiteral("memo.fr3")));
     QVERIFY(!whole.isEmpty());
     int failures = 0;
     for (qsizetype n = 0; n < whole.size(); n += 7) {
