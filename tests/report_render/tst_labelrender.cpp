@@ -1,4 +1,5 @@
 #include "OutputProbe.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,13 +39,6 @@ Run labelrender(const QStringList& args)
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // A label request with a data block for every data source the format refers to, each
@@ -117,9 +111,9 @@ void TestLabelRender::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(QFile::exists(FERROVANE_DIST_DIR "/labelrender"), "labelrender is not built");
-    writeFile(m_dir.filePath("bad.json"), "{\"printData\": [ {\"uiObjName\": ");
-    writeFile(m_dir.filePath("no-print-data.json"), "{\"variables\": []}");
-    writeFile(m_dir.filePath("array.json"), "[1, 2]");
+    QVERIFY(TestFiles::write(m_dir.filePath("bad.json"), "{\"printData\": [ {\"uiObjName\": "));
+    QVERIFY(TestFiles::write(m_dir.filePath("no-print-data.json"), "{\"variables\": []}"));
+    QVERIFY(TestFiles::write(m_dir.filePath("array.json"), "[1, 2]"));
 }
 
 void TestLabelRender::badInputFailsCleanly_data()
@@ -175,7 +169,7 @@ void TestLabelRender::badInputFailsCleanly()
     QTemporaryDir dir;
     // An older output stays as it was when the run fails.
     const QString out = dir.filePath("label.pdf");
-    writeFile(out, "older label");
+    QVERIFY(TestFiles::write(out, "older label"));
     args.replaceInStrings(QRegularExpression("^OUT$"), out);
 
     const Run run = labelrender(args);
@@ -225,7 +219,7 @@ void TestLabelRender::sharedFixturesRender()
     QFETCH(QString, format);
     QTemporaryDir dir;
     const QString request = dir.filePath("request.json");
-    writeFile(request, requestFor(format));
+    QVERIFY(TestFiles::write(request, requestFor(format)));
 
     const QString pdf = dir.filePath("label.pdf");
     Run run = labelrender({"--report", format, "--request", request, "--out", pdf});
