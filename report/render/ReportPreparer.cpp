@@ -601,12 +601,14 @@ bool ReportPreparer::outputData(const DataPlan& plan)
         if (dataSet && dataSet->Eof())
             break;
         m_context.setLine(i + 1);
+        // A record's new page comes before the group headers it starts, so they stay with it.
+        const bool fresh = m_column == 0 && freshColumn();
+        if (i > 0 && band.startNewPage() && !fresh && !(closePage(false) && openPage()))
+            return false;
         for (; openGroups < groups; ++openGroups) {
             if (!startGroup(plan, keys, openGroups, i, dataSet, &reprinted))
                 return false;
         }
-        if (i > 0 && band.startNewPage() && !(closePage(false) && openPage()))
-            return false;
         // Groups whose condition changes with the next record end after this one.
         const size_t closeFrom =
             groups > 0 && i + 1 < int(keys.size()) ? firstChange(keys[i], keys[i + 1]) : 0;

@@ -268,6 +268,13 @@ void TestReportLayout::groups_data()
                               {"SUB-y", "ROW-b1-4", "ROW-b2-5", "SUBEND-y", "CATEND-B-b2"},
                               {"CAT-C", "SUB-z", "ROW-c1-6", "ROW-c2-7", "SUBEND-z"},
                               {"CATEND-C-c2", "FOOT"}};
+    QTest::newRow("records on new pages take their group headers along")
+        << none << none << "StartNewPage=\"True\"" << 200
+        << QList<QStringList>{
+               {"HEAD", "CAT-A", "SUB-x", "ROW-a1-1"},           {"ROW-a2-2", "SUBEND-x"},
+               {"SUB-y", "ROW-a3-3", "SUBEND-y", "CATEND-A-a3"}, {"CAT-B", "SUB-y", "ROW-b1-4"},
+               {"ROW-b2-5", "SUBEND-y", "CATEND-B-b2"},          {"CAT-C", "SUB-z", "ROW-c1-6"},
+               {"ROW-c2-7", "SUBEND-z", "CATEND-C-c2", "FOOT"}};
     QTest::newRow("band columns start a row with each group")
         << none << none << "Columns=\"2\" ColumnWidth=\"150\"" << 200
         << QList<QStringList>{{"HEAD",
