@@ -6,6 +6,7 @@
 #include "tests/support/HostProcess.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PdfFileQueue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,31 +118,6 @@ private:
         }
         return positions;
     }
-    // The file queue's output once its jobs are done and it holds marker.
-    static QString fileQueueOutput(const QString& marker)
-    {
-        const QString pdf = QStringLiteral("/var/spool/ferrovane-print/out.pdf");
-        for (int i = 0; i < 300; ++i) {
-            QProcess lpstat;
-            lpstat.start(QStringLiteral("lpstat"),
-                         {QStringLiteral("-o"), QStringLiteral("PDFFile")});
-            lpstat.waitForFinished();
-            if (lpstat.readAllStandardOutput().trimmed().isEmpty()) {
-                QProcess text;
-                text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-                text.waitForFinished();
-                const QString out = QString::fromUtf8(text.readAllStandardOutput());
-                if (out.contains(marker)) {
-                    QProcess info;
-                    info.start(QStringLiteral("pdfinfo"), {pdf});
-                    info.waitForFinished();
-                    return out + QString::fromUtf8(info.readAllStandardOutput());
-                }
-            }
-            QTest::qWait(100);
-        }
-        return QString();
-    }
     static QByteArray settings(int port, const QString& printer)
     {
         return "[LocalServer]\r\nPrintPort=" + QByteArray::number(port) +
@@ -177,7 +153,7 @@ private slots:
         QCOMPARE(answer.status, 200);
         QCOMPARE(Json::parse(answer.body.toStdString()).value("status", 0), 200);
 
-        const QString output = fileQueueOutput(marker);
+        const QString output = PdfFileQueue::waitForOutput(marker);
         QVERIFY2(!output.isEmpty(), "the label did not reach the PDFFile queue");
         QVERIFY2(output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))),
                  qPrintable(output));

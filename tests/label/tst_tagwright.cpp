@@ -6,6 +6,8 @@
 #include "plugins/label/TTagwright.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/DesignerWindow.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PdfFileQueue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,17 +18,14 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
 
-#include <httplib.h>
-
 #include <functional>
-#include <thread>
+#include <mutex>
 
 using Json = nlohmann::ordered_json;
 
@@ -48,24 +47,15 @@ public:
 
     BusinessServer()
     {
-        m_server.Post(R"(.*/system/executeplugin)", [this](const httplib::Request& req,
-                                                           httplib::Response& res) {
+        m_http.server().Post(R"(.*/system/executeplugin)", [this](const httplib::Request& req,
+                                                                  httplib::Response& res) {
             std::lock_guard lock(m_mutex);
             m_calls.push_back({req.path, req.body, req.get_header_value("Authorization")});
             res.set_content(m_answer, m_contentType);
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_http.start();
     }
-    ~BusinessServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString base(const QString& path = QString()) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
+    QString base(const QString& path = QString()) const { return m_http.url(path); }
     void answer(const std::string& body, const std::string& contentType = "application/json")
     {
         std::lock_guard lock(m_mutex);
@@ -87,13 +77,11 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     std::mutex m_mutex;
     std::string m_answer;
     std::string m_contentType;
     std::vector<Call> m_calls;
+    LoopbackHttpServer m_http; // last: stops before the handler's members go
 };
 
 // Answers modal windows while a call runs: each newly shown modal window gets the next
@@ -248,34 +236,13 @@ private:
     }
     static bool hasQueue(const QString& name) { return !QPrinterInfo::printerInfo(name).isNull(); }
 
-    // The file queue's output once its jobs are done, when it holds marker.
+    // The file queue's output once its jobs are done, when it holds marker; pages from pdfinfo.
     static QString fileQueueText(const QString& marker, int* pages)
     {
-        const QString pdf = QStringLiteral("/var/spool/ferrovane-print/out.pdf");
-        for (int i = 0; i < 300; ++i) {
-            QProcess lpstat;
-            lpstat.start(QStringLiteral("lpstat"),
-                         {QStringLiteral("-o"), QStringLiteral("PDFFile")});
-            lpstat.waitForFinished();
-            if (lpstat.readAllStandardOutput().trimmed().isEmpty()) {
-                QProcess text;
-                text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-                text.waitForFinished();
-                const QString out = QString::fromUtf8(text.readAllStandardOutput());
-                if (out.contains(marker)) {
-                    QProcess info;
-                    info.start(QStringLiteral("pdfinfo"), {pdf});
-                    info.waitForFinished();
-                    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
-                    const auto m =
-                        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(infoText);
-                    *pages = m.hasMatch() ? m.captured(1).toInt() : -1;
-                    return out + infoText;
-                }
-            }
-            QTest::qWait(100);
-        }
-        return QString();
+        const QString out = PdfFileQueue::waitForOutput(marker);
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+        *pages = m.hasMatch() ? m.captured(1).toInt() : -1;
+        return out;
     }
 
 private slots:
