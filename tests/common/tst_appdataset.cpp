@@ -1,6 +1,7 @@
 #include "common/TUApp.h"
 #include "common/dataset/TUAppDataSet.h"
 #include "report/core/TClientDataSet.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,18 +36,11 @@ class TestAppDataSet : public QObject
     Q_OBJECT
 
 private:
-    QList<MessageBoxRequest> m_boxes;
+    std::unique_ptr<MessageBoxRecorder> m_recorder;
 
 private slots:
-    void init()
-    {
-        m_boxes.clear();
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
-            m_boxes.append(r);
-            return r.defaultButton;
-        });
-    }
-    void cleanup() { TUApp::SetMessageBoxAnswerer(nullptr); }
+    void init() { m_recorder = std::make_unique<MessageBoxRecorder>(); }
+    void cleanup() { m_recorder.reset(); }
 
     void addStrItems()
     {
@@ -194,7 +188,7 @@ private slots:
         error.clear();
         QVERIFY(!UAppDataSet.CtrlRepeat(haveTable ? t.get() : nullptr, keys, &error));
         QCOMPARE(error, reason);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes().isEmpty());
     }
 
     void ctrlRepeat()
@@ -205,16 +199,16 @@ private slots:
         QString error;
         QVERIFY(!UAppDataSet.CtrlRepeat(t.get(), QStringLiteral("Code"), &error));
         QVERIFY(error.isEmpty());
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().text, QStringLiteral("录入重复。"));
-        QCOMPARE(m_boxes.first().flags, quint16(0x10));
+        QCOMPARE(m_recorder->boxes().size(), 1);
+        QCOMPARE(m_recorder->boxes().first().text, QStringLiteral("录入重复。"));
+        QCOMPARE(m_recorder->boxes().first().flags, quint16(0x10));
         // The record stays as typed for the user to correct.
         QCOMPARE(t->state(), TClientDataSet::State::Insert);
         QCOMPARE(t->FindField(QStringLiteral("Code"))->AsString(), QStringLiteral("B"));
 
         t->FindField(QStringLiteral("Code"))->SetAsString(QStringLiteral("C"));
         QVERIFY(UAppDataSet.CtrlRepeat(t.get(), QStringLiteral("Code"), &error));
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes().size(), 1);
     }
 
     void saveFieldToFile()

@@ -1,6 +1,7 @@
 #include "common/InputDialog.h"
 #include "common/PinyinInitials.h"
 #include "common/TUApp.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,14 +14,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
+#include <memory>
 
 class TestAppSupport : public QObject
 {
     Q_OBJECT
 
 private:
-    QList<MessageBoxRequest> m_boxes;
+    std::unique_ptr<MessageBoxRecorder> m_recorder;
 
     // Runs action on the input box once it is up.
     static void whenInputBoxShows(std::function<void(InputDialog*)> action)
@@ -36,17 +39,10 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_boxes.clear();
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
-            m_boxes.append(r);
-            return r.defaultButton;
-        });
-    }
+    void init() { m_recorder = std::make_unique<MessageBoxRecorder>(); }
     void cleanup()
     {
-        TUApp::SetMessageBoxAnswerer(nullptr);
+        m_recorder.reset();
         TUApp::SetInputBoxAnswerer(nullptr);
     }
 
@@ -526,20 +522,21 @@ private slots:
         QFunctionPointer second = nullptr;
         QVERIFY(UApp.OpenDLL(QStringLiteral("ignored"), handle, QStringLiteral("crc32"), second));
         QVERIFY(second);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes().isEmpty());
 
         QVERIFY(!UApp.OpenDLL(zlib, handle, QStringLiteral("no_such_function"), proc));
         QVERIFY(!handle.isLoaded());
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.last().text,
+        QCOMPARE(m_recorder->boxes().size(), 1);
+        QCOMPARE(m_recorder->boxes().last().text,
                  QStringLiteral("无法从 libz.so.1 中获取函数 no_such_function 。"));
-        QCOMPARE(m_boxes.last().flags, quint16(0x10));
+        QCOMPARE(m_recorder->boxes().last().flags, quint16(0x10));
 
         QLibrary missing;
         const QString name = QStringLiteral("/nonexistent/libNoSuch.so");
         QVERIFY(!UApp.OpenDLL(name, missing, QStringLiteral("f"), proc));
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes.last().text, QStringLiteral("文件 /nonexistent/libNoSuch.so 打开失败。"));
+        QCOMPARE(m_recorder->boxes().size(), 2);
+        QCOMPARE(m_recorder->boxes().last().text,
+                 QStringLiteral("文件 /nonexistent/libNoSuch.so 打开失败。"));
     }
 
     void guid()
