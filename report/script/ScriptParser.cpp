@@ -93,13 +93,11 @@ ScriptParser::NodePtr ScriptParser::binary(Op op, int position, NodePtr left, No
     return node;
 }
 
-ScriptParser::NodePtr ScriptParser::expression()
+ScriptParser::NodePtr ScriptParser::leftAssociative(std::span<const OpSymbol> ops,
+                                                    NodePtr (ScriptParser::*operand)())
 {
-    NodePtr left = simple();
+    NodePtr left = (this->*operand)();
     for (;;) {
-        static const QList<QPair<const char*, Op>> ops = {{"=", Op::Eq},  {"<>", Op::Ne},
-                                                          {"<", Op::Lt},  {">", Op::Gt},
-                                                          {"<=", Op::Le}, {">=", Op::Ge}};
         Op op = Op::None;
         for (const auto& [text, o] : ops)
             if (isSymbol(text))
@@ -108,45 +106,30 @@ ScriptParser::NodePtr ScriptParser::expression()
             return left;
         const int pos = m_token.position;
         advance();
-        left = binary(op, pos, std::move(left), simple());
+        left = binary(op, pos, std::move(left), (this->*operand)());
     }
+}
+
+ScriptParser::NodePtr ScriptParser::expression()
+{
+    static constexpr OpSymbol ops[] = {{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt},
+                                       {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}};
+    return leftAssociative(ops, &ScriptParser::simple);
 }
 
 ScriptParser::NodePtr ScriptParser::simple()
 {
-    NodePtr left = term();
-    for (;;) {
-        static const QList<QPair<const char*, Op>> ops = {
-            {"+", Op::Add}, {"-", Op::Sub}, {"or", Op::Or}, {"xor", Op::Xor}};
-        Op op = Op::None;
-        for (const auto& [text, o] : ops)
-            if (isSymbol(text))
-                op = o;
-        if (op == Op::None)
-            return left;
-        const int pos = m_token.position;
-        advance();
-        left = binary(op, pos, std::move(left), term());
-    }
+    static constexpr OpSymbol ops[] = {
+        {"+", Op::Add}, {"-", Op::Sub}, {"or", Op::Or}, {"xor", Op::Xor}};
+    return leftAssociative(ops, &ScriptParser::term);
 }
 
 ScriptParser::NodePtr ScriptParser::term()
 {
-    NodePtr left = factor();
-    for (;;) {
-        static const QList<QPair<const char*, Op>> ops = {
-            {"*", Op::Mul},   {"/", Op::Div},   {"div", Op::IntDiv}, {"mod", Op::Mod},
-            {"and", Op::And}, {"shl", Op::Shl}, {"shr", Op::Shr}};
-        Op op = Op::None;
-        for (const auto& [text, o] : ops)
-            if (isSymbol(text))
-                op = o;
-        if (op == Op::None)
-            return left;
-        const int pos = m_token.position;
-        advance();
-        left = binary(op, pos, std::move(left), factor());
-    }
+    static constexpr OpSymbol ops[] = {{"*", Op::Mul},   {"/", Op::Div},   {"div", Op::IntDiv},
+                                       {"mod", Op::Mod}, {"and", Op::And}, {"shl", Op::Shl},
+                                       {"shr", Op::Shr}};
+    return leftAssociative(ops, &ScriptParser::factor);
 }
 
 ScriptParser::NodePtr ScriptParser::factor()

@@ -4,6 +4,8 @@
 #include "report/script/ScriptNode.h"
 
 #include <memory>
+#include <span>
+#include <utility>
 
 // Recursive-descent parser with Pascal precedence, loosest first:
 //   = <> < > <= >=        (relational)
@@ -29,6 +31,10 @@ private:
     NodePtr simple();
     NodePtr term();
     NodePtr factor();
+    // One precedence level: operands from the next tighter level, joined from the left by
+    // any of ops.
+    using OpSymbol = std::pair<const char*, ScriptNode::Op>;
+    NodePtr leftAssociative(std::span<const OpSymbol> ops, NodePtr (ScriptParser::*operand)());
     NodePtr primary();
     NodePtr identifier();
     NodePtr reference(const ScriptLexer::Token& token);
