@@ -7,6 +7,7 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxShapeView.h"
+#include "report/render/FrxQt.h"
 
 #include <QFont>
 #include <QImage>
@@ -14,39 +15,11 @@
 #include <QPainterPath>
 
 namespace {
-QFont qtFont(const Frx::Font& f)
-{
-    QFont font(f.name);
-    font.setPixelSize(qMax(1, qRound(f.pixelSize())));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    return font;
-}
-
-Qt::PenStyle penStyle(Frx::FrameStyle s)
-{
-    switch (s) {
-    case Frx::FrameStyle::Dash:
-        return Qt::DashLine;
-    case Frx::FrameStyle::Dot:
-    case Frx::FrameStyle::AltDot:
-        return Qt::DotLine;
-    case Frx::FrameStyle::DashDot:
-        return Qt::DashDotLine;
-    case Frx::FrameStyle::DashDotDot:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::SolidLine;
-    }
-}
-
 QPen linePen(const TfrxView& view)
 {
     const Frx::Frame f = view.frame();
     QColor c = f.color.isValid() ? f.color : QColor(Qt::black);
-    return QPen(c, qMax(0.5, f.width), penStyle(f.style));
+    return QPen(c, qMax(0.5, f.width), FrxQt::penStyle(f.style));
 }
 } // namespace
 
@@ -108,7 +81,7 @@ void ViewPainter::paintMemo(QPainter& painter, const TfrxView& view, const QRect
     if (fill.backColor.isValid())
         painter.fillRect(box, fill.backColor);
     const Frx::Font f = memo.font();
-    painter.setFont(qtFont(f));
+    painter.setFont(FrxQt::font(f));
     painter.setPen(f.color.isValid() ? f.color : QColor(Qt::black));
     int flags = 0;
     switch (memo.hAlign()) {
@@ -253,7 +226,7 @@ void ViewPainter::paintFrame(QPainter& painter, const TfrxView& view, const QRec
         if (!f.has(s))
             return;
         painter.setPen(QPen(l.color.isValid() ? l.color : QColor(Qt::black), qMax(0.5, l.width),
-                            penStyle(l.style)));
+                            FrxQt::penStyle(l.style)));
         painter.drawLine(a, b);
     };
     side(Frx::FrameLeft, f.left, box.topLeft(), box.bottomLeft());

@@ -6,7 +6,7 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxShapeView.h"
-#include "report/render/FontMapper.h"
+#include "report/render/FrxQt.h"
 #include "report/render/PictureDecoder.h"
 #include "report/render/TextPainter.h"
 #include "report/render/ZintBarcodeDrawer.h"
@@ -17,39 +17,12 @@
 
 namespace {
 
-QFont toQFont(const Frx::Font& font)
-{
-    const int style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0) |
-                      (font.strikeOut ? 8 : 0);
-    return FontMapper::font(font.name, font.height, style);
-}
-
-Qt::PenStyle penStyle(Frx::FrameStyle style)
-{
-    switch (style) {
-    case Frx::FrameStyle::Dash:
-        return Qt::DashLine;
-    case Frx::FrameStyle::Dot:
-    case Frx::FrameStyle::AltDot:
-        return Qt::DotLine;
-    case Frx::FrameStyle::DashDot:
-        return Qt::DashDotLine;
-    case Frx::FrameStyle::DashDotDot:
-        return Qt::DashDotDotLine;
-    case Frx::FrameStyle::Solid:
-    case Frx::FrameStyle::Double:
-    case Frx::FrameStyle::Square:
-        break;
-    }
-    return Qt::SolidLine;
-}
-
 PreparedObject::Line toLine(const QColor& color, double width, Frx::FrameStyle style)
 {
     PreparedObject::Line line;
     line.color = color.isValid() ? color : QColor(Qt::black);
     line.width = width;
-    line.style = penStyle(style);
+    line.style = FrxQt::penStyle(style);
     line.doubleLine = style == Frx::FrameStyle::Double;
     return line;
 }
@@ -283,7 +256,7 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     if (!memoText(memo, &m.text, error))
         return false;
     const Frx::Font font = memo.font();
-    m.font = toQFont(font);
+    m.font = FrxQt::font(font);
     m.color = font.color.isValid() ? font.color : QColor(Qt::black);
     m.hAlign = static_cast<PreparedObject::HAlign>(memo.hAlign());
     m.vAlign = static_cast<PreparedObject::VAlign>(memo.vAlign());
@@ -354,7 +327,7 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
     request.showText = view.showText();
     request.zoom = view.zoom() > 0 ? view.zoom() : 1;
     request.autoSize = view.autoSize();
-    request.font = toQFont(view.font());
+    request.font = FrxQt::font(view.font());
     request.color = view.barColor().isValid() ? view.barColor() : QColor(Qt::black);
 
     auto drawer = std::make_shared<ZintBarcodeDrawer>();
@@ -403,7 +376,7 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
         const int level = view.errorLevel().toInt(&isNumber);
         request.errorLevel = isNumber ? level : -1;
     }
-    request.font = toQFont(view.font());
+    request.font = FrxQt::font(view.font());
     auto drawer = std::make_shared<ZintBarcodeDrawer>();
     QString reason;
     if (!drawer->encode(request, &reason)) {
