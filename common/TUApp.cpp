@@ -267,14 +267,14 @@ bool TUApp::ValidBarCode(const QString& BarCode)
 
 bool TUApp::ValidSpec(const QString& ASpec)
 {
-    const QString spec = ASpec.trimmed();
-    if (spec.isEmpty())
+    const QString size = ASpec.trimmed();
+    if (size.isEmpty())
         return true;
     static const QRegularExpression form(QStringLiteral("^\\d{1,9}(?:[*＊xX]\\d{1,9}){1,2}$"));
-    if (!form.match(spec).hasMatch())
+    if (!form.match(size).hasMatch())
         return false;
     static const QRegularExpression separators(QStringLiteral("[*＊xX]"));
-    const QStringList parts = spec.split(separators);
+    const QStringList parts = size.split(separators);
     for (const QString& part : parts) {
         if (part.toLongLong() <= 0)
             return false;

@@ -115,7 +115,7 @@ private slots:
 
     void validSpecAndValue_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("size");
         QTest::addColumn<bool>("valid");
         QTest::newRow("two") << "30*20" << true;
         QTest::newRow("three mixed") << "30x20X10" << true;
@@ -136,10 +136,10 @@ private slots:
 
     void validSpecAndValue()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, size);
         QFETCH(bool, valid);
-        QCOMPARE(UApp.ValidSpec(spec), valid);
-        QCOMPARE(UApp.ValidValue(spec), !spec.contains(QLatin1Char('-')));
+        QCOMPARE(UApp.ValidSpec(size), valid);
+        QCOMPARE(UApp.ValidValue(size), !size.contains(QLatin1Char('-')));
     }
 
     void taxPrices_data()
