@@ -239,7 +239,19 @@ void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
     const double module = width / m_columns;
     const double text = textHeight();
     const double barHeight = qMax(0.0, rect.height() - text);
-    const std::vector<bool>& row = m_rows.front();
+    fillRow(painter, m_rows.front(), rect.left(), rect.top(), module, barHeight);
+    if (text > 0) {
+        painter.setFont(m_request.font);
+        painter.setPen(m_request.color);
+        painter.drawText(QRectF(rect.left(), rect.top() + barHeight, width, text),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, m_text);
+    }
+}
+
+// One rectangle per run of dark modules: fewer, larger shapes than one per module.
+void ZintBarcodeDrawer::fillRow(QPainter& painter, const std::vector<bool>& row, double left,
+                                double top, double module, double height) const
+{
     for (int c = 0; c < m_columns;) {
         if (!row[size_t(c)]) {
             ++c;
@@ -248,16 +260,9 @@ void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
         int end = c;
         while (end < m_columns && row[size_t(end)])
             ++end;
-        painter.fillRect(
-            QRectF(rect.left() + c * module, rect.top(), (end - c) * module, barHeight),
-            m_request.color);
+        painter.fillRect(QRectF(left + c * module, top, (end - c) * module, height),
+                         m_request.color);
         c = end;
-    }
-    if (text > 0) {
-        painter.setFont(m_request.font);
-        painter.setPen(m_request.color);
-        painter.drawText(QRectF(rect.left(), rect.top() + barHeight, width, text),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, m_text);
     }
 }
 
@@ -276,19 +281,7 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
     double top = rect.top() + quiet * module;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const double rowHeight = m_rowHeights[r] * module;
-        const std::vector<bool>& row = m_rows[r];
-        for (int c = 0; c < m_columns;) {
-            if (!row[size_t(c)]) {
-                ++c;
-                continue;
-            }
-            int end = c;
-            while (end < m_columns && row[size_t(end)])
-                ++end;
-            painter.fillRect(QRectF(left + c * module, top, (end - c) * module, rowHeight),
-                             m_request.color);
-            c = end;
-        }
+        fillRow(painter, m_rows[r], left, top, module, rowHeight);
         top += rowHeight;
     }
 }

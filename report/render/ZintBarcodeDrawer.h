@@ -40,6 +40,8 @@ private:
     void drawUpright(QPainter& painter, const QRectF& rect) const;
     void drawLinear(QPainter& painter, const QRectF& rect) const;
     void drawMatrix(QPainter& painter, const QRectF& rect) const;
+    void fillRow(QPainter& painter, const std::vector<bool>& row, double left, double top,
+                 double module, double height) const;
     void drawHexagons(QPainter& painter, const QRectF& rect) const;
     double textHeight() const;
 
