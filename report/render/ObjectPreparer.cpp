@@ -186,7 +186,7 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
     case Frx::Kind::Shape: {
         const auto& shape = static_cast<const TfrxShapeView&>(view);
         object.kind = PreparedObject::Kind::Shape;
-        object.shape = static_cast<PreparedObject::ShapeKind>(shape.shapeKind());
+        object.shape = shape.shapeKind();
         object.curve = shape.curve();
         break;
     }
@@ -258,8 +258,8 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     const Frx::Font font = memo.font();
     m.font = FrxQt::font(font);
     m.color = font.color.isValid() ? font.color : QColor(Qt::black);
-    m.hAlign = static_cast<PreparedObject::HAlign>(memo.hAlign());
-    m.vAlign = static_cast<PreparedObject::VAlign>(memo.vAlign());
+    m.hAlign = memo.hAlign();
+    m.vAlign = memo.vAlign();
     m.wordWrap = memo.wordWrap();
     m.html = memo.allowHTMLTags();
     m.gapX = memo.gapX();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/core/FrxTypes.h"
 #include "report/render/BarcodeDrawer.h"
 
 #include <QBrush>
@@ -25,29 +26,10 @@ struct PreparedObject
         Line,
         Shape
     };
-    enum class ShapeKind
-    {
-        Rectangle,
-        RoundRectangle,
-        Ellipse,
-        Triangle,
-        Diamond,
-        Diagonal1,
-        Diagonal2
-    };
-    enum class HAlign
-    {
-        Left,
-        Right,
-        Center,
-        Block
-    };
-    enum class VAlign
-    {
-        Top,
-        Bottom,
-        Center
-    };
+    // The format's own value types: a prepared object copies values, never model objects.
+    using ShapeKind = Frx::ShapeKind;
+    using HAlign = Frx::HAlign;
+    using VAlign = Frx::VAlign;
 
     struct Line
     {
