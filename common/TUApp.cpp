@@ -60,7 +60,7 @@ TUApp::Answerer testAnswerer;
 void TUApp::WriteLocalErrLog(const QString& pLogPosition, const QString& pLogContent)
 {
     try {
-        const QByteArray path = QFile::encodeName(TUSystem::GetAppPath() + ErrorLogFileName);
+        const QByteArray path = QFile::encodeName(TUSystem::GetStatePath() + ErrorLogFileName);
         // Appending; the exclusive lock lets readers in but keeps a second writer out, and
         // that writer loses its record silently.
         const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

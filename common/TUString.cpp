@@ -317,7 +317,7 @@ const QString missingKey = QStringLiteral("\n");
 
 bool cipherKey(QString* key, QString* error)
 {
-    const IniFile ini(TUSystem::GetAppPath() + QStringLiteral("Ferrovane.ini"));
+    const IniFile ini(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
     *key = ini.readString(TUString::CipherKeySection, TUString::CipherKeyName, missingKey);
     if (*key != missingKey)
         return true;

@@ -1,5 +1,6 @@
 #include "common/TUSystem.h"
 
+#include "common/AppFolders.h"
 #include "common/DirectoryTree.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
@@ -55,10 +56,23 @@ QString TUSystem::GetAppPath()
     return withTrailingSlash(QFileInfo(exe).absolutePath());
 }
 
+QString TUSystem::GetConfigPath()
+{
+    return AppFolders::current().configFolder();
+}
+
+QString TUSystem::GetStatePath()
+{
+    return AppFolders::current().stateFolder();
+}
+
 void TUSystem::OverrideAppPathForTesting(const QString& folder)
 {
-    QMutexLocker lock(&overrideMutex);
-    overriddenAppPath = folder.isEmpty() ? QString() : withTrailingSlash(folder);
+    {
+        QMutexLocker lock(&overrideMutex);
+        overriddenAppPath = folder.isEmpty() ? QString() : withTrailingSlash(folder);
+    }
+    AppFolders::resetForTesting();
 }
 
 QDateTime TUSystem::GetFileDate(const QString& sFileName)

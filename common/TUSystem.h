@@ -26,6 +26,12 @@ public:
     // library this is the host's folder, not the library's.
     static QString GetAppPath();
 
+    // Folder of the settings file "Ferrovane.ini", and folder of what the dock writes as it
+    // runs (error log, Demo.txt, update folder). Both are the program's folder when the user
+    // may write there, per-user folders otherwise (AppFolders). Both end with "/".
+    static QString GetConfigPath();
+    static QString GetStatePath();
+
     // Tests point the program's folder at a temporary folder; empty restores the real one.
     static void OverrideAppPathForTesting(const QString& folder);
 

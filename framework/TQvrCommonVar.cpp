@@ -3,7 +3,7 @@
 #include "common/TUSystem.h"
 
 TQvrCommonVar::TQvrCommonVar()
-    : TQvrCommonVar(TUSystem::GetAppPath() + QStringLiteral("Ferrovane.ini"))
+    : TQvrCommonVar(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"))
 {
 }
 

@@ -391,7 +391,7 @@ void TMainForm::trayActivated(int reason)
 
 QString TMainForm::readPortText()
 {
-    const IniFile settings(TUSystem::GetAppPath() + QStringLiteral("Ferrovane.ini"));
+    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
     return settings.readString(QStringLiteral("LocalServer"), QStringLiteral("PrintPort"));
 }
 

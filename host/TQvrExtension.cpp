@@ -28,11 +28,10 @@ QString TQvrExtension::DumpText(const QString& Params)
 QString TQvrExtension::DoPlugin(const QString& DllName, const QString& plugInName,
                                 const QString& Params)
 {
-    const QString appPath = TUSystem::GetAppPath();
-    const IniFile settings(appPath + QStringLiteral("Ferrovane.ini"));
+    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
     if (settings.readString(QStringLiteral("Setting"), QStringLiteral("PrintDemoTxt"),
                             QStringLiteral("0")) == QLatin1String("1")) {
-        QSaveFile dump(appPath + DemoFileName);
+        QSaveFile dump(TUSystem::GetStatePath() + DemoFileName);
         if (!dump.open(QIODevice::WriteOnly) ||
             dump.write(NarrowCodePage::encode(DumpText(Params))) < 0 || !dump.commit()) {
             throw std::runtime_error(QStringLiteral("无法写入%1：%2")

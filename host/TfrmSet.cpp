@@ -193,7 +193,7 @@ TfrmSet::TfrmSet(QWidget* parent) : QDialog(parent)
 
 QString TfrmSet::settingsFile() const
 {
-    return TUSystem::GetAppPath() + QStringLiteral("Ferrovane.ini");
+    return TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini");
 }
 
 void TfrmSet::showEvent(QShowEvent* event)

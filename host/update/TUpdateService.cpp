@@ -1,5 +1,6 @@
 #include "host/update/TUpdateService.h"
 
+#include "common/AppFolders.h"
 #include "common/IniFile.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
@@ -25,7 +26,7 @@ const QString PackageName = QStringLiteral("printupdate.zip");
 // Created when missing, without parents: the program's folder exists.
 bool ensureUpdateFolder(QString* error)
 {
-    const QString folder = USystem.GetAppPath() + QStringLiteral("update");
+    const QString folder = USystem.GetStatePath() + QStringLiteral("update");
     if (QFileInfo(folder).isDir())
         return true;
     if (::mkdir(QFile::encodeName(folder).constData(), 0755) == 0)
@@ -72,12 +73,12 @@ TUpdateService::TUpdateService(QWidget* mainWindow, QObject* parent)
 
 QString TUpdateService::UpdateFolder()
 {
-    return USystem.GetAppPath() + QStringLiteral("update/");
+    return USystem.GetStatePath() + QStringLiteral("update/");
 }
 
 void TUpdateService::CheckUpdate()
 {
-    const TQvrConfig config(USystem.GetAppPath() + QStringLiteral("Ferrovane.ini"));
+    const TQvrConfig config(USystem.GetConfigPath() + QStringLiteral("Ferrovane.ini"));
     CreateWaitingForm(QStringLiteral("正在检查更新文件，请稍后... ..."), m_mainWindow);
     const WaitingFormRelease release;
     ShowWaitingForm();
@@ -102,6 +103,14 @@ void TUpdateService::CheckUpdate()
     }
     if (newerFlag != QLatin1String("1")) {
         UApp.MsgBox(QStringLiteral("当前程序已经是最新。"));
+        return;
+    }
+    // Files the package manager owns are replaced by it alone; the list stays unrecorded so
+    // the next check tells again until the package is upgraded.
+    if (!AppFolders::current().programFolderWritable()) {
+        UApp.MsgBox(QStringLiteral("检查更新完成，发现新版本 %1。\r\n本机的扩展坞由系统的软件包"
+                                   "管理器安装，请通过软件包管理器（例如 apt）安装新版本。")
+                        .arg(listVersion(UpdateFolder() + ListName)));
         return;
     }
     if (!CheckZip(address, &error)) {
@@ -183,7 +192,8 @@ bool TUpdateService::DownLoadUptZip(const QString& address, const QString& fileP
 
 bool TUpdateService::StartUpdater(const QString& argument)
 {
-    if (!QFile::exists(UpdateFolder() + PackageName))
+    if (!AppFolders::current().programFolderWritable() ||
+        !QFile::exists(UpdateFolder() + PackageName))
         return false;
     // No working folder of its own: Novalit finds everything beside its executable.
     return QProcess::startDetached(USystem.GetAppPath() + QStringLiteral("Novalit"), {argument});

@@ -46,7 +46,7 @@ TTagwright::~TTagwright() = default;
 
 QString TTagwright::SettingsFile() const
 {
-    return USystem.GetAppPath() + QStringLiteral("Ferrovane.ini");
+    return USystem.GetConfigPath() + QStringLiteral("Ferrovane.ini");
 }
 
 QString TTagwright::Execute(const QString& params)

@@ -1,3 +1,4 @@
+#include "common/AppFolders.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/update/TFrmWaiting.h"
@@ -234,6 +235,41 @@ private slots:
             QVERIFY(server.requests().isEmpty());
             QVERIFY(!QFile::exists(m_updates)); // nothing is created
         }
+    }
+
+    // Installed by the package manager: a newer version is announced, nothing is fetched or
+    // applied, and the updater is never started.
+    void packageInstallOnlyTells()
+    {
+        QTemporaryDir home;
+        const AppFolders folders = AppFolders::decide(
+            m_dir.path(), false,
+            QProcessEnvironment::fromList({QStringLiteral("HOME=") + home.path()}));
+        QVERIFY(folders.prepare());
+        AppFolders::overrideForTesting(folders);
+        const QString updates = folders.stateFolder() + "update/";
+
+        UpdateServer server;
+        server.publish("/upd/update.ini", {200, list("2.0.0.1"), {}, {}, {}});
+        server.publish("/upd/printupdate.zip", {200, QByteArray("PK\x03\x04", 4), {}, {}, {}});
+        TestFiles::write(folders.configFolder() + "Ferrovane.ini",
+                         "[Update]\r\nWebUrl=" + server.base().toUtf8() + "upd/\r\n");
+
+        TUpdateService service(nullptr);
+        QSignalSpy exits(&service, &TUpdateService::exitRequested);
+        service.CheckUpdate();
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().contains(QStringLiteral("2.0.0.1")) &&
+                     boxTexts().first().contains(QStringLiteral("软件包管理器")),
+                 qPrintable(boxTexts().first()));
+        QCOMPARE(exits.size(), 0);
+        QVERIFY(!QFile::exists(updates + "printupdate.zip"));
+        QVERIFY(!QFile::exists(updates + "localVersion.ini")); // asked again next time
+        QVERIFY(!QFile::exists(m_updates));                    // nothing beside the programs
+
+        QVERIFY(TestFiles::write(updates + "printupdate.zip", "PK"));
+        QVERIFY(!service.StartUpdater(QStringLiteral("B")));
+        AppFolders::resetForTesting();
     }
 
     // Transport failures: the message names the address and curl's reason, one log record
