@@ -16,6 +16,8 @@ packages=(
   # tests: printing, PDF and barcode checks, a display for screenshots
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters
   poppler-utils zbar-tools xvfb xauth file procps curl chromium
+  # the Debian package: dependency scan and checks
+  dpkg-dev lintian
 )
 
 missing=()
