@@ -21,6 +21,7 @@ endforeach()
 install(FILES ${package_dir}/ferrovane.desktop DESTINATION share/applications)
 install(FILES ${package_dir}/ferrovane.svg DESTINATION share/icons/hicolor/scalable/apps)
 # `ferrovane` on the PATH starts the host from its folder.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 file(CREATE_LINK ${FERROVANE_INSTALL_DIR}/Ferrovane ${CMAKE_BINARY_DIR}/package/ferrovane
      SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/package/ferrovane DESTINATION bin)
