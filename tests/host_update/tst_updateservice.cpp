@@ -242,9 +242,9 @@ private slots:
     void packageInstallOnlyTells()
     {
         QTemporaryDir home;
-        const AppFolders folders = AppFolders::decide(
-            m_dir.path(), false,
-            QProcessEnvironment::fromList({QStringLiteral("HOME=") + home.path()}));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), home.path());
+        const AppFolders folders = AppFolders::decide(m_dir.path(), false, env);
         QVERIFY(folders.prepare());
         AppFolders::overrideForTesting(folders);
         const QString updates = folders.stateFolder() + "update/";
