@@ -48,10 +48,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "local print dock for browser-based business applications")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Ferrovane (Orvane扩展坞) lets web pages of a business application print labels
-silently, preview them or open them in a label designer on the user's PC. A tray
-program serves HTTP on 127.0.0.1; the label plug-in fetches label formats from the
-business web server, fills them with the request's data and prints them.")
+    "Ferrovane (Orvane扩展坞) lets web pages of a business application print
+labels silently, preview them or open them in a label designer on the
+user's PC. A tray program serves HTTP on 127.0.0.1; the label plug-in
+fetches label formats from the business web server, fills them with the
+request's data and prints them.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ferrovane developers <developers@ferrovane.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

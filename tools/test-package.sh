@@ -17,7 +17,7 @@ deb=$(ls -t build/ferrovane_*_amd64.deb | head -n 1)
 echo "test-package: $deb"
 
 echo "test-package: lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" | tee build/lintian.txt
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee build/lintian.txt
 
 apt-get install -y --no-install-recommends "./$deb" >/dev/null
 [ -x /opt/ferrovane/Ferrovane ] || fail "/opt/ferrovane/Ferrovane missing"
@@ -99,7 +99,7 @@ answer=$(curl -sS --max-time 60 "http://127.0.0.1:$dock_port/lblprint" --data-ur
 echo "test-package: answer $answer"
 wait_for 60 sh -c "[ -s $out ] && [ -z \"\$(lpstat -W not-completed -o 2>/dev/null)\" ]" \
   || fail "no PDF from the queue PDFFile"
-pdftotext "$out" - | grep -q "有机大米" || fail "the printed PDF lacks the product name"
+pdftotext "$out" - | grep -q "规格：5kg/袋" || fail "the printed PDF lacks the label's text"
 
 # A request with a wrong token fails and leaves a record in the user's error log.
 bad=${request/$token/wrong-token}
