@@ -330,7 +330,7 @@ private slots:
         QTest::newRow("ratio")
             << signedZip(ZipBuilder().file("a.txt", "A").file("zeros", QByteArray(1 << 20, '\0')))
             << "" << QStringList{"!a.txt", "!zeros"} << "zeros 的压缩比超过 200:1";
-        QTest::newRow("ratio just inside")
+        QTest::newRow("stored, nothing to inflate")
             << signedZip(ZipBuilder().file("stored", QByteArray(1 << 16, 'z'), ZipBuilder::Store))
             << "" << QStringList{"stored=" + QString(1 << 16, 'z')} << QString();
         // The header says 1000 bytes; the data goes on. Found only while writing.
