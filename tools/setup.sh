@@ -11,6 +11,8 @@ packages=(
   libzint-dev libzip-dev zipcmp zipmerge ziptool
   libsodium-dev zlib1g-dev nettle-dev
   libgtest-dev libbenchmark-dev
+  # checked builds: fuzz harnesses (clang, libFuzzer and sanitizer runtimes)
+  clang libclang-rt-14-dev
   # run
   fonts-noto-cjk fonts-dejavu-core fonts-liberation2 ca-certificates
   # tests: printing, PDF and barcode checks, a display for screenshots

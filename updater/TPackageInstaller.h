@@ -4,9 +4,9 @@
 #include <QString>
 
 // Applies "update/printupdate.zip" to the program's folder: checks the publisher's signature
-// against "publisher.pub" and every entry's name and kind before anything is written, then
-// extracts the entries in archive order and deletes the package. Any failure leaves the
-// package in place for the next run.
+// against "publisher.pub" and the whole package (TPackageCheck) before anything is written,
+// then extracts the entries and deletes the package. Any failure leaves the package in place
+// for the next run and the folder as it was.
 class TPackageInstaller
 {
 public:
@@ -21,9 +21,10 @@ public:
     // True when the package was applied or none waits; otherwise error holds the reason.
     bool Install(QString* error);
 
-    // The entry checks alone, on a zip in memory; nothing is written.
-    static bool Inspect(const QByteArray& zip, QString* error);
+    // Replaces the free space measured on the folder's file system.
+    void setFreeSpace(qint64 bytes) { m_freeSpace = bytes; }
 
 private:
     QString m_folder;
+    qint64 m_freeSpace = -1;
 };

@@ -1,4 +1,4 @@
-#include "updater/TMainForm.h"
+#include "updater/TfrmUpdate.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -6,7 +6,7 @@
 
 namespace {
 
-// A light sky-blue look standing in for the original visual theme.
+// The updater's light sky-blue look.
 void applySkyTheme(QApplication& app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     applySkyTheme(app);
     const QStringList arguments = QApplication::arguments();
-    TMainForm form(arguments.size() > 1 ? arguments.at(1) : QString());
+    TfrmUpdate form(arguments.size() > 1 ? arguments.at(1) : QString());
     form.show();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -80,4 +81,22 @@ QByteArray ZipBuilder::build(QString* error) const
     if (!built.open(QIODevice::ReadOnly))
         return fail(built.errorString());
     return built.readAll();
+}
+
+QByteArray ZipBuilder::declaringSize(QByteArray zip, const QByteArray& name, quint32 size)
+{
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size();
+         at = zip.indexOf("PK\x01\x02", at + 4)) {
+        if (zip.mid(at + 46, u16(at + 28)) != name)
+            continue;
+        const qsizetype local = u32(at + 42);
+        if (local + 30 > zip.size() || !zip.mid(local).startsWith("PK\x03\x04"))
+            return {};
+        qToLittleEndian(size, zip.data() + at + 24);
+        qToLittleEndian(size, zip.data() + local + 22);
+        return zip;
+    }
+    return {};
 }

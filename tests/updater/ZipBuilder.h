@@ -24,6 +24,10 @@ public:
     // The archive's bytes; empty (and a test failure message in error) when libzip refused.
     QByteArray build(QString* error = nullptr) const;
 
+    // The archive with the unpacked size of the entry name rewritten in its local and
+    // central headers, as a hostile packer would; empty when there is no such entry.
+    static QByteArray declaringSize(QByteArray zip, const QByteArray& name, quint32 size);
+
 private:
     struct Entry
     {

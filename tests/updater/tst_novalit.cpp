@@ -117,8 +117,8 @@ private slots:
                         .file("c.txt", "C")
                         .build(),
                     m_secret)
-            << "blockedDir" << QStringList{"Ferrovane=" + QString::fromUtf8(newHost), "!c.txt"}
-            << "无法写入文件 %1blocked：" << QByteArray("new 0\n");
+            << "blockedDir" << QStringList{untouched.first(), "!c.txt"}
+            << "无法写入文件 %1blocked：已有同名文件夹" << QByteArray("old 0\n");
         QTest::newRow("not a zip") << QStringList{"A"} << QByteArray("<html>502</html>") << ""
                                    << untouched << "更新包不是 zip 文件" << QByteArray();
         QByteArray tampered = good;

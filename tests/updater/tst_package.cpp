@@ -1,7 +1,9 @@
 #include "common/NarrowCodePage.h"
 #include "tests/support/TestFiles.h"
+#include "tests/updater/FolderListing.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TEntryPath.h"
+#include "updater/TPackageCheck.h"
 #include "updater/TPackageInstaller.h"
 #include "updater/TPackageSignature.h"
 
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,20 @@ QByteArray flipped(QByteArray data, qsizetype pos)
 {
     data[pos] = static_cast<char>(data[pos] ^ 0x01);
     return data;
+}
+
+// Bytes that deflate hardly shrinks.
+QByteArray noise(qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return out;
 }
 
 } // namespace
@@ -33,11 +50,17 @@ private:
     QByteArray m_otherPublic;
     QByteArray m_otherSecret;
 
-    QByteArray signedZip(const ZipBuilder& builder, const QByteArray& secret = {})
+    // declaredName/declaredSize: an entry whose header declares another unpacked size.
+    QByteArray signedZip(const ZipBuilder& builder, const QByteArray& secret = {},
+                         const QByteArray& declaredName = {}, quint32 declaredSize = 0)
     {
         QString error;
-        const QByteArray zip = builder.build(&error);
+        QByteArray zip = builder.build(&error);
         [&] { QVERIFY2(!zip.isEmpty(), qPrintable(error)); }();
+        if (!declaredName.isEmpty()) {
+            zip = ZipBuilder::declaringSize(zip, declaredName, declaredSize);
+            [&] { QVERIFY(!zip.isEmpty()); }();
+        }
         QByteArray out;
         const bool ok =
             TPackageSignature::Sign(zip, secret.isEmpty() ? m_secret : secret, &out, &error);
@@ -118,7 +141,7 @@ private slots:
         QCOMPARE(second.size(), first.size());
         QVERIFY(TPackageSignature::Verify(second, m_public, &error));
         QVERIFY(!TPackageSignature::Verify(second, m_otherPublic, &error));
-        QVERIFY2(TPackageInstaller::Inspect(second, &error), qPrintable(error));
+        QVERIFY2(TPackageCheck(QString(), -1).Check(second, &error), qPrintable(error));
 
         QVERIFY(!TPackageSignature::Sign("not a zip", m_secret, &second, &error));
         QCOMPARE(error, QStringLiteral("不是 zip 文件"));
@@ -263,12 +286,68 @@ private slots:
             << QStringList{"!a.txt", "!../outside/x.txt"} << "经由符号链接";
         QTest::newRow("link onto an outside link")
             << signedZip(ZipBuilder().link("lib", "data").file("lib/x.txt", "X")) << "outsideLink"
-            << QStringList{"!lib", "!../outside/x.txt"} << "经由符号链接";
+            << QStringList{"!lib", "!../outside/x.txt"} << "符号链接";
+        QTest::newRow("existing relative link out")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("data/x.txt", "X"))
+            << "relOutsideLink" << QStringList{"!a.txt", "!../outside/x.txt"} << "经由符号链接";
+        QTest::newRow("existing link inside")
+            << signedZip(ZipBuilder().file("data/x.txt", "X")) << "insideLink"
+            << QStringList{"real/x.txt=X"} << QString();
+        QTest::newRow("absolute link")
+            << signedZip(ZipBuilder().file("a.txt", "A").link("etc", "/etc")) << ""
+            << QStringList{"!a.txt", "!etc"} << "符号链接";
+        // Each link stays inside on its own; together they lead out.
+        QTest::newRow("link chain")
+            << signedZip(ZipBuilder().file("a.txt", "A").link("x", ".").link("x/e", "../etc")) << ""
+            << QStringList{"!a.txt", "!x", "!e"} << "指向程序目录之外的符号链接";
+        QTest::newRow("link chain written through")
+            << signedZip(
+                   ZipBuilder().link("x", ".").link("x/up", "..").file("x/up/escape.txt", "E"))
+            << "" << QStringList{"!x", "!up"} << "指向程序目录之外";
+        QTest::newRow("link re-pointed later")
+            << signedZip(
+                   ZipBuilder().folder("s/").link("q", "s").link("p", "q/..").link("./q", "."))
+            << "" << QStringList{"!s", "!q", "!p"} << "p 是指向程序目录之外的符号链接";
+        QTest::newRow("link loop")
+            << signedZip(ZipBuilder().link("a", "b").link("b", "a").file("a/x", "X")) << ""
+            << QStringList{"!a", "!b"} << "层数过多";
+        QTest::newRow("links resolved inside")
+            << signedZip(ZipBuilder().link("x", ".").link("x/lib", "real").file("lib/a.so", "L"))
+            << "" << QStringList{"lib->real", "real/a.so=L", "x/real/a.so=L"} << QString();
         QTest::newRow("second entry blocked")
             << signedZip(
                    ZipBuilder().file("Ferrovane", "new host").file("blocked", "B").file("c", "C"))
-            << "old,blockedDir" << QStringList{"Ferrovane=new host", "blocked/", "!c"}
-            << "无法写入文件";
+            << "old,blockedDir" << QStringList{"Ferrovane=old host", "blocked/", "!c"}
+            << "已有同名文件夹";
+        QTest::newRow("file in the way of a folder")
+            << signedZip(ZipBuilder().file("a", "A").file("a/b", "B")) << "" << QStringList{"!a"}
+            << "已有同名文件";
+        // 2 GiB of zeros deflate to about 2 MB; a header declaring the size says as much.
+        QTest::newRow("bomb")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("big", QByteArray(4 << 20, '\0')), {},
+                         "big", 0x80000001u)
+            << "" << QStringList{"!a.txt", "!big"} << "超过 2 GiB";
+        QTest::newRow("ratio")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("zeros", QByteArray(1 << 20, '\0')))
+            << "" << QStringList{"!a.txt", "!zeros"} << "zeros 的压缩比超过 200:1";
+        QTest::newRow("stored, nothing to inflate")
+            << signedZip(ZipBuilder().file("stored", QByteArray(1 << 16, 'z'), ZipBuilder::Store))
+            << "" << QStringList{"stored=" + QString(1 << 16, 'z')} << QString();
+        // The header says 1000 bytes; the data goes on. Found only while writing.
+        QTest::newRow("size lies")
+            << signedZip(ZipBuilder()
+                             .file("a.txt", "A")
+                             .file("newdir/lies", noise(300000))
+                             .file("c.txt", "C"),
+                         {}, "newdir/lies", 1000)
+            << "old" << QStringList{"Ferrovane=old host", "!a.txt", "!newdir", "!c.txt"}
+            << "实际大小超过声明的大小";
+        QTest::newRow("over the free space")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("b", noise(20000)))
+            << "free=104867600" << QStringList{"!a.txt", "!b"} << "磁盘空间不足";
+        QTest::newRow("within the free space")
+            << signedZip(ZipBuilder().file("a.txt", "A").file("b", noise(20000)))
+            << "free=104878000" << QStringList{"a.txt=A"} << QString();
         QTest::newRow("not a zip")
             << QByteArray("<html>error</html>") << "" << QStringList{} << "不是 zip 文件";
         QTest::newRow("unsigned") << ZipBuilder().file("a.txt", "A").build() << ""
@@ -301,9 +380,20 @@ private slots:
             QVERIFY(QDir().mkpath(folder + "blocked"));
         if (fixture.contains(QLatin1String("outsideLink")))
             QVERIFY(QFile::link(root.filePath(QStringLiteral("outside")), folder + "data"));
+        if (fixture.contains(QLatin1String("relOutsideLink")))
+            QCOMPARE(::symlink("../outside", QFile::encodeName(folder + "data").constData()), 0);
+        if (fixture.contains(QLatin1String("insideLink"))) {
+            QVERIFY(QDir().mkpath(folder + "real"));
+            QCOMPARE(::symlink("real", QFile::encodeName(folder + "data").constData()), 0);
+        }
         TPackageInstaller installer(folder);
+        for (const QString& item : fixture.split(QLatin1Char(','))) {
+            if (item.startsWith(QLatin1String("free=")))
+                installer.setFreeSpace(item.mid(5).toLongLong());
+        }
         if (!package.isEmpty())
             QVERIFY(TestFiles::write(installer.packagePath(), package));
+        const QStringList before = FolderListing::of(root.path());
 
         QString error = QStringLiteral("untouched");
         const bool ok = installer.Install(&error);
@@ -333,7 +423,10 @@ private slots:
                 QCOMPARE(TestFiles::read(folder + item.left(eq)), item.mid(eq + 1).toUtf8());
             }
         }
-        // Nothing of a refused package reaches outside or leaves temporary files behind.
+        // Nothing of a refused package is left anywhere.
+        if (!expectedError.isEmpty())
+            QCOMPARE(FolderListing::of(root.path()), before);
+        // Nothing reaches outside or leaves temporary files behind.
         QVERIFY(QDir(root.filePath(QStringLiteral("outside"))).isEmpty());
         QVERIFY(!QFile::exists(root.filePath(QStringLiteral("escape.txt"))));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/novalit-abs.txt")));

@@ -2,6 +2,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageInstaller.h"
+#include "updater/TPackageSignature.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,28 @@ private slots:
         QTest::newRow("unsigned") << QStringList{"verify", "<pub>", "<zip>"}
                                   << ZipBuilder().file("x", "x").build() << 1 << "没有发布者签名";
         QTest::newRow("usage") << QStringList{"sign"} << QByteArray() << 2 << "usage:";
+
+        // What the updater refuses is neither signed nor verified.
+        const QByteArray chain = ZipBuilder().link("x", ".").link("x/e", "../etc").build();
+        const QByteArray absolute = ZipBuilder().file("a", "A").link("etc", "/etc").build();
+        const QByteArray bomb = ZipBuilder::declaringSize(
+            ZipBuilder().file("big", QByteArray(4 << 20, '\0')).build(), "big", 0x80000001u);
+        const QByteArray ratio = ZipBuilder().file("zeros", QByteArray(1 << 20, '\0')).build();
+        const struct
+        {
+            const char* name;
+            QByteArray zip;
+            const char* message;
+        } packages[] = {{"link chain", chain, "指向程序目录之外的符号链接"},
+                        {"absolute link", absolute, "符号链接"},
+                        {"bomb", bomb, "超过 2 GiB"},
+                        {"ratio", ratio, "压缩比超过 200:1"}};
+        for (const auto& p : packages) {
+            QTest::addRow("sign %s", p.name)
+                << QStringList{"sign", "<key>", "<zip>", "<out>"} << p.zip << 1 << p.message;
+            QTest::addRow("verify %s", p.name)
+                << QStringList{"verify", "<pub>", "<signed>"} << p.zip << 1 << p.message;
+        }
     }
 
     void refusals()
@@ -110,6 +133,15 @@ private slots:
             a.replace("<key>", dir.filePath("k")).replace("<pub>", dir.filePath("p"));
             a.replace("<zip>", dir.filePath("in.zip")).replace("<out>", dir.filePath("out.zip"));
             a.replace("<none>", dir.filePath("none"));
+            if (a == "<signed>") {
+                // Signed here, as a careless publisher's own tool might.
+                QByteArray secret;
+                QByteArray signedZip;
+                QVERIFY(TPackageSignature::ReadSecretKeyFile(dir.filePath("k"), &secret, nullptr));
+                QVERIFY(TPackageSignature::Sign(zip, secret, &signedZip, nullptr));
+                a = dir.filePath("signed.zip");
+                QVERIFY(TestFiles::write(a, signedZip));
+            }
         }
         const Run run = pkgsign(arguments);
         QCOMPARE(run.exitCode, exitCode);

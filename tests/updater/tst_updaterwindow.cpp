@@ -1,8 +1,8 @@
 // The updater's window, driven in-process without a person.
 #include "common/TUSystem.h"
 #include "tests/support/TestFiles.h"
-#include "updater/TMainForm.h"
 #include "updater/TPackageSignature.h"
+#include "updater/TfrmUpdate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +26,7 @@ private slots:
 
     void layout()
     {
-        TMainForm form(QStringLiteral("A"));
+        TfrmUpdate form(QStringLiteral("A"));
         QCOMPARE(form.windowTitle(), QStringLiteral("扩展坞自动更新"));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(form.size(), QSize(333, 150));
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(TestFiles::write(dir.filePath("publisher.pub"),
                                  TPackageSignature::FormatKeyFile(publicKey, {})));
 
-        TMainForm form(argument);
+        TfrmUpdate form(argument);
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 15000);
         QCOMPARE(form.statusText(), status);

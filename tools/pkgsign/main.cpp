@@ -2,7 +2,7 @@
 //   pkgsign keygen <secret-key-file> <public-key-file>
 //   pkgsign sign <secret-key-file> <package.zip> [<signed.zip>]
 //   pkgsign verify <public-key-file> <package.zip>
-#include "updater/TPackageInstaller.h"
+#include "updater/TPackageCheck.h"
 #include "updater/TPackageSignature.h"
 
 #include <QCoreApplication>
@@ -93,7 +93,7 @@ int sign(const QString& secretPath, const QString& inPath, const QString& outPat
         !readFile(inPath, &zip, &error))
         return failed(error);
     // Refuse here what the updater would refuse on the users' machines.
-    if (!TPackageInstaller::Inspect(zip, &error))
+    if (!TPackageCheck(QString(), -1).Check(zip, &error))
         return failed(error);
     if (!TPackageSignature::Sign(zip, secretKey, &signedZip, &error))
         return failed(error);
@@ -114,7 +114,7 @@ int verify(const QString& publicPath, const QString& packagePath)
     if (!TPackageSignature::ReadPublicKeyFile(publicPath, &publicKey, &error) ||
         !readFile(packagePath, &package, &error) ||
         !TPackageSignature::Verify(package, publicKey, &error) ||
-        !TPackageInstaller::Inspect(package, &error))
+        !TPackageCheck(QString(), -1).Check(package, &error))
         return failed(error);
     QTextStream(stdout) << "good signature: " << packagePath << Qt::endl;
     return ExitOk;

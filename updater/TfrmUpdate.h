@@ -11,12 +11,12 @@ class QTimer;
 // The updater's only window: banner, progress bar and status line. One second after it
 // appears it applies a waiting package, then closes; closing starts the host again when the
 // first argument is exactly "B" or absent.
-class TMainForm : public QWidget
+class TfrmUpdate : public QWidget
 {
     Q_OBJECT
 public:
     // argument: the first command-line argument, empty when there was none.
-    explicit TMainForm(QString argument, QWidget* parent = nullptr);
+    explicit TfrmUpdate(QString argument, QWidget* parent = nullptr);
 
     QString statusText() const;
     QString sectionText() const;

@@ -1,4 +1,4 @@
-#include "updater/TMainForm.h"
+#include "updater/TfrmUpdate.h"
 
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
@@ -31,7 +31,7 @@ constexpr unsigned long WaitAfterSuccessMs = 3000;
 
 } // namespace
 
-TMainForm::TMainForm(QString argument, QWidget* parent)
+TfrmUpdate::TfrmUpdate(QString argument, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_argument(std::move(argument))
 {
     setWindowTitle(QStringLiteral("扩展坞自动更新"));
@@ -71,46 +71,46 @@ TMainForm::TMainForm(QString argument, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &TfrmUpdate::Timer1Timer);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
 
-QString TMainForm::statusText() const
+QString TfrmUpdate::statusText() const
 {
     return m_panel2->text();
 }
 
-QString TMainForm::sectionText() const
+QString TfrmUpdate::sectionText() const
 {
     return m_panel1->text();
 }
 
-int TMainForm::progress() const
+int TfrmUpdate::progress() const
 {
     return ProgressBar2->value();
 }
 
-void TMainForm::showEvent(QShowEvent* event)
+void TfrmUpdate::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Timer1->start();
 }
 
-void TMainForm::setStatus(const QString& text)
+void TfrmUpdate::setStatus(const QString& text)
 {
     m_panel2->setText(text);
     StatusBar1->repaint();
 }
 
-void TMainForm::setProgress(int value)
+void TfrmUpdate::setProgress(int value)
 {
     ProgressBar2->setValue(value);
     ProgressBar2->repaint();
 }
 
-void TMainForm::Timer1Timer()
+void TfrmUpdate::Timer1Timer()
 {
     Timer1->stop();
     setProgress(0);
@@ -130,7 +130,7 @@ void TMainForm::Timer1Timer()
     close();
 }
 
-bool TMainForm::DoExtracZip(QString* error)
+bool TfrmUpdate::DoExtracZip(QString* error)
 {
     TPackageInstaller installer(USystem.GetAppPath());
     QString reason;
@@ -141,7 +141,7 @@ bool TMainForm::DoExtracZip(QString* error)
     return false;
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void TfrmUpdate::closeEvent(QCloseEvent* event)
 {
     // The start at logon has no argument and restarts like "B"; "b" or "A" do not.
     if (m_argument.isEmpty() || m_argument == QLatin1String("B"))
