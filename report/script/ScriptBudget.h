@@ -13,7 +13,7 @@ class ScriptBudget
 public:
     static constexpr qint64 DefaultMaxSteps = 100'000'000;
     // No real expression or memo field needs more; it stops a runaway one quickly.
-    static constexpr qint64 MaxStepsPerEvaluation = 1'000'000;
+    static constexpr qint64 MaxStepsPerEvaluation = 250'000;
 
     explicit ScriptBudget(qint64 maxSteps = DefaultMaxSteps);
 

@@ -100,11 +100,11 @@ void TestReportLimits::budget_data()
         << "more than 100 evaluation steps (setting MaxExpressionSteps)" << 0;
     QTest::newRow("variables fanning out")
         << format(masterData("RowCount=\"1\"", "[V0]"), fanOut(60)) << defaults
-        << "more than 1000000 evaluation steps" << 0;
+        << "more than 250000 evaluation steps" << 0;
     QTest::newRow("small fan-out")
         << format(masterData("RowCount=\"1\"", "[V0]"), fanOut(8)) << defaults << "" << 1;
     // Each record takes a few hundred thousand steps: the clock stops it first.
-    QTest::newRow("time") << format(masterData("RowCount=\"100000\"", "[V0]"), fanOut(16))
+    QTest::newRow("time") << format(masterData("RowCount=\"100000\"", "[V0]"), fanOut(15))
                           << limits(0, 0, 0, 1)
                           << "took longer than 1 s (setting MaxPrepareSeconds)" << 0;
     // Child bands that name each other print once each per record.

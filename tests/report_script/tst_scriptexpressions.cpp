@@ -360,7 +360,7 @@ private slots:
         ScriptValue value;
         QString error;
         QVERIFY(!engine.evaluate("<V0>", &value, &error));
-        QVERIFY2(error.contains("more than 1000000 evaluation steps"), qPrintable(error.left(300)));
+        QVERIFY2(error.contains("more than 250000 evaluation steps"), qPrintable(error.left(300)));
         // Each evaluation gets its own share; a small fan-out still works afterwards.
         QVERIFY2(engine.evaluate("<V50>", &value, &error), qPrintable(error));
         QCOMPARE(value.toInteger(), 1024);
