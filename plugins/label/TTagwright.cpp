@@ -14,6 +14,7 @@
 #include "report/render/ReportEngine.h"
 
 #include <cfenv>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -185,6 +186,7 @@ bool TTagwright::GetLabelFormat(QString* error)
 bool TTagwright::Act(TfrxReport& report, Json* result, QString* error)
 {
     ReportEngine engine(report);
+    engine.setLimits(ReportLimits(SettingsFile()));
     if (FMode == QLatin1String("0")) {
         report.setShowDialog(showSelPrinterWin == QLatin1String("1") || printerName.isEmpty());
         report.setPrinterName(printerName);
@@ -269,6 +271,22 @@ qint32 TTagwright::CopiesFrom(const Json& value)
         return 0;
     }
     return qint32(quint32(quint64(whole)));
+}
+
+PreparationLimits TTagwright::ReportLimits(const QString& settingsFile)
+{
+    const IniFile settings(settingsFile);
+    const QString section = QStringLiteral("Report");
+    PreparationLimits limits;
+    limits.maxPages = settings.readInteger(section, QStringLiteral("MaxPages"), limits.maxPages);
+    limits.maxRecordsPerBand = settings.readInteger(section, QStringLiteral("MaxRecordsPerBand"),
+                                                    limits.maxRecordsPerBand);
+    limits.maxExpressionSteps =
+        settings.readInteger(section, QStringLiteral("MaxExpressionSteps"),
+                             int(qMin<qint64>(limits.maxExpressionSteps, INT_MAX)));
+    limits.maxPrepareSeconds = settings.readInteger(section, QStringLiteral("MaxPrepareSeconds"),
+                                                    limits.maxPrepareSeconds);
+    return limits;
 }
 
 QString TTagwright::UpdateAddress(const QString& host)

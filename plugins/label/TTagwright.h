@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/TPlugin.h"
+#include "report/render/PreparationBudget.h"
 
 #include <QString>
 #include <QVariant>
@@ -46,6 +47,9 @@ public:
     static qint32 CopiesFrom(const Json& value);
     // The update address: host up to and including its last "/".
     static QString UpdateAddress(const QString& host);
+    // The bounds of each label preparation from the [Report] section of the settings file;
+    // a missing or non-positive value keeps the engine's default.
+    static PreparationLimits ReportLimits(const QString& settingsFile);
 
 private:
     enum class LoadResult

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t MaxDepth = 256;
+constexpr size_t MaxDepth = Fr3Reader::MaxDepth;
 
 // A small XML reader for report files. The format's own files carry raw tabs and other
 // characters that a conforming parser would normalise away inside attribute values, and
@@ -164,8 +164,15 @@ bool Parser::readElement(std::unique_ptr<TfrxComponent>* out)
     {
         std::unique_ptr<TfrxComponent> node;
         QString tag;
+        // Content gathered here and set once at the end tag, so text split by many
+        // comments or CDATA sections is not copied over and over.
+        QString text;
     };
     std::vector<Open> stack;
+    auto finish = [](Open& open) {
+        if (!open.text.isEmpty())
+            open.node->setText(open.node->text() + open.text);
+    };
     for (;;) {
         if (stack.empty() || peek() == u'<') {
             if (peek() != u'<')
@@ -179,11 +186,14 @@ bool Parser::readElement(std::unique_ptr<TfrxComponent>* out)
                 if (peek() != u'>')
                     return fail(QStringLiteral("结束标记“%1”未闭合").arg(tag));
                 ++m_pos;
+                if (stack.empty())
+                    return fail(QStringLiteral("结束标记“%1”前没有开始标记").arg(tag));
                 if (tag.compare(stack.back().tag, Qt::CaseInsensitive) != 0)
                     return fail(QStringLiteral("结束标记“%1”与开始标记“%2”不匹配")
                                     .arg(tag, stack.back().tag));
                 Open done = std::move(stack.back());
                 stack.pop_back();
+                finish(done);
                 if (stack.empty()) {
                     *out = std::move(done.node);
                     return true;
@@ -192,11 +202,12 @@ bool Parser::readElement(std::unique_ptr<TfrxComponent>* out)
                 continue;
             }
             if (startsWith(u"<![CDATA[")) {
+                if (stack.empty())
+                    return fail(QStringLiteral("CDATA段前没有开始标记"));
                 const qsizetype end = m_s.indexOf(u"]]>", m_pos);
                 if (end < 0)
                     return fail(QStringLiteral("CDATA未结束"));
-                QString t = stack.back().node->text() + m_s.mid(m_pos + 9, end - m_pos - 9);
-                stack.back().node->setText(t);
+                stack.back().text += QStringView(m_s).mid(m_pos + 9, end - m_pos - 9);
                 m_pos = end + 3;
                 continue;
             }
@@ -252,7 +263,7 @@ bool Parser::readElement(std::unique_ptr<TfrxComponent>* out)
             // Report files nest a few levels; the model's tree walks are recursive.
             if (stack.size() >= MaxDepth)
                 return fail(QStringLiteral("元素嵌套超过%1层").arg(MaxDepth));
-            stack.push_back(Open{std::move(node), tag});
+            stack.push_back(Open{std::move(node), tag, QString()});
             continue;
         }
         // Character content up to the next markup.
@@ -261,7 +272,7 @@ bool Parser::readElement(std::unique_ptr<TfrxComponent>* out)
             return fail(QStringLiteral("元素“%1”未结束").arg(stack.back().tag));
         const QStringView raw = QStringView(m_s).mid(m_pos, next - m_pos);
         if (!raw.trimmed().isEmpty())
-            stack.back().node->setText(stack.back().node->text() + decode(raw));
+            stack.back().text += decode(raw);
         m_pos = next;
     }
 }
@@ -367,6 +378,12 @@ bool Fr3Reader::gunzip(const QByteArray& in, QByteArray* out, QString* error)
             return false;
         }
         result.append(buf, qsizetype(sizeof(buf) - zs.avail_out));
+        if (result.size() > MaxInflatedSize) {
+            inflateEnd(&zs);
+            if (error)
+                *error = QStringLiteral("压缩的报表解压后超过%1 MB").arg(MaxInflatedSize >> 20);
+            return false;
+        }
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             inflateEnd(&zs);
             if (error)

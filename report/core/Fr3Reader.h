@@ -16,6 +16,12 @@ class Fr3Reader
 public:
     static bool read(const QByteArray& bytes, TfrxReport& report, QString* error);
 
-    // Inflates gzip data; false with a reason when it is damaged.
+    // Inflates gzip data; false with a reason when it is damaged or would inflate past
+    // MaxInflatedSize.
     static bool gunzip(const QByteArray& in, QByteArray* out, QString* error);
+
+    // Formats come from outside; real ones nest a few levels and inflate to a few
+    // megabytes at most.
+    static constexpr size_t MaxDepth = 512;
+    static constexpr qsizetype MaxInflatedSize = 64 * 1024 * 1024;
 };

@@ -55,7 +55,10 @@ bool ReportEngine::layout(PageSink& sink)
     m_errors.clear();
     m_warnings.clear();
 
+    // One clock and one step count for both passes.
+    const PreparationBudget budget(m_limits);
     ScriptEngine engine;
+    engine.setBudget(budget.scriptBudget());
     ReportScriptContext context(m_report);
     engine.setContext(&context);
     const TfrxFunctionList& functions = m_report.Functions();
@@ -81,6 +84,7 @@ bool ReportEngine::layout(PageSink& sink)
         // TotalPages# is known only after a whole layout: count first, then draw.
         CountingPageSink counter;
         ReportPreparer pass(m_report, engine, context);
+        pass.setBudget(budget);
         if (!pass.run(counter, &reason)) {
             m_errors = engine.errors();
             return failed(reason);
@@ -89,6 +93,7 @@ bool ReportEngine::layout(PageSink& sink)
         engine.clearErrors();
     }
     ReportPreparer preparer(m_report, engine, context);
+    preparer.setBudget(budget);
     const bool ok = preparer.run(sink, &reason);
     m_warnings = preparer.warnings();
     if (!ok) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/render/PreparationBudget.h"
 #include "report/render/PreparedPage.h"
 
 #include <QString>
@@ -50,6 +51,11 @@ public:
     QStringList errors() const { return m_errors; }
     QStringList warnings() const { return m_warnings; }
 
+    // Bounds of each preparation (pages, records per band, expression steps, seconds);
+    // the built-in limits unless set.
+    void setLimits(const PreparationLimits& limits) { m_limits = limits; }
+    const PreparationLimits& limits() const { return m_limits; }
+
     void setShowErrors(bool show) { m_showErrors = show; }
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
@@ -67,6 +73,7 @@ private:
     QString m_error;
     QStringList m_errors;
     QStringList m_warnings;
+    PreparationLimits m_limits;
     bool m_showErrors = true;
     QWidget* m_parent = nullptr;
 };

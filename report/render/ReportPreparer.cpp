@@ -45,6 +45,15 @@ size_t firstChange(const std::vector<ScriptValue>& before, const std::vector<Scr
     return level;
 }
 
+// The child band printed after band; none when it was printed before in this chain, so
+// child bands that name each other in a circle end instead of printing forever.
+const TfrxBand* nextChild(const TfrxBand& band, std::vector<const TfrxBand*>* chain)
+{
+    chain->push_back(&band);
+    const TfrxBand* child = band.childBand();
+    return std::find(chain->begin(), chain->end(), child) == chain->end() ? child : nullptr;
+}
+
 } // namespace
 
 ReportPreparer::ReportPreparer(const TfrxReport& report, ScriptEngine& engine,
@@ -256,13 +265,15 @@ bool ReportPreparer::openPage()
     m_current.paperSize = m_paper;
     m_pageOpen = true;
     ++m_pageNumber;
+    QString reason;
+    if (!m_budget.checkPages(m_pageNumber, &reason))
+        return fail(reason);
     m_context.setPage(m_pageNumber);
     m_y = 0;
     m_column = 0;
 
     // Objects placed on the page itself appear on every page, under the bands.
     for (const TfrxView* view : m_page->objects()) {
-        QString reason;
         if (!m_objects.prepare(*view, m_origin, &m_current.objects, &reason))
             return fail(reason);
     }
@@ -390,9 +401,11 @@ bool ReportPreparer::ensureRoom(double height)
 
 bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y)
 {
+    QString reason;
+    if (!m_budget.checkTime(&reason))
+        return fail(reason);
     const QPointF origin = m_origin + QPointF(x, y);
     for (const TfrxView* view : band.objects()) {
-        QString reason;
         if (!m_objects.prepare(*view, origin, &m_current.objects, &reason))
             return fail(reason);
     }
@@ -402,7 +415,8 @@ bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y)
 bool ReportPreparer::outputFixedBand(const TfrxBand* band)
 {
     // Title and page header: at the top, full width, never moved to another page.
-    for (; band; band = band->childBand()) {
+    std::vector<const TfrxBand*> chain;
+    for (; band; band = nextChild(*band, &chain)) {
         if (!band->visible())
             continue;
         const double height = bandHeight(*band);
@@ -415,7 +429,8 @@ bool ReportPreparer::outputFixedBand(const TfrxBand* band)
 
 bool ReportPreparer::outputBand(const TfrxBand* band)
 {
-    for (; band; band = band->childBand()) {
+    std::vector<const TfrxBand*> chain;
+    for (; band; band = nextChild(*band, &chain)) {
         if (!band->visible()) {
             if (!band->printChildIfInvisible())
                 return true;
@@ -518,8 +533,9 @@ double ReportPreparer::measureGroup(const DataPlan& plan, const GroupKeys& keys,
         for (size_t k = openFrom; k < count; ++k)
             height += plan.groups[k].header->visible() ? bandHeight(*plan.groups[k].header) : 0;
         if (inRow++ % columns == 0) {
+            std::vector<const TfrxBand*> chain;
             for (const TfrxBand* band = plan.band; band && band->visible();
-                 band = band->childBand())
+                 band = nextChild(*band, &chain))
                 height += bandHeight(*band);
         }
         const size_t closeFrom = i + 1 < int(keys.size()) ? firstChange(keys[i], keys[i + 1]) : 0;
@@ -573,6 +589,9 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     const int count = recordCount(band, &dataSet);
     if (count == 0 || !band.visible())
         return true;
+    QString reason;
+    if (!m_budget.checkRecords(band.name(), count, &reason))
+        return fail(reason);
     GroupKeys keys;
     if (!plan.groups.empty() && !groupKeys(plan, dataSet, count, &keys))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/render/ObjectPreparer.h"
+#include "report/render/PreparationBudget.h"
 #include "report/render/PreparedPage.h"
 #include "report/script/ScriptValue.h"
 
@@ -31,6 +32,9 @@ class ReportPreparer
 public:
     ReportPreparer(const TfrxReport& report, ScriptEngine& engine, ReportScriptContext& context);
     ~ReportPreparer();
+
+    // Pages, records per band and time of this pass; the built-in limits unless set.
+    void setBudget(const PreparationBudget& budget) { m_budget = budget; }
 
     // One layout pass into sink. False with a reason at the first failure (a failing
     // expression, a barcode that cannot encode its data, an output that refuses a page).
@@ -89,6 +93,7 @@ private:
     ScriptEngine& m_engine;
     ReportScriptContext& m_context;
     ObjectPreparer m_objects;
+    PreparationBudget m_budget;
     PageSink* m_sink = nullptr;
     QString m_error;
     QStringList m_warnings;

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <memory>
@@ -31,6 +32,24 @@ Qt::Alignment horizontal(PreparedObject::HAlign align)
     return Qt::AlignLeft;
 }
 
+// Before breaking a word that does not fit anywhere, Qt looks for the word's end once per
+// line, which is quadratic in the word's length. Paragraphs holding a word far longer than
+// any label line are broken anywhere from the start instead.
+bool hasHugeWord(const QString& paragraph)
+{
+    constexpr qsizetype longest = 500;
+    if (paragraph.size() <= longest)
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+    qsizetype last = 0;
+    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary()) {
+        if (at - last > longest)
+            return true;
+        last = at;
+    }
+    return false;
+}
+
 // Lays every paragraph out at width; returns the total height with line spacing between
 // lines (not after the last one).
 double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Paragraph>* out)
@@ -48,20 +67,28 @@ double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Pa
     QTextOption option(horizontal(memo.hAlign));
     option.setWrapMode(memo.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                      : QTextOption::NoWrap);
+    QTextOption anywhere = option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
     const double lineHeight = QFontMetricsF(font).height();
 
     double total = 0;
     qsizetype offset = 0;
+    qsizetype firstFormat = 0; // formats are in text order; those before offset are done
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
         Paragraph p;
         p.layout = std::make_unique<QTextLayout>(paragraph, font);
-        p.layout->setTextOption(option);
+        p.layout->setTextOption(memo.wordWrap && hasHugeWord(paragraph) ? anywhere : option);
         QList<QTextLayout::FormatRange> local;
-        for (const QTextLayout::FormatRange& range : formats) {
+        const qsizetype paragraphEnd = offset + paragraph.size();
+        while (firstFormat < formats.size() &&
+               formats[firstFormat].start + formats[firstFormat].length <= offset)
+            ++firstFormat;
+        for (qsizetype i = firstFormat; i < formats.size() && formats[i].start < paragraphEnd;
+             ++i) {
+            const QTextLayout::FormatRange& range = formats[i];
             const qsizetype start = qMax<qsizetype>(range.start, offset);
-            const qsizetype end =
-                qMin<qsizetype>(range.start + range.length, offset + paragraph.size());
+            const qsizetype end = qMin<qsizetype>(range.start + range.length, paragraphEnd);
             if (end > start)
                 local.append({int(start - offset), int(end - start), range.format});
         }

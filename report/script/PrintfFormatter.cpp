@@ -71,7 +71,9 @@ private:
             if (!next(&v))
                 return false;
             bool ok = false;
-            *value = static_cast<int>(v.toInteger(&ok));
+            // Held to the bound of written widths: a width from the data must not ask for
+            // gigabytes of padding.
+            *value = static_cast<int>(qBound(qint64(-9999), v.toInteger(&ok), qint64(9999)));
             return ok || fail(QStringLiteral("'*' needs an integer argument"));
         }
         int n = 0;

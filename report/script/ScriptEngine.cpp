@@ -76,6 +76,7 @@ bool ScriptEngine::evaluateAt(const QString& expression, const QString& where, S
             m_cache.insert(expression, node);
         }
         ScriptEvaluator evaluator(*this);
+        m_budget.startEvaluation();
         *value = evaluator.evaluate(*node);
         return true;
     } catch (const ScriptError& e) {

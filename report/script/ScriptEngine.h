@@ -36,6 +36,7 @@
 #include "report/script/DisplayFormat.h"
 #include "report/script/FormatSettings.h"
 #include "report/script/IScriptContext.h"
+#include "report/script/ScriptBudget.h"
 #include "report/script/ScriptValue.h"
 #include "report/script/TemplateScanner.h"
 #include "report/script/UserFunctionList.h"
@@ -108,6 +109,10 @@ public:
     // The value as plain text with the engine's format settings.
     QString valueToText(const ScriptValue& value) const;
 
+    // Steps and time all evaluations may take; built-in limits unless replaced.
+    ScriptBudget& budget() { return m_budget; }
+    void setBudget(const ScriptBudget& budget) { m_budget = budget; }
+
     // Messages of failed evaluations since the last clearErrors(), oldest first.
     const QStringList& errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
@@ -133,4 +138,5 @@ private:
     QHash<QString, std::shared_ptr<const ScriptNode>> m_cache;
     QHash<QString, QList<TemplateScanner::Segment>> m_templates;
     QStringList m_errors;
+    ScriptBudget m_budget;
 };

@@ -20,6 +20,9 @@ ScriptValue ScriptEvaluator::evaluate(const ScriptNode& node)
 {
     if (m_depth >= MaxDepth)
         raise(node, QStringLiteral("expression is nested too deeply"));
+    QString reason;
+    if (!m_engine.m_budget.step(&reason))
+        raise(node, reason);
     ++m_depth;
     try {
         ScriptValue value = evaluateNode(node);

@@ -24,11 +24,12 @@ int findClose(const QString& text, int from, const QString& open, const QString&
             quote = c;
             continue;
         }
-        if (text.mid(i, close.size()) == close) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(close)) {
             if (--depth == 0)
                 return i;
             i += close.size() - 1;
-        } else if (open != close && text.mid(i, open.size()) == open) {
+        } else if (open != close && rest.startsWith(open)) {
             ++depth;
             i += open.size() - 1;
         }
@@ -55,11 +56,14 @@ void TemplateScanner::splitFormat(const QString& expression, QString* body, QCha
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
         } else if (c == QLatin1Char('<')) {
-            // <Page#> and <Source."Field#"> are references, not formats
-            const int end = expression.indexOf(QLatin1Char('>'), i);
-            if (end > 0 && expression.mid(i, end - i).count(QLatin1Char('"')) % 2 == 0 &&
-                !expression.mid(i + 1, end - i - 1).contains(QLatin1Char(' ')))
-                i = end;
+            // <Page#> and <Source."Field#"> are references, not formats. Names are short:
+            // looking further would make a text full of '<' quadratic.
+            constexpr int longestReference = 256;
+            const QStringView candidate = QStringView(expression).mid(i, longestReference);
+            const int end = int(candidate.indexOf(QLatin1Char('>')));
+            if (end > 0 && candidate.left(end).count(QLatin1Char('"')) % 2 == 0 &&
+                !candidate.mid(1, end - 1).contains(QLatin1Char(' ')))
+                i += end;
         } else if (c == QLatin1Char('#') && (i == 0 || !isIdentChar(expression.at(i - 1)))) {
             const QChar k = expression.at(i + 1).toLower();
             if (k == QLatin1Char('n') || k == QLatin1Char('d') || k == QLatin1Char('b')) {

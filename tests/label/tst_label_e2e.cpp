@@ -232,6 +232,74 @@ private slots:
         }
     }
 
+    // Formats a hostile business server may send: the host stays up, the plug-in fails with
+    // a log record or the engine shows its reason, and the next request is served.
+    void hostileFormats_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("status");     // of the plug-in's answer
+        QTest::addColumn<QString>("reason"); // in the error log (5000) or the message box (200)
+        const QByteArray page = "<TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+                                "Name=\"MasterData1\" Height=\"20\" Width=\"200\" RowCount=\"";
+        QByteArray variables;
+        for (int i = 0; i < 60; ++i)
+            variables += "<item Name=\"V" + QByteArray::number(i) + "\" Value=\"&#60;V" +
+                         QByteArray::number(i + 1) + "&#62;+&#60;V" + QByteArray::number(i + 1) +
+                         "&#62;\"/>";
+        variables += "<item Name=\"V60\" Value=\"1\"/>";
+        QTest::newRow("end tag before the root")
+            << QByteArray("</TfrxReport><TfrxReport/>") << 5000 << "前没有开始标记";
+        QTest::newRow("CDATA before the root")
+            << QByteArray("<![CDATA[x]]><TfrxReport/>") << 5000 << "CDATA段前没有开始标记";
+        QTest::newRow("RowCount") << "<TfrxReport>" + page +
+                                         "2147483647\"/></TfrxReportPage></TfrxReport>"
+                                  << 200 << "setting MaxRecordsPerBand";
+        QTest::newRow("variables fanning out")
+            << "<TfrxReport><Variables>" + variables + "</Variables>" + page +
+                   "1\"><TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
+                   "Text=\"[V0]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"
+            << 200 << "evaluation steps";
+    }
+
+    void hostileFormats()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        Json reply{{"status", 200}, {"message", "ok"}};
+        reply["data"] = Json::array({Json{{"PRNFORMAT", format.toStdString()}, {"COPIES", 1}}});
+        const std::string replyText = reply.dump();
+        LoopbackHttpServer business;
+        business.server().Post(R"(.*/system/executeplugin)",
+                               [&replyText](const httplib::Request&, httplib::Response& res) {
+                                   res.set_content(replyText, "application/json");
+                               });
+        QVERIFY(business.start());
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
+        host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
+        QVERIFY(host.start());
+
+        Json req = request(business.url(), QStringLiteral("x"));
+        const HttpAnswer answer = post(host.port(), QByteArray::fromStdString(req.dump()));
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.status, 200);
+        // "/lblprint" answers its fixed text; the plug-in's 5000 shows in the log's
+        // "DockPlugin.Execute" record, written only with that answer.
+        QString log;
+        if (status == 5000) {
+            QCOMPARE(logPositions(host, &log), QStringList({"LoadReport:", "DockPlugin.Execute"}));
+            QVERIFY2(log.contains(reason), qPrintable(log));
+        } else {
+            QVERIFY2(host.messageBoxes().contains(reason), qPrintable(host.messageBoxes()));
+        }
+
+        const HttpAnswer next = post(host.port(), " ");
+        QVERIFY(next.ok);
+        QCOMPARE(next.status, 200);
+        QCOMPARE(Json::parse(next.body.toStdString()).value("status", 0), 200);
+        QCOMPARE(host.process().state(), QProcess::Running);
+    }
+
     void blankRequestTouchesNothing()
     {
         HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});

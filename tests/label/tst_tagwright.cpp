@@ -564,6 +564,59 @@ private slots:
         QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("NoSuchPrinter-xyz"));
     }
 
+    void reportLimitsFromSettings()
+    {
+        QCOMPARE(TTagwright::ReportLimits(iniPath()).maxRecordsPerBand, 100000);
+        IniFile ini(iniPath());
+        const QString report = QStringLiteral("Report");
+        ini.writeString(report, QStringLiteral("maxpages"), QStringLiteral("7"));
+        ini.writeString(report, QStringLiteral("MaxRecordsPerBand"), QStringLiteral("0x10"));
+        ini.writeString(report, QStringLiteral("MaxExpressionSteps"), QStringLiteral("-5"));
+        ini.writeString(report, QStringLiteral("MaxPrepareSeconds"), QStringLiteral("9"));
+        const PreparationLimits limits = TTagwright::ReportLimits(iniPath());
+        QCOMPARE(limits.maxPages, 7);
+        QCOMPARE(limits.maxRecordsPerBand, 16);
+        QCOMPARE(limits.maxPrepareSeconds, 9);
+        // Read as written; the engine takes a value below 1 as its default.
+        QCOMPARE(limits.maxExpressionSteps, qint64(-5));
+    }
+
+    void preparationLimits_data()
+    {
+        QTest::addColumn<QString>("setting"); // a [Report] key=value, or empty
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("built-in default")
+            << "" << 2147483647 << "2147483647 records are more than the 100000 allowed";
+        QTest::newRow("from the settings file")
+            << "MaxRecordsPerBand=3" << 4 << "4 records are more than the 3 allowed";
+        QTest::newRow("zero keeps the default")
+            << "MaxRecordsPerBand=0" << 100001 << "100001 records are more than the 100000 allowed";
+    }
+
+    void preparationLimits()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        writeSettings(QStringLiteral("0"), QStringLiteral("PDFFile"));
+        if (!setting.isEmpty()) {
+            IniFile(iniPath()).writeString(QStringLiteral("Report"), setting.section('=', 0, 0),
+                                           setting.section('=', 1));
+        }
+        const QString format =
+            QStringLiteral("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+                           "Name=\"MasterData1\" Height=\"20\" Width=\"200\" "
+                           "RowCount=\"%1\"/></TfrxReportPage></TfrxReport>")
+                .arg(rows);
+        m_server.answerFormat(format.toStdString(), 1);
+        // The engine stops before the preview opens and shows its reason; the call ends
+        // like a closed preview.
+        COMPARE_JSON(execute(request("1")), success());
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes.first().contains(message), qPrintable(m_boxes.first()));
+    }
+
     void previewClosed()
     {
         writeSettings(QStringLiteral("0"), QStringLiteral("PDFFile"));

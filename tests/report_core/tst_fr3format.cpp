@@ -49,6 +49,15 @@ const QByteArray Minimal = "<TfrxReport Version=\"6\">\r\n"
                            "  </TfrxReportPage>\r\n"
                            "</TfrxReport>\r\n";
 
+// Minimal with `levels` elements nested below the root, next to its page.
+QByteArray nested(size_t levels)
+{
+    const qsizetype n = qsizetype(levels);
+    return QByteArray(Minimal).replace("</TfrxReport>", QByteArray("<a>").repeated(n) +
+                                                            QByteArray("</a>").repeated(n) +
+                                                            "</TfrxReport>");
+}
+
 } // namespace
 
 class TestFr3Format : public QObject
@@ -184,6 +193,7 @@ void TestFr3Format::tolerantReader_data()
     QTest::newRow("UTF-8 declared, GBK bytes")
         << decl + QByteArray(Minimal).replace("中文", "\xD6\xD0\xCE\xC4");
     QTest::newRow("decimal comma") << QByteArray(Minimal).replace("Left=\"1\"", "Left=\"1,0\"");
+    QTest::newRow("nested up to the limit") << nested(Fr3Reader::MaxDepth - 1);
 }
 
 void TestFr3Format::tolerantReader()
@@ -300,7 +310,14 @@ void TestFr3Format::malformed_data()
     QTest::newRow("damaged gzip") << gzip(Minimal).left(20) << "压缩";
     QTest::newRow("nesting too deep")
         << QByteArray("<TfrxReport>").append(QByteArray("<a>").repeated(100000)) << "嵌套";
+    QTest::newRow("one level past the limit") << nested(Fr3Reader::MaxDepth) << "嵌套";
     QTest::newRow("line number") << QByteArray("<TfrxReport>\n\n<a b=c/></TfrxReport>") << "第3行";
+    QTest::newRow("end tag before the root") << "</TfrxReport>" + Minimal << "前没有开始标记";
+    QTest::newRow("end tag after a declaration")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!-- x --></a>") << "前没有开始标记";
+    QTest::newRow("CDATA before the root") << "<![CDATA[x]]>" + Minimal << "CDATA段前没有开始标记";
+    QTest::newRow("gzip inflating too far")
+        << gzip(QByteArray(Fr3Reader::MaxInflatedSize + 1, ' ') + Minimal) << "超过";
 }
 
 void TestFr3Format::malformed()

@@ -155,6 +155,9 @@ private slots:
             << "FormatDateTime('dd.mm.yyyy', '2024-03-05')" << Type::String << "05.03.2024";
         QTest::newRow("Format list") << "Format('%d-%s', [5, 'x'])" << Type::String << "5-x";
         QTest::newRow("Format rounding") << "Format('%.2f', [2.675])" << Type::String << "2.68";
+        QTest::newRow("Format width from the data is bounded")
+            << "Length(Format('%*d|%.*d', [2000000000, 1, 2000000000, 2]))" << Type::Integer
+            << "19999";
         QTest::newRow("Format widths")
             << "Format('%5d|%-5s|', [42, 'ab'])" << Type::String << "   42|ab   |";
         QTest::newRow("Format one value") << "Format('%.1f', 2)" << Type::String << "2.0";
@@ -343,6 +346,41 @@ private slots:
         QVERIFY(!engine.evaluate("<V0>", &value, &error));
         QVERIFY2(error.contains("refers to itself") || error.contains("too deeply"),
                  qPrintable(error.left(300)));
+    }
+
+    void evaluationBudget()
+    {
+        // Variables that each use the next one twice: exponential without a bound.
+        FakeScriptContext fanOut;
+        for (int i = 0; i < 60; ++i)
+            fanOut.variables.insert(QString("V%1").arg(i), QString("<V%1> + <V%1>").arg(i + 1));
+        fanOut.variables.insert("V60", "1");
+        ScriptEngine engine;
+        engine.setContext(&fanOut);
+        ScriptValue value;
+        QString error;
+        QVERIFY(!engine.evaluate("<V0>", &value, &error));
+        QVERIFY2(error.contains("more than 250000 evaluation steps"), qPrintable(error.left(300)));
+        // Each evaluation gets its own share; a small fan-out still works afterwards.
+        QVERIFY2(engine.evaluate("<V50>", &value, &error), qPrintable(error));
+        QCOMPARE(value.toInteger(), 1024);
+
+        // The job's steps run out across many small evaluations.
+        ScriptEngine job;
+        job.setBudget(ScriptBudget(100));
+        int evaluations = 0;
+        while (job.evaluate("1 + 2", &value, &error) && evaluations < 1000)
+            ++evaluations;
+        QCOMPARE(evaluations, 33);
+        QVERIFY2(error.contains("more than 100 evaluation steps (setting MaxExpressionSteps)"),
+                 qPrintable(error));
+
+        // A deadline that has passed stops a long evaluation.
+        ScriptBudget late;
+        late.setDeadline(QDeadlineTimer(0), 7);
+        engine.setBudget(late);
+        QVERIFY(!engine.evaluate("<V48>", &value, &error));
+        QVERIFY2(error.contains("took longer than 7 s"), qPrintable(error.left(300)));
     }
 
     void userFunctions_data()

@@ -1,4 +1,5 @@
 #include "report/script/ScriptEngine.h"
+#include "report/script/TemplateScanner.h"
 #include "tests/report_script/FakeScriptContext.h"
 
 #include <QDir>
@@ -278,6 +279,30 @@ private slots:
         QVERIFY(engine.expandText("[1.5] [FormatFloat('#,##0.00', 1234.5)] [StrToFloat('2,5') * 2]",
                                   options, &result));
         QCOMPARE(result, QString("1,5 1.234,50 5"));
+    }
+
+    // Megabyte texts are split in one sweep; each of these took hours when a scan restarted
+    // at every '<' or '['.
+    void longTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<bool>("firstIsExpression");
+        QTest::newRow("angle brackets in one expression")
+            << "[" + QString("<a ").repeated(350000) + "]" << 1 << true;
+        QTest::newRow("opening delimiters only") << QString(1 << 20, '[') << 1 << false;
+        QTest::newRow("many expressions") << QString("[x]").repeated(350000) << 350000 << true;
+        QTest::newRow("one open quote") << "['" + QString(1 << 20, 'x') << 1 << false;
+    }
+
+    void longTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, segments);
+        QFETCH(bool, firstIsExpression);
+        const QList<TemplateScanner::Segment> split = TemplateScanner::split(text, "[,]");
+        QCOMPARE(split.size(), segments);
+        QCOMPARE(split.first().isExpression, firstIsExpression);
     }
 
     void errorListIsBounded()

@@ -1,0 +1,63 @@
+#include "report/render/PreparationBudget.h"
+
+namespace {
+
+// Zero or less means "not set": the built-in default.
+template <typename T> T orDefault(T value, T fallback)
+{
+    return value > 0 ? value : fallback;
+}
+
+PreparationLimits effective(const PreparationLimits& limits)
+{
+    const PreparationLimits defaults;
+    PreparationLimits out;
+    out.maxPages = orDefault(limits.maxPages, defaults.maxPages);
+    out.maxRecordsPerBand = orDefault(limits.maxRecordsPerBand, defaults.maxRecordsPerBand);
+    out.maxExpressionSteps = orDefault(limits.maxExpressionSteps, defaults.maxExpressionSteps);
+    out.maxPrepareSeconds = orDefault(limits.maxPrepareSeconds, defaults.maxPrepareSeconds);
+    return out;
+}
+
+} // namespace
+
+PreparationBudget::PreparationBudget(const PreparationLimits& limits)
+    : m_limits(effective(limits)), m_deadline(qint64(m_limits.maxPrepareSeconds) * 1000)
+{
+}
+
+ScriptBudget PreparationBudget::scriptBudget() const
+{
+    ScriptBudget budget(m_limits.maxExpressionSteps);
+    budget.setDeadline(m_deadline, m_limits.maxPrepareSeconds);
+    return budget;
+}
+
+bool PreparationBudget::checkPages(int pages, QString* reason) const
+{
+    if (pages <= m_limits.maxPages)
+        return true;
+    *reason = QStringLiteral("the report has more than %1 pages (setting MaxPages)")
+                  .arg(m_limits.maxPages);
+    return false;
+}
+
+bool PreparationBudget::checkRecords(const QString& band, qint64 records, QString* reason) const
+{
+    if (records <= m_limits.maxRecordsPerBand)
+        return true;
+    *reason = QStringLiteral("%1: %2 records are more than the %3 allowed per band (setting "
+                             "MaxRecordsPerBand)")
+                  .arg(band)
+                  .arg(records)
+                  .arg(m_limits.maxRecordsPerBand);
+    return false;
+}
+
+bool PreparationBudget::checkTime(QString* reason) const
+{
+    if (!m_deadline.hasExpired())
+        return true;
+    *reason = ScriptBudget::timeExceeded(m_limits.maxPrepareSeconds);
+    return false;
+}

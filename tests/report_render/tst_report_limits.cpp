@@ -1,0 +1,190 @@
+#include "report/core/TfrxReport.h"
+#include "report/render/ReportEngine.h"
+
+#include <QtTest>
+
+namespace {
+
+// A report with the given variables and bands on one 60 x 40 mm page.
+QByteArray format(const QByteArray& bands, const QByteArray& variables = {})
+{
+    return "<TfrxReport Version=\"6.7.3\"><Variables>" + variables +
+           "</Variables><TfrxReportPage Name=\"Page1\" PaperWidth=\"60\" PaperHeight=\"40\" "
+           "LeftMargin=\"0\" RightMargin=\"0\" TopMargin=\"0\" BottomMargin=\"0\">" +
+           bands + "</TfrxReportPage></TfrxReport>";
+}
+
+QByteArray memo(const QByteArray& name, const QByteArray& text, const QByteArray& extra = {})
+{
+    return "<TfrxMemoView Name=\"" + name +
+           "\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"20\" Text=\"" + text + "\" " + extra +
+           "/>";
+}
+
+QByteArray masterData(const QByteArray& attributes, const QByteArray& text)
+{
+    return "<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" Height=\"30\" " +
+           attributes + ">" + memo("Memo1", text) + "</TfrxMasterData>";
+}
+
+// V0 uses V1 twice, V1 uses V2 twice ... down to levels.
+QByteArray fanOut(int levels)
+{
+    QByteArray out;
+    for (int i = 0; i < levels; ++i)
+        out += QByteArray("<item Name=\"V%1\" Value=\"&#60;V%2&#62; + &#60;V%2&#62;\"/>")
+                   .replace("%1", QByteArray::number(i))
+                   .replace("%2", QByteArray::number(i + 1));
+    return out + "<item Name=\"V" + QByteArray::number(levels) + "\" Value=\"1\"/>";
+}
+
+PreparationLimits limits(int pages, int records, qint64 steps, int seconds)
+{
+    PreparationLimits l;
+    l.maxPages = pages;
+    l.maxRecordsPerBand = records;
+    l.maxExpressionSteps = steps;
+    l.maxPrepareSeconds = seconds;
+    return l;
+}
+
+size_t objectCount(const ReportEngine& engine)
+{
+    size_t n = 0;
+    for (const PreparedPage& page : engine.preparedPages())
+        n += page.objects.size();
+    return n;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PreparationLimits)
+
+class TestReportLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void budget_data();
+    void budget();
+    void longMemoIsPrepared_data();
+    void longMemoIsPrepared();
+};
+
+void TestReportLimits::budget_data()
+{
+    QTest::addColumn<QByteArray>("fr3");
+    QTest::addColumn<PreparationLimits>("limits");
+    QTest::addColumn<QString>("error"); // part of the reason; empty: prepared
+    QTest::addColumn<int>("objects");   // prepared objects when it succeeds
+
+    const PreparationLimits defaults;
+    QTest::newRow("RowCount at the integer limit")
+        << format(masterData("RowCount=\"2147483647\"", "[Line#]")) << defaults
+        << "2147483647 records are more than the 100000 allowed per band (setting "
+           "MaxRecordsPerBand)"
+        << 0;
+    QTest::newRow("RowCount at a set limit")
+        << format(masterData("RowCount=\"5\"", "[Line#]")) << limits(0, 5, 0, 0) << "" << 5;
+    QTest::newRow("RowCount past a set limit")
+        << format(masterData("RowCount=\"6\"", "[Line#]")) << limits(0, 5, 0, 0)
+        << "MasterData1: 6 records are more than the 5 allowed" << 0;
+    QTest::newRow("pages past a set limit")
+        << format(masterData("RowCount=\"3\" StartNewPage=\"True\"", "[Line#]"))
+        << limits(2, 0, 0, 0) << "more than 2 pages (setting MaxPages)" << 0;
+    QTest::newRow("pages at a set limit")
+        << format(masterData("RowCount=\"2\" StartNewPage=\"True\"", "[Line#]"))
+        << limits(2, 0, 0, 0) << "" << 2;
+    QTest::newRow("expression steps of the job")
+        << format(masterData("RowCount=\"50\"", "[1 + 1]")) << limits(0, 0, 100, 0)
+        << "more than 100 evaluation steps (setting MaxExpressionSteps)" << 0;
+    QTest::newRow("variables fanning out")
+        << format(masterData("RowCount=\"1\"", "[V0]"), fanOut(60)) << defaults
+        << "more than 250000 evaluation steps" << 0;
+    QTest::newRow("small fan-out")
+        << format(masterData("RowCount=\"1\"", "[V0]"), fanOut(8)) << defaults << "" << 1;
+    // Each record takes a few hundred thousand steps: the clock stops it first.
+    QTest::newRow("time") << format(masterData("RowCount=\"100000\"", "[V0]"), fanOut(15))
+                          << limits(0, 0, 0, 1)
+                          << "took longer than 1 s (setting MaxPrepareSeconds)" << 0;
+    // Child bands that name each other print once each per record.
+    QTest::newRow("child bands in a circle")
+        << format("<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" Height=\"10\" "
+                  "RowCount=\"2\" Child=\"Child1\">" +
+                  memo("Memo1", "m") +
+                  "</TfrxMasterData><TfrxChild Name=\"Child1\" Top=\"20\" Height=\"10\" "
+                  "Child=\"Child2\">" +
+                  memo("Memo2", "a") +
+                  "</TfrxChild><TfrxChild Name=\"Child2\" Top=\"40\" Height=\"10\" "
+                  "Child=\"Child1\">" +
+                  memo("Memo3", "b") + "</TfrxChild>")
+        << limits(0, 0, 0, 0) << "" << 6;
+}
+
+void TestReportLimits::budget()
+{
+    QFETCH(QByteArray, fr3);
+    QFETCH(PreparationLimits, limits);
+    QFETCH(QString, error);
+    QFETCH(int, objects);
+    TfrxReport report;
+    QString reason;
+    QVERIFY2(report.LoadFromData(fr3, &reason), qPrintable(reason));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    engine.setLimits(limits);
+    const bool ok = engine.PrepareReport();
+    if (error.isEmpty()) {
+        QVERIFY2(ok, qPrintable(engine.errorString()));
+        QCOMPARE(objectCount(engine), size_t(objects));
+    } else {
+        QVERIFY(!ok);
+        QVERIFY2(engine.errorString().contains(error), qPrintable(engine.errorString().left(400)));
+        QVERIFY(engine.preparedPages().empty());
+    }
+}
+
+void TestReportLimits::longMemoIsPrepared_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QByteArray>("piece"); // repeated to about a megabyte
+    QTest::addColumn<QString>("expected"); // what the piece becomes
+    const QByteArray stretching = "WordWrap=\"True\" StretchMode=\"smActualHeight\"";
+    QTest::newRow("words") << stretching << QByteArray("lorem ipsum dolor sit amet ")
+                           << "lorem ipsum dolor sit amet ";
+    QTest::newRow("one long word") << stretching << QByteArray("x") << "x";
+    QTest::newRow("lines") << stretching << QByteArray("第一行&#13;&#10;") << "第一行\r\n";
+    QTest::newRow("expressions") << stretching << QByteArray("[1 + 1] ") << "2 ";
+    QTest::newRow("open brackets") << stretching << QByteArray("[ ") << "[ ";
+    QTest::newRow("tags") << stretching + " AllowHTMLTags=\"True\""
+                          << QByteArray("&#60;b&#62;bold&#60;/b&#62; ") << "<b>bold</b> ";
+    QTest::newRow("auto width") << QByteArray("AutoWidth=\"True\"") << QByteArray("word ")
+                                << "word ";
+}
+
+void TestReportLimits::longMemoIsPrepared()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(QByteArray, piece);
+    QFETCH(QString, expected);
+    const int repeats = (1 << 20) / int(expected.toUtf8().size());
+    const QByteArray band = "<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" "
+                            "Height=\"30\" RowCount=\"1\" Stretched=\"True\">" +
+                            memo("Memo1", piece.repeated(repeats), extra) + "</TfrxMasterData>";
+    TfrxReport report;
+    QString reason;
+    QVERIFY2(report.LoadFromData(format(band, {}), &reason), qPrintable(reason));
+    PreparationLimits endless;
+    endless.maxPrepareSeconds = 600;
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    engine.setLimits(endless);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString().left(400)));
+    QCOMPARE(objectCount(engine), size_t(1));
+    const PreparedObject& object = engine.preparedPages().front().objects.front();
+    QCOMPARE(object.memo.text.size(), expected.size() * repeats);
+    QVERIFY(object.memo.text.startsWith(expected + expected));
+}
+
+QTEST_MAIN(TestReportLimits)
+#include "tst_report_limits.moc"
