@@ -6,7 +6,7 @@
 
 namespace {
 
-// A light sky-blue look standing in for the original visual theme.
+// The updater's light sky-blue look.
 void applySkyTheme(QApplication& app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

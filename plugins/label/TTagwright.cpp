@@ -22,7 +22,7 @@ namespace {
 
 const QString settingSection = QStringLiteral("Setting");
 
-// Like the original's Trim: spaces and control characters at both ends.
+// Blank after trimming: nothing but spaces and control characters.
 bool isBlank(const QString& text)
 {
     for (const QChar c : text) {
