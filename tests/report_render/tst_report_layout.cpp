@@ -7,6 +7,7 @@
 #include "report/print/PreviewWindow.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
+#include "tests/support/PdfFileQueue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -714,11 +715,9 @@ void TestReportLayout::unknownPrinterFailsWithoutPrinting()
 
 void TestReportLayout::printsThroughCups()
 {
-    QProcess lpstat;
-    lpstat.start("lpstat", {"-p", "PDFFile"});
-    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+    if (!PdfFileQueue::isSetUp())
         QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
-    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    const QString spooled = PdfFileQueue::outputPath();
     QFile::remove(spooled);
 
     TfrxReport report;
@@ -758,9 +757,7 @@ void TestReportLayout::printsThroughCups()
 
 void TestReportLayout::printDialogIsAnswered()
 {
-    QProcess lpstat;
-    lpstat.start("lpstat", {"-p", "PDFFile"});
-    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+    if (!PdfFileQueue::isSetUp())
         QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
     TfrxReport report;
     QString error;
@@ -788,7 +785,7 @@ void TestReportLayout::printDialogIsAnswered()
     QVERIFY(engine.errorString().isEmpty());
     QVERIFY(printedOn.isEmpty());
 
-    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    const QString spooled = PdfFileQueue::outputPath();
     QFile::remove(spooled);
     answerDialog(true);
     QVERIFY2(ReportPrinter(engine).Print(), qPrintable(engine.errorString()));
