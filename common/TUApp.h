@@ -63,7 +63,9 @@ struct InputBoxRequest
 
 // Application operations: the local error log, message boxes, the input box, shop barcodes,
 // tax prices, compression and byte streams. Stateless; reached through the shared instance
-// UApp.
+// UApp. The operations that show or touch windows (boxes, the input box, SetNextPage,
+// ShowFormStyle, OpenDLL) are defined in common/ui, so that a program without windows links
+// ferrovane_common alone and a program with them adds ferrovane_common_ui.
 class TUApp
 {
 public:

@@ -2,12 +2,9 @@
 
 #include "common/DateText.h"
 #include "common/IniFile.h"
-#include "common/TUApp.h"
 #include "common/TUDesCrypt.h"
 #include "common/TUNumeric.h"
 #include "common/TUSystem.h"
-
-#include <QLineEdit>
 
 #include <cmath>
 
@@ -127,20 +124,6 @@ QString TUString::FmtDate(const QDate& date)
 QString TUString::FmtTime(const QTime& time)
 {
     return time.toString(QStringLiteral("HH:mm:ss"));
-}
-
-bool TUString::FmtDateEdit(QLineEdit* sender)
-{
-    if (!sender || sender->text().isEmpty())
-        return true;
-    const QDate date = DateText::parseDate(sender->text());
-    if (date.isValid()) {
-        sender->setText(FmtDate(date));
-        return true;
-    }
-    TUApp::InforMsgBox(QStringLiteral("请按照“2000-01-01”的标准格式正确输入日期。"));
-    sender->setFocus();
-    return false;
 }
 
 QString TUString::GetDateString(int ThisYear, int ThisMonth, int ThisDay)

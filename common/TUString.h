@@ -57,6 +57,7 @@ public:
     // Rewrites a non-empty date in the edit as "YYYY-MM-DD". A text that is no date shows
     // the information box "请按照“2000-01-01”的标准格式正确输入日期。", puts the focus back
     // into the edit and returns false: the caller ends the current user action there.
+    // Defined in common/ui (ferrovane_common_ui).
     static bool FmtDateEdit(QLineEdit* sender);
     static QString GetDateString(int ThisYear, int ThisMonth, int ThisDay);
     // From a "YYYY-MM-DD" text: characters 1-4 / 6-7 / 9-10.

@@ -33,7 +33,7 @@ QString executablePath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// The Windows original clears read-only before it writes; here the owner gets write access.
+// A settings file marked read-only is still written: its owner gets write access first.
 void makeWritable(const QString& fileName)
 {
     if (QFileInfo::exists(fileName) && FileAccess::isReadOnly(fileName))

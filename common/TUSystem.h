@@ -52,8 +52,8 @@ public:
     static bool EmptyDirectory(const QString& ADirectory, QString* error = nullptr);
 
     // Settings files (IniFile rules). Before writing or erasing, a file without write
-    // permission for its owner gets it, as the Windows original clears the read-only
-    // attribute; there is no hidden attribute to clear.
+    // permission for its owner gets it, so a read-only settings file is still written;
+    // there is no hidden attribute to clear.
     static QString GetIniValue(const QString& sFileName, const QString& sSection,
                                const QString& sValue);
     static bool SetIniValue(const QString& sFileName, const QString& sSection,

@@ -119,8 +119,8 @@ void TMyThread::runOnGuiThread(const std::shared_ptr<PendingCall>& call)
 void TMyThread::InvokePlugin()
 {
     const QString result = TQvrExtension::DoPlugin(FDllName, FPluginInName, FParams);
-    // Lenient like the original parser: comments are allowed; anything unparsable is kept as
-    // "no value", which the worker reports.
+    // Lenient towards plug-ins' answers: comments are allowed; anything unparsable is kept
+    // as "no value", which the worker reports.
     FRtn = nlohmann::ordered_json::parse(result.toStdString(), nullptr, false, true);
 }
 

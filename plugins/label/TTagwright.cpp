@@ -11,6 +11,7 @@
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/TfrxDesigner.h"
+#include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
 #include <cfenv>
@@ -22,7 +23,7 @@ namespace {
 
 const QString settingSection = QStringLiteral("Setting");
 
-// Like the original's Trim: spaces and control characters at both ends.
+// Blank after trimming: nothing but spaces and control characters.
 bool isBlank(const QString& text)
 {
     for (const QChar c : text) {
@@ -187,19 +188,23 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error)
 {
     ReportEngine engine(report);
     engine.setLimits(ReportLimits(SettingsFile()));
+    // The user sees the engine's error list, whatever step stopped.
+    engine.setErrorHandler(
+        [](const QStringList& errors) { TUApp::ErrorMsgBox(errors.join(QLatin1Char('\n'))); });
+    ReportPrinter printer(engine);
     if (FMode == QLatin1String("0")) {
         report.setShowDialog(showSelPrinterWin == QLatin1String("1") || printerName.isEmpty());
         report.setPrinterName(printerName);
-        // A preparation the engine stopped (it shows its own error list) or a cancelled
+        // A preparation the engine stopped (its error list is shown) or a cancelled
         // print dialog ends the call like a finished print; a job that could not be
         // printed is a failure, not a success.
-        if (engine.PrepareReport(true) && !engine.Print() && !engine.errorString().isEmpty()) {
+        if (engine.PrepareReport(true) && !printer.Print() && !engine.errorString().isEmpty()) {
             *error = engine.errorString();
             return false;
         }
         (*result)["printerName"] = printerName.toStdString();
     } else if (FMode == QLatin1String("1")) {
-        engine.ShowReport(true);
+        printer.ShowReport(true);
     } else if (FMode == QLatin1String("2")) {
         // Modal: the call, and the waiting request, end when the designer is closed.
         TfrxDesigner designer;

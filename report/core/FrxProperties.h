@@ -5,8 +5,8 @@
 
 // The attributes of one element of a report file, in file order, with their values as
 // written (decimal points already normalised by the reader). Names compare without regard
-// to letter case, as the format's own reader does. Keeping the order and the raw values is
-// what lets a loaded file be saved again byte for byte.
+// to letter case, so a name written in other case reads the same. Keeping the order and the
+// raw values is what lets a loaded file be saved again byte for byte.
 class FrxProperties
 {
 public:

@@ -17,6 +17,7 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
@@ -435,8 +436,9 @@ void DesignerWindow::preview()
 {
     m_panel->applyPending();
     ReportEngine engine(m_document->report());
-    engine.setParentWidget(this);
-    engine.ShowReport();
+    engine.setErrorHandler(
+        [](const QStringList& errors) { TUApp::ErrorMsgBox(errors.join(QLatin1Char('\n'))); });
+    ReportPrinter(engine, this).ShowReport();
 }
 
 void DesignerWindow::documentReset()

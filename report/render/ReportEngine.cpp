@@ -1,6 +1,5 @@
 #include "report/render/ReportEngine.h"
 
-#include "common/TUApp.h"
 #include "report/core/TfrxBarCodeView.h"
 #include "report/core/TfrxBarcode2DView.h"
 #include "report/core/TfrxMemoView.h"
@@ -9,15 +8,9 @@
 #include "report/render/CountingPageSink.h"
 #include "report/render/PdfPageSink.h"
 #include "report/render/PngPageSink.h"
-#include "report/render/PreviewWindow.h"
-#include "report/render/PrinterPageSink.h"
 #include "report/render/ReportPreparer.h"
 #include "report/render/ReportScriptContext.h"
 #include "report/script/ScriptEngine.h"
-
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 ReportEngine::ReportEngine(TfrxReport& report) : m_report(report) {}
 
@@ -28,8 +21,8 @@ bool ReportEngine::failed(const QString& reason)
     m_error = reason;
     if (m_errors.isEmpty() && !reason.isEmpty())
         m_errors << reason;
-    if (m_showErrors && !m_errors.isEmpty())
-        TUApp::ErrorMsgBox(m_errors.join(QLatin1Char('\n')));
+    if (m_onError && !m_errors.isEmpty())
+        m_onError(m_errors);
     return false;
 }
 
@@ -153,94 +146,5 @@ bool ReportEngine::exportPng(const QString& path, double dpi, QStringList* files
         return false;
     if (files)
         *files = sink.files();
-    return true;
-}
-
-bool ReportEngine::Print()
-{
-    if (m_prepared)
-        return printPages(m_pages);
-    // Nothing prepared: lay the report out straight into the printer, page by page.
-    return printWith([this](PageSink& sink) { return layout(sink); });
-}
-
-bool ReportEngine::printPages(const std::vector<PreparedPage>& pages)
-{
-    m_error.clear();
-    if (pages.empty())
-        return failed(QStringLiteral("the report has no pages to print"));
-    return printWith([this, &pages](PageSink& sink) {
-        QString reason;
-        for (const PreparedPage& page : pages) {
-            if (!sink.addPage(page, &reason))
-                return failed(reason);
-        }
-        return true;
-    });
-}
-
-bool ReportEngine::printWith(const std::function<bool(PageSink&)>& feed)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QString name = m_report.printerName();
-    if (name.isEmpty() || TfrxReport::isDefaultPrinterName(name))
-        name = QPrinterInfo::defaultPrinterName();
-    const bool known = !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
-    if (!known && !m_report.showDialog()) {
-        return failed(name.isEmpty() ? QStringLiteral("no printer is installed")
-                                     : QStringLiteral("printer \"%1\" is not installed").arg(name));
-    }
-    if (known)
-        printer.setPrinterName(name);
-    printer.setCopyCount(qMax(1, m_report.copies()));
-    printer.setDocName(m_report.root().prop(QStringLiteral("ReportOptions.Name"),
-                                            QStringLiteral("Ferrovane label")));
-    if (m_report.showDialog()) {
-        QPrintDialog dialog(&printer, m_parent);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        if (dialog.exec() != QDialog::Accepted)
-            return false; // the user cancelled: no error to show
-    }
-
-    PrinterPageSink sink(printer);
-    if (!feed(sink)) {
-        sink.abort();
-        return false;
-    }
-    QString reason;
-    if (!sink.finish(&reason))
-        return failed(reason);
-
-    // The print options now name the printer the job went to, as the after-print event
-    // expects.
-    m_report.setPrinterName(printer.printerName());
-    if (m_report.OnPrintReport)
-        m_report.OnPrintReport(printer.printerName());
-    return true;
-}
-
-bool ReportEngine::ShowReport(bool clearLastReport)
-{
-    if (!PrepareReport(clearLastReport))
-        return false;
-    return ShowPreparedReport();
-}
-
-bool ReportEngine::ShowPreparedReport()
-{
-    PreviewWindow window(m_pages, m_parent);
-    window.setPrintHandler([this] { return printPages(m_pages); });
-    window.setExportHandler([this](const QString& path) {
-        PdfPageSink sink(path);
-        QString reason;
-        for (const PreparedPage& page : m_pages) {
-            if (!sink.addPage(page, &reason)) {
-                sink.abort();
-                return failed(reason);
-            }
-        }
-        return sink.finish(&reason) || failed(reason);
-    });
-    window.exec();
     return true;
 }

@@ -10,14 +10,13 @@
 #include <vector>
 
 class PageSink;
-class QWidget;
 class TfrxReport;
 
-// The running half of the report engine: prepares a report's pages and sends them to the
-// printer (named or default, copies, optional print dialog, the report's OnPrintReport
-// afterwards), a preview window, a PDF or PNG files. Failing expressions stop the
-// preparation; their messages form the engine's error list, shown to the user in a
-// message box unless showErrors is off.
+// The running half of the report engine: prepares a report's pages and streams them into a
+// page sink, a PDF or PNG files (the printer and the preview window are in report/print).
+// Failing expressions stop the preparation; their messages form the engine's error list,
+// which goes back to the caller: through the return value and errors(), and to the error
+// handler when one is set. The engine shows nothing itself.
 class ReportEngine
 {
 public:
@@ -26,15 +25,9 @@ public:
     ReportEngine(const ReportEngine&) = delete;
     ReportEngine& operator=(const ReportEngine&) = delete;
 
-    // Lays the report out and keeps the pages for Print and ShowPreparedReport.
+    // Lays the report out and keeps the pages for printing and the preview.
     bool PrepareReport(bool clearLastReport = true);
-    // Prints the prepared pages with the report's print options; without a preparation
-    // the report is laid out straight into the printer, page by page. False when preparing or
-    // printing failed or the user cancelled the print dialog (then errorString() is empty).
-    bool Print();
-    // Prepares and shows the modal preview window.
-    bool ShowReport(bool clearLastReport = true);
-    bool ShowPreparedReport();
+    bool isPrepared() const { return m_prepared; }
 
     // Streams the report into a PDF file or PNG files (one per page, "name-N.png" when
     // there are several) without holding its pages. Nothing is left behind on failure.
@@ -42,6 +35,8 @@ public:
     bool exportPng(const QString& path, double dpi, QStringList* files = nullptr);
     // Streams the report into any sink (two layout passes when texts use TotalPages#).
     bool render(PageSink& sink);
+    // As render, but leaves finishing the sink to its owner (a printer's job).
+    bool layout(PageSink& sink);
 
     const std::vector<PreparedPage>& preparedPages() const { return m_pages; }
     int totalPages() const { return m_totalPages; }
@@ -56,15 +51,19 @@ public:
     void setLimits(const PreparationLimits& limits) { m_limits = limits; }
     const PreparationLimits& limits() const { return m_limits; }
 
-    void setShowErrors(bool show) { m_showErrors = show; }
-    void setParentWidget(QWidget* parent) { m_parent = parent; }
+    TfrxReport& report() const { return m_report; }
+
+    // Called with the error list whenever an operation fails with errors to tell.
+    using ErrorHandler = std::function<void(const QStringList& errors)>;
+    void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
+
+    // Records the failure of an output fed from this engine (a printer, an export of the
+    // prepared pages) as the engine's own; always false.
+    bool failed(const QString& reason);
+    void clearError() { m_error.clear(); }
 
 private:
-    bool layout(PageSink& sink);
     bool needsTotalPages() const;
-    bool printPages(const std::vector<PreparedPage>& pages);
-    bool printWith(const std::function<bool(PageSink&)>& feed);
-    bool failed(const QString& reason);
 
     TfrxReport& m_report;
     std::vector<PreparedPage> m_pages;
@@ -74,6 +73,5 @@ private:
     QStringList m_errors;
     QStringList m_warnings;
     PreparationLimits m_limits;
-    bool m_showErrors = true;
-    QWidget* m_parent = nullptr;
+    ErrorHandler m_onError;
 };

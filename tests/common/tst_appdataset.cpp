@@ -1,6 +1,6 @@
 #include "common/TUApp.h"
-#include "common/dataset/TUAppDataSet.h"
 #include "report/core/TClientDataSet.h"
+#include "report/dataset/TUAppDataSet.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "common/InputDialog.h"
 #include "common/PinyinInitials.h"
 #include "common/TUApp.h"
+#include "common/ui/InputDialog.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>

@@ -2,16 +2,14 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "framework/TQvrComService.h"
+#include "tests/support/FakeBusinessServer.h"
 #include "tests/support/HttpProbe.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackSocket.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <mutex>
 
 using Json = nlohmann::ordered_json;
 
@@ -20,55 +18,13 @@ static QString executePluginUrl(int port)
     return QStringLiteral("http://127.0.0.1:%1/system/executeplugin").arg(port);
 }
 
-// A business server on loopback whose answer each test sets, recording what it received.
-class FakeServer
-{
-public:
-    FakeServer()
-    {
-        m_http.server().Post("/system/executeplugin",
-                             [this](const httplib::Request& req, httplib::Response& res) {
-                                 std::lock_guard lock(m_mutex);
-                                 m_lastRequest = req;
-                                 ++m_calls;
-                                 res.set_content(m_answer, m_contentType);
-                             });
-        m_http.start();
-    }
-    QString url() const { return executePluginUrl(m_http.port()); }
-    void answer(const std::string& body, const std::string& contentType)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answer = body;
-        m_contentType = contentType;
-    }
-    httplib::Request lastRequest()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lastRequest;
-    }
-    int calls()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_answer;
-    std::string m_contentType;
-    httplib::Request m_lastRequest;
-    int m_calls = 0;
-    LoopbackHttpServer m_http; // last: stops before the handler's members go
-};
-
 class TestComService : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
-    FakeServer m_server;
+    FakeBusinessServer m_server;
     QStringList m_boxes;
 
     static Json request()
@@ -133,7 +89,7 @@ private slots:
         QFETCH(QStringList, boxes);
         m_server.answer(body.toStdString(), contentType.toStdString());
 
-        const Json answer = TQvrComService::ComService(m_server.url(), 500, request());
+        const Json answer = TQvrComService::ComService(m_server.executePluginUrl(), 500, request());
 
         QCOMPARE(QByteArray::fromStdString(answer.dump(-1, ' ', false)),
                  QByteArray::fromStdString(Json::parse(body.toStdString()).dump(-1, ' ', false)));
@@ -155,10 +111,11 @@ private slots:
         Json params = request();
         params["text"] = "line\nbreak \"quoted\"";
 
-        const Json answer = TQvrComService::ComService(m_server.url(), outTime, params);
+        const Json answer =
+            TQvrComService::ComService(m_server.executePluginUrl(), outTime, params);
         QCOMPARE(answer.value("status", 0), 200);
 
-        const httplib::Request got = m_server.lastRequest();
+        const httplib::Request got = m_server.lastCall();
         QCOMPARE(QByteArray::fromStdString(got.method), QByteArray("POST"));
         // Compact, Chinese as raw UTF-8, control characters escaped.
         const QString expectedBody =
@@ -180,8 +137,8 @@ private slots:
         m_server.answer(R"({"status":200})", "application/json");
         Json params = request();
         params["token"] = "";
-        TQvrComService::ComService(m_server.url(), 500, params);
-        QVERIFY(!m_server.lastRequest().has_header("Authorization"));
+        TQvrComService::ComService(m_server.executePluginUrl(), 500, params);
+        QVERIFY(!m_server.lastCall().has_header("Authorization"));
     }
 
     void failures_data()
@@ -192,13 +149,13 @@ private slots:
 
         QTest::newRow("refused") << executePluginUrl(HttpProbe::FreePort()) << QByteArray()
                                  << QString();
-        QTest::newRow("HTML error page")
-            << m_server.url() << QByteArray("<html><body>502 Bad Gateway</body></html>")
-            << QStringLiteral("应答无法读取");
+        QTest::newRow("HTML error page") << m_server.executePluginUrl()
+                                         << QByteArray("<html><body>502 Bad Gateway</body></html>")
+                                         << QStringLiteral("应答无法读取");
         QTest::newRow("empty answer")
-            << m_server.url() << QByteArray() << QStringLiteral("应答无法读取");
+            << m_server.executePluginUrl() << QByteArray() << QStringLiteral("应答无法读取");
         QTest::newRow("JSON array")
-            << m_server.url() << QByteArray("[1,2]") << QStringLiteral("应答无法读取");
+            << m_server.executePluginUrl() << QByteArray("[1,2]") << QStringLiteral("应答无法读取");
         QTest::newRow("no scheme")
             << QStringLiteral("127.0.0.1:1/system/executeplugin") << QByteArray() << QString();
         QTest::newRow("file address refused")

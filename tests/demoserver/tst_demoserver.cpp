@@ -1,3 +1,5 @@
+#include "tests/support/DemoServerProcess.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -8,6 +10,8 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <memory>
 
 using Json = nlohmann::ordered_json;
 
@@ -24,37 +28,23 @@ public:
         QDir().mkpath(updatesDir());
         for (const QString& name : QDir(QStringLiteral(DEMOSERVER_LABELS)).entryList(QDir::Files))
             QFile::copy(QStringLiteral(DEMOSERVER_LABELS "/") + name, labelsDir() + "/" + name);
-        m_process.setProgram(QStringLiteral(DEMOSERVER_PATH));
-        m_process.setArguments(QStringList{"--port", "0", "--labels", labelsDir(), "--store",
-                                           storeDir(), "--updates", updatesDir(), "--token",
-                                           QString::fromLatin1(Token)} +
-                               extraArgs);
-        m_process.start();
-        m_process.waitForStarted();
-        const QRegularExpression listening(QStringLiteral("listening on http://127.0.0.1:(\\d+)"));
-        while (m_port == 0 && m_process.waitForReadyRead(5000)) {
-            const auto match =
-                listening.match(QString::fromUtf8(m_process.readAllStandardOutput()));
-            if (match.hasMatch())
-                m_port = match.captured(1).toInt();
-        }
+        m_server = std::make_unique<DemoServerProcess>(
+            QStringLiteral(DEMOSERVER_PATH),
+            QStringList{"--labels", labelsDir(), "--store", storeDir(), "--updates", updatesDir(),
+                        "--token", QString::fromLatin1(Token)} +
+                extraArgs);
     }
-    ~RunningServer()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    int port() const { return m_port; }
+    int port() const { return m_server->port(); }
     QString labelsDir() const { return m_dir.path() + "/labels"; }
     QString storeDir() const { return m_dir.path() + "/store"; }
     QString updatesDir() const { return m_dir.path() + "/updates"; }
-    QProcess& process() { return m_process; }
+    QProcess& process() { return m_server->process(); }
 
     // POSTs a plug-in call; returns the HTTP status and the parsed answer.
     int call(const Json& request, Json* answer, const std::string& authorization = Token,
              const std::string& path = "/system/executeplugin")
     {
-        httplib::Client client("127.0.0.1", m_port);
+        httplib::Client client("127.0.0.1", port());
         httplib::Headers headers;
         if (!authorization.empty())
             headers.emplace("Authorization", authorization);
@@ -69,8 +59,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
+    std::unique_ptr<DemoServerProcess> m_server;
 };
 
 static Json fetchRequest(const std::string& labelId)

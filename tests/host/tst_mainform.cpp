@@ -6,6 +6,7 @@
 #include "host/TMainForm.h"
 #include "host/TMyThread.h"
 #include "tests/support/HttpProbe.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@ class TestMainForm : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxRecorder m_boxes; // answers boxes for the whole run
     std::unique_ptr<TMainForm> m_form;
     int m_port = 0;
 
@@ -59,10 +60,6 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
         TUSystem::OverrideAppPathForTesting(m_dir.filePath(QStringLiteral("app dir")));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("app dir")));
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
-            m_boxes.append(request.text);
-            return request.defaultButton;
-        });
         m_port = HttpProbe::FreePort();
         QFile ini(m_dir.filePath(QStringLiteral("app dir/Ferrovane.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -72,7 +69,6 @@ private slots:
     void cleanupTestCase()
     {
         m_form.reset();
-        TUApp::SetMessageBoxAnswerer(nullptr);
         TUSystem::OverrideAppPathForTesting(QString());
     }
 
@@ -98,7 +94,7 @@ private slots:
         QVERIFY(m_form->isMinimized() || !m_form->isVisible());
         QCOMPARE(m_form->Gateway().Port(), m_port);
         QCOMPARE(HttpProbe::Send(m_port, HttpProbe::Request("GET", "/x")).status, 200);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
     }
 
     void versionHasFourNumbers()
@@ -126,7 +122,7 @@ private slots:
             const QString message =
                 QStringLiteral("端口冲突，请检查%1端口是否被占用！").arg(m_port);
             QCOMPARE(m_form->PanelText(0), message);
-            QCOMPARE(m_boxes, QStringList{message});
+            QCOMPARE(m_boxes.texts(), QStringList{message});
             QVERIFY(button("btnBtnStart")->isEnabled());
             QVERIFY(!button("btnBtnStop")->isEnabled());
         }
@@ -136,7 +132,7 @@ private slots:
         QCOMPARE(m_form->PanelText(0), QStringLiteral("扩展坞服务已启动"));
         QVERIFY(!button("btnBtnStart")->isEnabled());
         QVERIFY(button("btnBtnStop")->isEnabled());
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
     }
 
     void closingOnlyHides_data()
@@ -191,7 +187,7 @@ private slots:
         QVERIFY(!on->isChecked());
         QVERIFY(!off->isChecked());
         QVERIFY(!QFile::exists(TAutoStart::EntryPath()));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
 
         // An entry without a program does not count.
         QVERIFY(QDir().mkpath(QFileInfo(TAutoStart::EntryPath()).absolutePath()));
@@ -210,7 +206,7 @@ private slots:
         blocker.close();
         on->trigger();
         QVERIFY(!on->isChecked());
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.texts().size(), 1);
         QFile::remove(autostart);
         m_boxes.clear();
     }

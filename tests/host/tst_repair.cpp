@@ -4,6 +4,7 @@
 #include "common/TUSystem.h"
 #include "host/TChromeRepair.h"
 #include "host/TMainForm.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,8 +24,7 @@ class TestRepair : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    int m_answer = 0; // 0: the default button
+    MessageBoxRecorder m_boxes; // answers boxes for the whole run
     std::unique_ptr<TMainForm> m_form;
 
     QString home(const QString& path = QString()) const
@@ -83,10 +83,6 @@ private slots:
                 QFile::copy(QStringLiteral(FERROVANE_SOURCE_DIR "/dist/") + name, appDir(name)));
         write(appDir(QStringLiteral("Ferrovane.ini")), "[LocalServer]\r\nPrintPort=abc\r\n");
         TUSystem::OverrideAppPathForTesting(appDir());
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
-            m_boxes.append(request.text);
-            return m_answer ? m_answer : request.defaultButton;
-        });
         m_form = std::make_unique<TMainForm>();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -95,7 +91,6 @@ private slots:
     void cleanupTestCase()
     {
         m_form.reset();
-        TUApp::SetMessageBoxAnswerer(nullptr);
         TUSystem::OverrideAppPathForTesting(QString());
     }
 
@@ -120,10 +115,10 @@ private slots:
     void answeringNoDoesNothing()
     {
         write(home(QStringLiteral(".config/google-chrome/Default/Preferences")), "{}");
-        m_answer = MsgResult::IDNO;
+        m_boxes.setAnswer(MsgResult::IDNO);
         repair();
-        m_answer = 0;
-        QCOMPARE(m_boxes,
+        m_boxes.setAnswer(0);
+        QCOMPARE(m_boxes.texts(),
                  QStringList{QStringLiteral(
                      "确认强制处理Chrome跨域问题吗？\r\n该操作需要几分钟时间，请耐心等待。")});
         QVERIFY(!QFileInfo::exists(TChromeRepair::CopyFolder()));
@@ -138,8 +133,8 @@ private slots:
                             home(QStringLiteral(".config/google-chrome/SingletonLock"))));
         write(desktopLauncher(), "the usual launcher");
         repair();
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes.at(1), QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
+        QCOMPARE(m_boxes.texts().size(), 2);
+        QCOMPARE(m_boxes.texts().at(1), QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
         const QString copy = TChromeRepair::CopyFolder();
         QCOMPARE(copy, home(QStringLiteral("MyChromeUserData")));
         QCOMPARE(read(copy + QStringLiteral("/Default/Preferences")), QByteArray("{}"));
@@ -160,7 +155,8 @@ private slots:
         write(home(QStringLiteral(".config/google-chrome/Default/Bookmarks")), "new");
         write(desktopLauncher(), "changed by the user");
         repair();
-        QCOMPARE(m_boxes.last(), QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
+        QCOMPARE(m_boxes.texts().last(),
+                 QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
         QVERIFY(!QFile::exists(TChromeRepair::CopyFolder() + QStringLiteral("/Default/Bookmarks")));
         QCOMPARE(read(desktopLauncher()), read(expectedLauncher()));
         checkEnding();
@@ -173,7 +169,8 @@ private slots:
         QVERIFY(QFile::remove(launcher));
         QFile::remove(desktopLauncher());
         repair();
-        QCOMPARE(m_boxes.last(), QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
+        QCOMPARE(m_boxes.texts().last(),
+                 QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
         QVERIFY(!QFile::exists(desktopLauncher()));
         write(launcher, kept);
     }
@@ -184,9 +181,9 @@ private slots:
         QVERIFY(QDir(home(QStringLiteral(".config/google-chrome"))).removeRecursively());
         QFile::remove(desktopLauncher());
         repair();
-        QCOMPARE(m_boxes.size(), 2);
-        QVERIFY2(m_boxes.at(1).contains(QStringLiteral("The specified path was not found")),
-                 qPrintable(m_boxes.at(1)));
+        QCOMPARE(m_boxes.texts().size(), 2);
+        QVERIFY2(m_boxes.texts().at(1).contains(QStringLiteral("The specified path was not found")),
+                 qPrintable(m_boxes.texts().at(1)));
         QVERIFY(!QFileInfo::exists(TChromeRepair::CopyFolder()));
         QVERIFY(!QFile::exists(desktopLauncher()));
         checkEnding();

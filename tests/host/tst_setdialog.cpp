@@ -4,6 +4,7 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TfrmSet.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +23,7 @@ class TestSetDialog : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    int m_answer = 0; // 0: the default button
+    MessageBoxRecorder m_boxes; // answers boxes for the whole run
     std::unique_ptr<TfrmSet> m_dialog;
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Ferrovane.ini")); }
@@ -65,16 +65,12 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         TUSystem::OverrideAppPathForTesting(m_dir.path());
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
-            m_boxes.append(request.text);
-            return m_answer ? m_answer : request.defaultButton;
-        });
     }
 
     void init()
     {
         m_boxes.clear();
-        m_answer = 0;
+        m_boxes.setAnswer(0);
         QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
         m_dialog = std::make_unique<TfrmSet>();
     }
@@ -82,7 +78,6 @@ private slots:
     void cleanupTestCase()
     {
         m_dialog.reset();
-        TUApp::SetMessageBoxAnswerer(nullptr);
         TUSystem::OverrideAppPathForTesting(QString());
     }
 
@@ -160,7 +155,7 @@ private slots:
                                QString::number(check("ckLblprinter")->isChecked()) +
                                QString::number(check("ckdemo")->isChecked());
         QCOMPARE(ticked, ticks);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
     }
 
     void icCardStoredOpensFilledThenRefuses()
@@ -171,11 +166,11 @@ private slots:
         QCOMPARE(combo("cbCardType")->currentText(), QStringLiteral("1-IC卡"));
         QCOMPARE(combo("cbMachine")->count(), 10);
         open();
-        QCOMPARE(m_boxes, QStringList{QStringLiteral("尚不支持IC卡")});
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("尚不支持IC卡")});
         QCOMPARE(combo("cbMachine")->count(), 0);
         child<QPushButton>("btnSave")->click();
         QCOMPARE(
-            m_boxes,
+            m_boxes.texts(),
             (QStringList{QStringLiteral("尚不支持IC卡"), QStringLiteral("确认修改配置信息吗？"),
                          QStringLiteral("未获取到读写卡配置信息，请重新选择试试。")}));
         QCOMPARE(iniBytes(), ini);
@@ -188,7 +183,7 @@ private slots:
         open();
         edit("edtDftbill")->setText(QStringLiteral("unsaved"));
         pickCardType(1);
-        QCOMPARE(m_boxes, QStringList{QStringLiteral("尚不支持IC卡")});
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("尚不支持IC卡")});
         QCOMPARE(combo("cbMachine")->count(), 0);
         QCOMPARE(combo("cbPort")->currentIndex(), 0);
         pickCardType(0);
@@ -237,8 +232,8 @@ private slots:
         edit("edtDftLbl")->setText(QStringLiteral("\tZebra\r\n"));
         edit("edturl")->setText(url);
         child<QPushButton>("btnSave")->click();
-        QCOMPARE(m_boxes, (QStringList{QStringLiteral("确认修改配置信息吗？"),
-                                       QStringLiteral("配置信息保存成功")}));
+        QCOMPARE(m_boxes.texts(), (QStringList{QStringLiteral("确认修改配置信息吗？"),
+                                               QStringLiteral("配置信息保存成功")}));
         QVERIFY(!m_dialog->isVisible());
 
         const IniFile ini(iniPath());
@@ -279,9 +274,9 @@ private slots:
     {
         writeIni(QByteArray());
         open();
-        m_answer = MsgResult::IDNO;
+        m_boxes.setAnswer(MsgResult::IDNO);
         child<QPushButton>("btnSave")->click();
-        QCOMPARE(m_boxes, QStringList{QStringLiteral("确认修改配置信息吗？")});
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("确认修改配置信息吗？")});
         QVERIFY(!QFile::exists(iniPath()));
         QVERIFY(m_dialog->isVisible());
     }
@@ -293,8 +288,8 @@ private slots:
         QVERIFY(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::ReadGroup));
         open();
         child<QPushButton>("btnSave")->click();
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes.at(1), QStringLiteral("Unable to write to %1").arg(iniPath()));
+        QCOMPARE(m_boxes.texts().size(), 2);
+        QCOMPARE(m_boxes.texts().at(1), QStringLiteral("Unable to write to %1").arg(iniPath()));
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(iniBytes(), before);
     }

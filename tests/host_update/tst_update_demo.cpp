@@ -4,6 +4,8 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/update/TUpdateService.h"
+#include "tests/support/DemoServerProcess.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,31 +63,23 @@ private slots:
         QVERIFY(TestFiles::write(published + "update.ini", list));
         QVERIFY(TestFiles::write(published + "printupdate.zip", package));
 
-        QProcess server;
-        server.start(QStringLiteral(DEMOSERVER_PATH),
-                     {"--port", "0", "--updates", published, "--token", "demo-token"});
-        QVERIFY(server.waitForReadyRead(10000));
-        const QString banner = QString::fromUtf8(server.readLine());
-        const auto port =
-            QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(banner);
-        QVERIFY2(port.hasMatch(), qPrintable(banner));
-        const QString webUrl = QStringLiteral("http://127.0.0.1:%1/update/").arg(port.captured(1));
+        DemoServerProcess server(QStringLiteral(DEMOSERVER_PATH),
+                                 {"--updates", published, "--token", "demo-token"});
+        QVERIFY(server.port() != 0);
+        const QString webUrl = server.base() + QStringLiteral("/update/");
         QVERIFY(TestFiles::write(app + "Ferrovane.ini",
                                  "[Update]\r\nWebUrl=" + webUrl.toUtf8() + "\r\n"));
 
         TUSystem::OverrideAppPathForTesting(app);
-        QStringList boxes;
-        TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
-            boxes.append(r.text);
-            return MsgResult::IDYES;
-        });
+        MessageBoxRecorder boxes;
+        boxes.setAnswer(MsgResult::IDYES);
         TUpdateService service(nullptr);
         bool handedOver = false;
         connect(&service, &TUpdateService::exitRequested, this, [&](const QString& argument) {
             handedOver = TUpdateService::StartUpdater(argument);
         });
         service.CheckUpdate();
-        QCOMPARE(boxes, QStringList{"检查更新完成，是否立即重启扩展坞？"});
+        QCOMPARE(boxes.texts(), QStringList{"检查更新完成，是否立即重启扩展坞？"});
         QVERIFY(handedOver);
 
         // Novalit waits about three seconds before it unpacks and three after.
@@ -98,10 +91,10 @@ private slots:
         QVERIFY(!QFile::exists(app + "FerrovaneError.Log"));
 
         service.CheckUpdate();
-        QCOMPARE(boxes.last(), QStringLiteral("当前程序已经是最新。"));
+        QCOMPARE(boxes.texts().last(), QStringLiteral("当前程序已经是最新。"));
 
-        server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        server.process().terminate();
+        QVERIFY(server.process().waitForFinished(10000));
     }
 };
 

@@ -3,8 +3,10 @@
 // the CUPS file queue "PDFFile".
 #include "common/IniFile.h"
 #include "common/NarrowCodePage.h"
+#include "tests/support/DemoServerProcess.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/HttpProbe.h"
+#include "tests/support/LabelRequest.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PdfFileQueue.h"
 
@@ -22,15 +24,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 using Json = nlohmann::ordered_json;
 
 static const char* const Token = "e2e-Token-7";
 
 // The real demoserver over a folder holding the test label "e2e".
-class DemoServerProcess
+class DemoLabels
 {
 public:
-    explicit DemoServerProcess(int copies)
+    explicit DemoLabels(int copies)
     {
         QFile::copy(QStringLiteral(FERROVANE_TEST_DATA_DIR "/items50x30.fr3"),
                     m_dir.filePath(QStringLiteral("e2e.fr3")));
@@ -38,27 +42,15 @@ public:
         if (copiesFile.open(QIODevice::WriteOnly))
             copiesFile.write(QByteArray::number(copies));
         copiesFile.close();
-        m_process.start(QStringLiteral(DEMOSERVER_PATH),
-                        {"--port", "0", "--labels", m_dir.path(), "--token", Token});
-        m_process.waitForStarted();
-        const QRegularExpression listening(QStringLiteral("listening on (http://127.0.0.1:\\d+)"));
-        while (m_base.isEmpty() && m_process.waitForReadyRead(5000)) {
-            const auto m = listening.match(QString::fromUtf8(m_process.readAllStandardOutput()));
-            if (m.hasMatch())
-                m_base = m.captured(1);
-        }
+        m_server = std::make_unique<DemoServerProcess>(
+            QStringLiteral(DEMOSERVER_PATH),
+            QStringList{"--labels", m_dir.path(), "--token", Token});
     }
-    ~DemoServerProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    QString base() const { return m_base; }
+    QString base() const { return m_server->port() ? m_server->base() : QString(); }
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_base;
+    std::unique_ptr<DemoServerProcess> m_server;
 };
 
 class TestLabelEndToEnd : public QObject
@@ -68,30 +60,16 @@ class TestLabelEndToEnd : public QObject
 private:
     static Json request(const QString& base, const QString& marker)
     {
-        Json block;
-        block["uiObjCode"] = "items";
-        block["uiObjName"] = "Items";
-        block["isMaster"] = "true";
-        block["fieldList"] = Json::array({Json{{"fieldName", "NAME"},
-                                               {"fieldDes", "Name"},
-                                               {"dataType", "1"},
-                                               {"dataWidth", "50"}},
-                                          Json{{"fieldName", "PRICE"},
-                                               {"fieldDes", "Price"},
-                                               {"dataType", "0"},
-                                               {"dataWidth", "10"}}});
-        block["forPrint"] =
-            Json::array({Json{{"NAME", marker.toStdString()}, {"PRICE", "10010.01"}}});
-        Json r;
-        r["labelId"] = "e2e";
-        r["version"] = "1";
-        r["token"] = Token;
-        r["mode"] = "0";
-        r["host"] = (base + QStringLiteral("/update/app")).toStdString();
-        r["printData"] = Json::array({block});
-        r["variables"] =
-            Json::array({Json{{"CateGory", "Shop"}, {"Name", "ShopName"}, {"Value", "E2E"}}});
-        return r;
+        return LabelRequest{.labelId = "e2e",
+                            .version = "1",
+                            .token = Token,
+                            .mode = "0",
+                            .host = (base + QStringLiteral("/update/app")).toStdString(),
+                            .itemName = marker.toStdString(),
+                            .itemPrice = "10010.01",
+                            .shopVariable = "ShopName",
+                            .shopValue = "E2E"}
+            .json();
     }
     static HttpAnswer post(int port, const QByteArray& json)
     {
@@ -136,7 +114,7 @@ private slots:
     {
         if (QPrinterInfo::printerInfo(QStringLiteral("PDFFile")).isNull())
             QSKIP("CUPS queue PDFFile not installed");
-        DemoServerProcess demo(3);
+        DemoLabels demo(3);
         QVERIFY(!demo.base().isEmpty());
         HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("PDFFile")));
@@ -191,7 +169,7 @@ private slots:
         QFETCH(QStringList, positions);
         QFETCH(QString, marker);
         QFETCH(bool, box);
-        DemoServerProcess demo(1);
+        DemoLabels demo(1);
         HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
         QVERIFY(host.start());
@@ -321,7 +299,7 @@ private slots:
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty())
             QSKIP("chromium not installed");
-        DemoServerProcess demo(1);
+        DemoLabels demo(1);
         HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
         QVERIFY(host.start());

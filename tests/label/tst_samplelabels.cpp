@@ -101,7 +101,6 @@ private slots:
                  qPrintable(marker + QLatin1Char(' ') + error));
 
         ReportEngine engine(report);
-        engine.setShowErrors(false);
         QTemporaryDir dir;
         QStringList files;
         QVERIFY2(engine.exportPng(dir.filePath(QStringLiteral("label.png")), 300, &files),

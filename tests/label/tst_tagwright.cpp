@@ -6,12 +6,13 @@
 #include "plugins/label/TTagwright.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/DesignerWindow.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/FakeBusinessServer.h"
+#include "tests/support/LabelRequest.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfFileQueue.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,7 +26,7 @@
 #include <QUuid>
 
 #include <functional>
-#include <mutex>
+#include <memory>
 
 using Json = nlohmann::ordered_json;
 
@@ -33,137 +34,23 @@ using Json = nlohmann::ordered_json;
 #define COMPARE_JSON(actual, expected)                                                             \
     QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
-// The business server on loopback: answers every plug-in call with the body set by the
-// test and records the calls.
-class BusinessServer
-{
-public:
-    struct Call
-    {
-        std::string path;
-        std::string body;
-        std::string authorization;
-    };
-
-    BusinessServer()
-    {
-        m_http.server().Post(R"(.*/system/executeplugin)", [this](const httplib::Request& req,
-                                                                  httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            m_calls.push_back({req.path, req.body, req.get_header_value("Authorization")});
-            res.set_content(m_answer, m_contentType);
-        });
-        m_http.start();
-    }
-    QString base(const QString& path = QString()) const { return m_http.url(path); }
-    void answer(const std::string& body, const std::string& contentType = "application/json")
-    {
-        std::lock_guard lock(m_mutex);
-        m_answer = body;
-        m_contentType = contentType;
-        m_calls.clear();
-    }
-    // A format reply with the given PRNFORMAT and COPIES.
-    void answerFormat(const Json& format, const Json& copies)
-    {
-        Json reply{{"status", 200}, {"message", "ok"}};
-        reply["data"] = Json::array({Json{{"PRNFORMAT", format}, {"COPIES", copies}}});
-        answer(reply.dump());
-    }
-    std::vector<Call> calls()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_answer;
-    std::string m_contentType;
-    std::vector<Call> m_calls;
-    LoopbackHttpServer m_http; // last: stops before the handler's members go
-};
-
-// Answers modal windows while a call runs: each newly shown modal window gets the next
-// action; the class names of the windows seen are kept.
-class ModalAnswerer : public QObject
-{
-public:
-    using Action = std::function<void(QWidget*)>;
-
-    explicit ModalAnswerer(QList<Action> actions) : m_actions(std::move(actions))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-        m_timer.start(100);
-    }
-    QStringList seen() const { return m_seen; }
-
-    static Action reject()
-    {
-        return [](QWidget* w) {
-            if (auto* dialog = qobject_cast<QDialog*>(w))
-                dialog->reject();
-            else
-                w->close();
-        };
-    }
-    // Picks a printer in the print dialog and prints.
-    static Action printTo(const QString& printer)
-    {
-        return [printer](QWidget* w) {
-            for (QComboBox* box : w->findChildren<QComboBox*>()) {
-                const int index = box->findText(printer);
-                if (index >= 0)
-                    box->setCurrentIndex(index);
-            }
-            qobject_cast<QDialog*>(w)->accept();
-        };
-    }
-    static Action clickButton(const QString& text)
-    {
-        return [text](QWidget* w) {
-            for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
-                if (button->text() == text) {
-                    // Queued: the click opens a modal window of its own.
-                    QMetaObject::invokeMethod(button, &QAbstractButton::click,
-                                              Qt::QueuedConnection);
-                    return;
-                }
-            }
-            w->close();
-        };
-    }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last)
-            return;
-        m_last = modal;
-        m_seen << QString::fromLatin1(modal->metaObject()->className());
-        if (m_actions.isEmpty())
-            reject()(modal);
-        else
-            m_actions.takeFirst()(modal);
-    }
-
-    QTimer m_timer;
-    QList<Action> m_actions;
-    QStringList m_seen;
-    QWidget* m_last = nullptr;
-};
-
 class TestTagwright : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
-    BusinessServer m_server;
-    QStringList m_boxes;
+    FakeBusinessServer m_server;
+    MessageBoxRecorder m_boxes; // answers boxes for the whole run
     QByteArray m_format;
 
+    // The business server answers with a format reply holding PRNFORMAT and COPIES.
+    void answerFormat(const Json& format, const Json& copies)
+    {
+        Json reply{{"status", 200}, {"message", "ok"}};
+        reply["data"] = Json::array({Json{{"PRNFORMAT", format}, {"COPIES", copies}}});
+        m_server.answer(reply.dump());
+    }
     QString iniPath() const { return m_dir.path() + QStringLiteral("/Ferrovane.ini"); }
     QString logPath() const { return m_dir.path() + QStringLiteral("/FerrovaneError.Log"); }
     QString setting(const QString& section, const QString& key) const
@@ -186,35 +73,18 @@ private:
         return positions;
     }
 
-    static Json dataBlock(const QString& name, double price)
-    {
-        Json block;
-        block["uiObjCode"] = "items";
-        block["uiObjName"] = "Items";
-        block["isMaster"] = "true";
-        block["fieldList"] = Json::array({Json{{"fieldName", "NAME"},
-                                               {"fieldDes", "Name"},
-                                               {"dataType", "1"},
-                                               {"dataWidth", "50"}},
-                                          Json{{"fieldName", "PRICE"},
-                                               {"fieldDes", "Price"},
-                                               {"dataType", "0"},
-                                               {"dataWidth", "10"}}});
-        block["forPrint"] = Json::array({Json{{"NAME", name.toStdString()}, {"PRICE", price}}});
-        return block;
-    }
     Json request(const Json& mode, const QString& name = QStringLiteral("Item")) const
     {
-        Json r;
-        r["labelId"] = "items50x30";
-        r["version"] = "3";
-        r["token"] = "tok-Secret";
-        r["mode"] = mode;
-        r["host"] = m_server.base(QStringLiteral("/erp/app")).toStdString();
-        r["printData"] = Json::array({dataBlock(name, 100.05)});
-        r["variables"] =
-            Json::array({Json{{"CateGory", "Shop"}, {"Name", "shopname"}, {"Value", "O'Brien"}}});
-        return r;
+        return LabelRequest{.labelId = "items50x30",
+                            .version = "3",
+                            .token = "tok-Secret",
+                            .mode = mode,
+                            .host = m_server.base(QStringLiteral("/erp/app")).toStdString(),
+                            .itemName = name.toStdString(),
+                            .itemPrice = 100.05,
+                            .shopVariable = "shopname",
+                            .shopValue = "O'Brien"}
+            .json();
     }
     static Json execute(const Json& req) { return execute(QString::fromStdString(req.dump())); }
     static Json execute(const QString& text)
@@ -253,21 +123,13 @@ private slots:
         QVERIFY(format.open(QIODevice::ReadOnly));
         m_format = format.readAll();
     }
-    void cleanupTestCase()
-    {
-        TUSystem::OverrideAppPathForTesting(QString());
-        TUApp::SetMessageBoxAnswerer(nullptr);
-    }
+    void cleanupTestCase() { TUSystem::OverrideAppPathForTesting(QString()); }
     void init()
     {
         QFile::remove(iniPath());
         QFile::remove(logPath());
         m_boxes.clear();
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
-            m_boxes << r.text;
-            return r.defaultButton;
-        });
-        m_server.answerFormat(m_format.toStdString(), 1);
+        answerFormat(m_format.toStdString(), 1);
     }
 
     void copies_data()
@@ -411,7 +273,7 @@ private slots:
         const QString loadRecord =
             QStringLiteral("位置：LoadReport:\r\n原因：\r   ") + marker + QStringLiteral("   ");
         QVERIFY2(log.contains(loadRecord), qPrintable(log));
-        QCOMPARE(m_boxes.size(), boxes);
+        QCOMPARE(m_boxes.texts().size(), boxes);
         QVERIFY(modal.seen().isEmpty());
         QVERIFY(!log.contains(QStringLiteral("tok-Secret")));
         QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("KeepMe"));
@@ -428,7 +290,7 @@ private slots:
         COMPARE_JSON(execute(req), failure());
         QVERIFY(timer.elapsed() < 3500);
         QCOMPARE(logPositions(), QStringList({"Plugin通讯", "LoadReport:", "DockPlugin.Execute"}));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
         QCOMPARE(setting("Update", "WebUrl"), QStringLiteral("http://127.0.0.1:1/erp/"));
     }
 
@@ -452,7 +314,7 @@ private slots:
         const auto calls = m_server.calls();
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(QString::fromStdString(calls[0].path), path);
-        QCOMPARE(calls[0].authorization, std::string("tok-Secret"));
+        QCOMPARE(calls[0].get_header_value("Authorization"), std::string("tok-Secret"));
         COMPARE_JSON(Json::parse(calls[0].body),
                      Json::parse(R"({"labelId":"items50x30","plugin":"labelFormatPlugin",)"
                                  R"("pluginData":{"labelId":"items50x30"},"token":"tok-Secret"})"));
@@ -488,7 +350,7 @@ private slots:
         if (!hasQueue(QStringLiteral("PDFFile")))
             QSKIP("CUPS queue PDFFile not installed");
         writeSettings(QStringLiteral("0"), QStringLiteral("PDFFile"));
-        m_server.answerFormat(m_format.toStdString(), "3");
+        answerFormat(m_format.toStdString(), "3");
         const QString marker =
             QStringLiteral("N") + QUuid::createUuid().toString(QUuid::Id128).left(10);
 
@@ -633,7 +495,7 @@ private slots:
         if (!hasQueue(QStringLiteral("PDFFile")))
             QSKIP("CUPS queue PDFFile not installed");
         writeSettings(QStringLiteral("0"), QStringLiteral("Other"));
-        m_server.answerFormat(m_format.toStdString(), 2);
+        answerFormat(m_format.toStdString(), 2);
         const QString marker =
             QStringLiteral("P") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         ModalAnswerer modal({ModalAnswerer::clickButton(QStringLiteral("打印")),
@@ -694,7 +556,7 @@ private slots:
         Json req = request("2");
         if (deadServer)
             req["printSet"] = {{"url", "http://127.0.0.1:1/gone"}};
-        m_server.answerFormat(deadServer ? "" : m_format.toStdString(), 1);
+        answerFormat(deadServer ? "" : m_format.toStdString(), 1);
         ModalAnswerer closeDesigner({}); // mode "2" opens the designer; close it at once
         if (!deadServer)
             COMPARE_JSON(
@@ -710,7 +572,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             m_boxes.clear();
             QVERIFY(plugin.frxDesignerSaveReport(report, false));
-            QCOMPARE(m_boxes, boxes);
+            QCOMPARE(m_boxes.texts(), boxes);
         }
         if (deadServer) {
             QCOMPARE(logPositions(), QStringList({"Plugin通讯", "Plugin通讯"}));
@@ -740,7 +602,7 @@ private slots:
 
     void designModeOpensTheFormatAndSavesToTheServer()
     {
-        m_server.answerFormat(m_format.toStdString(), 1);
+        answerFormat(m_format.toStdString(), 1);
         ModalAnswerer modal({[](QWidget* w) {
             auto* window = qobject_cast<DesignerWindow*>(w);
             QVERIFY(window);
@@ -758,7 +620,7 @@ private slots:
         const QString format =
             QString::fromStdString(sent["pluginData"].value("prnFormat", std::string()));
         QVERIFY(format.contains(QStringLiteral("memName")));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
     }
 
     void saveAs_data()

@@ -7,6 +7,7 @@
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/TfrxDesigner.h"
+#include "tests/support/FakeBusinessServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,60 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <httplib.h>
-
-#include <chrono>
-#include <mutex>
-#include <thread>
-
 using Json = nlohmann::ordered_json;
 
-// A business server on loopback answering every save with the body the test sets.
-class SaveServer
+// The JSON bodies the business server received, oldest first.
+static std::vector<Json> requestsTo(FakeBusinessServer& server)
 {
-public:
-    SaveServer()
-    {
-        m_server.Post("/system/executeplugin",
-                      [this](const httplib::Request& req, httplib::Response& res) {
-                          std::lock_guard lock(m_mutex);
-                          m_bodies.push_back(req.body);
-                          res.set_content(m_answer, "application/json");
-                      });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // Stopping a server that has not started listening leaves its thread running.
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~SaveServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    void answer(const std::string& body)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answer = body;
-    }
-    std::vector<Json> requests()
-    {
-        std::lock_guard lock(m_mutex);
-        std::vector<Json> out;
-        for (const std::string& b : m_bodies)
-            out.push_back(Json::parse(b));
-        return out;
-    }
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::mutex m_mutex;
-    std::string m_answer = R"({"status":200})";
-    std::vector<std::string> m_bodies;
-};
+    std::vector<Json> out;
+    for (const httplib::Request& call : server.calls())
+        out.push_back(Json::parse(call.body));
+    return out;
+}
 
 class TstLabelSave : public QObject
 {
@@ -90,7 +47,7 @@ private slots:
 
 private:
     static void fillReport(TfrxReport& report);
-    TLabelFormatSaver saverFor(const SaveServer& server) const;
+    TLabelFormatSaver saverFor(const FakeBusinessServer& server) const;
 
     QStringList m_boxes;
     QString m_chosenName;
@@ -132,7 +89,7 @@ void TstLabelSave::fillReport(TfrxReport& report)
     report.root().addChild(std::move(page));
 }
 
-TLabelFormatSaver TstLabelSave::saverFor(const SaveServer& server) const
+TLabelFormatSaver TstLabelSave::saverFor(const FakeBusinessServer& server) const
 {
     TLabelFormatSaver saver;
     saver.FWebUrl = server.base();
@@ -167,7 +124,7 @@ void TstLabelSave::formatText()
 
 void TstLabelSave::saveUploads()
 {
-    SaveServer server;
+    FakeBusinessServer server;
     TfrxReport report;
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
@@ -175,7 +132,7 @@ void TstLabelSave::saveUploads()
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
     QCOMPARE(m_chooserCalls, 0);
 
-    const std::vector<Json> requests = server.requests();
+    const std::vector<Json> requests = requestsTo(server);
     QCOMPARE(requests.size(), size_t(1));
     const Json& r = requests[0];
     QStringList keys;
@@ -209,14 +166,14 @@ void TstLabelSave::saveUploads()
 void TstLabelSave::saveTwiceKeepsVersion()
 {
     // A label the server did not hold before: a new report saved under the request's id.
-    SaveServer server;
+    FakeBusinessServer server;
     TfrxReport report;
     TLabelFormatSaver saver = saverFor(server);
     saver.version = QString();
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
     fillReport(report);
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
-    const std::vector<Json> requests = server.requests();
+    const std::vector<Json> requests = requestsTo(server);
     QCOMPARE(requests.size(), size_t(2));
     for (const Json& r : requests) {
         QCOMPARE(r["labelId"].get<std::string>(), std::string("L-17"));
@@ -243,13 +200,13 @@ void TstLabelSave::saveFailureTellsUserButCountsAsSaved()
 {
     QFETCH(std::string, answer);
     QFETCH(QStringList, boxes);
-    SaveServer server;
+    FakeBusinessServer server;
     server.answer(answer);
     TfrxReport report;
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
-    QCOMPARE(server.requests().size(), size_t(1));
+    QCOMPARE(requestsTo(server).size(), size_t(1));
     // The service's own box may word the server's message; the last box is ours.
     QVERIFY(!m_boxes.isEmpty());
     QCOMPARE(m_boxes.last(), boxes.last());
@@ -258,7 +215,7 @@ void TstLabelSave::saveFailureTellsUserButCountsAsSaved()
 
 void TstLabelSave::addressFallsBackToHost()
 {
-    SaveServer server;
+    FakeBusinessServer server;
     TfrxReport report;
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
@@ -266,7 +223,7 @@ void TstLabelSave::addressFallsBackToHost()
     saver.FWebUrl.clear();
     QCOMPARE(saver.SaveAddress(), server.base() + QStringLiteral("/system/executeplugin"));
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
-    QCOMPARE(server.requests().size(), size_t(1));
+    QCOMPARE(requestsTo(server).size(), size_t(1));
     QVERIFY(m_boxes.isEmpty());
 
     // No server at all: the transfer fails, the user sees only the save failure.
@@ -288,7 +245,7 @@ void TstLabelSave::saveAs()
 {
     QFETCH(QString, name);
     QFETCH(bool, saved);
-    SaveServer server;
+    FakeBusinessServer server;
     QTemporaryDir dir;
     m_chosenName = name.isEmpty() ? QString() : dir.filePath(name);
     TfrxReport report;
@@ -297,7 +254,7 @@ void TstLabelSave::saveAs()
     QCOMPARE(saver.frxDesignerSaveReport(&report, true), saved);
     QCOMPARE(m_chooserCalls, 1);
     QCOMPARE(m_chooserFilter, QStringLiteral("报表文件 (*.fr3)"));
-    QVERIFY(server.requests().empty());
+    QVERIFY(requestsTo(server).empty());
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), saved ? QStringList{name} : QStringList{});
     if (saved) {
@@ -321,7 +278,7 @@ void TstLabelSave::saveAsUnwritableFileIsNotSaved()
 
 void TstLabelSave::fromTheDesigner()
 {
-    SaveServer server;
+    FakeBusinessServer server;
     server.answer(R"({"status":500,"message":"busy"})");
     TfrxReport report;
     fillReport(report);
@@ -339,13 +296,13 @@ void TstLabelSave::fromTheDesigner()
     QVERIFY(!window.saveAs());
     QCOMPARE(m_chooserCalls, 1);
     QVERIFY(window.document().isModified());
-    QVERIFY(server.requests().empty());
+    QVERIFY(requestsTo(server).empty());
 
     // Save with a failing server: the user is told, the designer counts it as saved.
     QVERIFY(window.save());
     QVERIFY(!window.document().isModified());
     QCOMPARE(m_boxes.last(), TLabelFormatSaver::SaveFailedText);
-    const std::vector<Json> requests = server.requests();
+    const std::vector<Json> requests = requestsTo(server);
     QCOMPARE(requests.size(), size_t(1));
     TfrxReport uploaded;
     QVERIFY(uploaded.LoadFromText(

@@ -727,7 +727,6 @@ void TstReportDesigner::labelFromScratchPrints()
     QString error;
     QVERIFY2(saved.LoadFromData(report.SaveToData(), &error), qPrintable(error));
     ReportEngine engine(saved);
-    engine.setShowErrors(false);
     QTemporaryDir dir;
     QStringList files;
     QVERIFY2(engine.exportPng(dir.filePath(QStringLiteral("label.png")), 96, &files),

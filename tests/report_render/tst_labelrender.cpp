@@ -1,4 +1,5 @@
 #include "OutputProbe.h"
+#include "tests/support/PdfFileQueue.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -237,11 +238,9 @@ void TestLabelRender::sharedFixturesRender()
 
 void TestLabelRender::printsToANamedPrinter()
 {
-    QProcess lpstat;
-    lpstat.start("lpstat", {"-p", "PDFFile"});
-    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+    if (!PdfFileQueue::isSetUp())
         QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
-    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    const QString spooled = PdfFileQueue::outputPath();
     QFile::remove(spooled);
     const Run run = labelrender({"--report", dataFile("objects.fr3"), "--printer", "PDFFile"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));

@@ -1,12 +1,13 @@
 #include "OutputProbe.h"
 
-#include "common/TUApp.h"
 #include "plugins/label/untLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
-#include "report/render/PageView.h"
-#include "report/render/PreviewWindow.h"
+#include "report/print/PageView.h"
+#include "report/print/PreviewWindow.h"
+#include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
+#include "tests/support/PdfFileQueue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,7 +124,6 @@ void TestReportLayout::bandsFlowOverPages()
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile("bands.fr3"), &error), qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("bands.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), 2);
@@ -148,7 +148,6 @@ void TestReportLayout::bandsFlowOverPages()
     TfrxReport reprinting;
     QVERIFY2(reprinting.LoadFromText(text, &error), qPrintable(error));
     ReportEngine again(reprinting);
-    again.setShowErrors(false);
     const QString pdf2 = m_dir.filePath("bands-reprint.pdf");
     QVERIFY2(again.exportPdf(pdf2), qPrintable(again.errorString()));
     verifyInOrder(pageText(pdf2, 2), {"HEADER-P2", "COLUMNS-HEAD", "ROW-3"});
@@ -181,7 +180,6 @@ void TestReportLayout::detailBandFollowsEachMasterRecord()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("detail.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     const QString text = pageText(pdf, 1);
@@ -216,7 +214,6 @@ void TestReportLayout::columns()
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile(format), &error), qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath(format + ".pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), pages);
@@ -325,7 +322,6 @@ void TestReportLayout::groups()
     QVERIFY2(bindRequest(report, format, dataFile("groups.json"), &bound, &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath(QString("groups-%1.pdf").arg(QTest::currentDataTag()));
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
@@ -359,7 +355,6 @@ void TestReportLayout::badGroupConditionStopsPreparation()
     QVERIFY2(bindRequest(report, format, dataFile("groups.json"), &bound, &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("groups-bad.pdf");
     QVERIFY(!engine.exportPdf(pdf));
     QVERIFY2(engine.errorString().contains("SubHead") &&
@@ -392,7 +387,6 @@ void TestReportLayout::groupsOfADetailBandRestartWithEachMaster()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("detail-groups.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
@@ -411,7 +405,6 @@ void TestReportLayout::masterBandPrintsOnePagePerRecord()
                          &bound, &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("master.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), 3);
@@ -461,7 +454,6 @@ void TestReportLayout::perExpressionFormats()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("formats.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     const QString text = pageText(pdf, 1);
@@ -474,7 +466,6 @@ void TestReportLayout::objectsOnThePage()
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile("objects.fr3"), &error), qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
 
     const QString pdf = m_dir.filePath("objects.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
@@ -517,21 +508,18 @@ void TestReportLayout::failingExpressionStopsPreparation()
     TfrxReport report;
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile("bad_expression.fr3"), &error), qPrintable(error));
-    QStringList shown;
-    TUApp::SetMessageBoxAnswerer([&shown](const MessageBoxRequest& box) {
-        shown << box.text;
-        return box.defaultButton;
-    });
+    QList<QStringList> told;
     ReportEngine engine(report);
+    engine.setErrorHandler([&told](const QStringList& errors) { told << errors; });
     QVERIFY(!engine.PrepareReport());
-    TUApp::SetMessageBoxAnswerer({});
     QVERIFY(engine.preparedPages().empty());
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().contains("BadMemo") && shown.first().contains("NoSuchFunction"),
-             qPrintable(shown.first()));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first(), engine.errors());
     QCOMPARE(engine.errors().size(), 1);
+    QVERIFY2(engine.errors().first().contains("BadMemo") &&
+                 engine.errors().first().contains("NoSuchFunction"),
+             qPrintable(engine.errors().first()));
 
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("bad.pdf");
     QVERIFY(!engine.exportPdf(pdf));
     QVERIFY(!QFile::exists(pdf));
@@ -558,7 +546,6 @@ void TestReportLayout::userFunctionsAnswerThroughTheReport()
         return QVariant(params.value(0).toInt() * 2);
     };
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("functions.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QVERIFY2(pageText(pdf, 1).contains("Twice 42 yes"), qPrintable(pageText(pdf, 1)));
@@ -580,7 +567,6 @@ void TestReportLayout::undrawnObjectsAreReportedOnce()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("rich.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     QCOMPARE(engine.warnings().size(), 1);
@@ -612,7 +598,6 @@ void TestReportLayout::textFeatures()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("text.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     const QString text = pageText(pdf, 1);
@@ -655,7 +640,6 @@ void TestReportLayout::framesFillsAndShadows()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString png = m_dir.filePath("fills.png");
     QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
     const QImage image(png);
@@ -700,7 +684,6 @@ void TestReportLayout::arrowsClippingAndAutoWidth()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString png = m_dir.filePath("arrows.png");
     QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
     const QImage image(png);
@@ -725,19 +708,16 @@ void TestReportLayout::unknownPrinterFailsWithoutPrinting()
     bool called = false;
     report.OnPrintReport = [&called](const QString&) { called = true; };
     ReportEngine engine(report);
-    engine.setShowErrors(false);
-    QVERIFY(!engine.Print());
+    QVERIFY(!ReportPrinter(engine).Print());
     QVERIFY2(engine.errorString().contains("NoSuchPrinter-4711"), qPrintable(engine.errorString()));
     QVERIFY(!called);
 }
 
 void TestReportLayout::printsThroughCups()
 {
-    QProcess lpstat;
-    lpstat.start("lpstat", {"-p", "PDFFile"});
-    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+    if (!PdfFileQueue::isSetUp())
         QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
-    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    const QString spooled = PdfFileQueue::outputPath();
     QFile::remove(spooled);
 
     TfrxReport report;
@@ -752,10 +732,9 @@ void TestReportLayout::printsThroughCups()
     QString printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn = printer; };
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     // Prepared first, as the label plug-in does; the other print tests stream.
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    QVERIFY2(engine.Print(), qPrintable(engine.errorString()));
+    QVERIFY2(ReportPrinter(engine).Print(), qPrintable(engine.errorString()));
     QCOMPARE(printedOn, QString("PDFFile"));
 
     // The job is done when the queue is empty and the file: device has written the PDF.
@@ -778,9 +757,7 @@ void TestReportLayout::printsThroughCups()
 
 void TestReportLayout::printDialogIsAnswered()
 {
-    QProcess lpstat;
-    lpstat.start("lpstat", {"-p", "PDFFile"});
-    if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
+    if (!PdfFileQueue::isSetUp())
         QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
     TfrxReport report;
     QString error;
@@ -790,7 +767,6 @@ void TestReportLayout::printDialogIsAnswered()
     QStringList printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn << printer; };
     ReportEngine engine(report);
-    engine.setShowErrors(false);
 
     auto answerDialog = [](bool accept) {
         QTimer::singleShot(0, [accept] {
@@ -805,14 +781,14 @@ void TestReportLayout::printDialogIsAnswered()
     };
     // Cancelling the dialog prints nothing and is no error.
     answerDialog(false);
-    QVERIFY(!engine.Print());
+    QVERIFY(!ReportPrinter(engine).Print());
     QVERIFY(engine.errorString().isEmpty());
     QVERIFY(printedOn.isEmpty());
 
-    const QString spooled = "/var/spool/ferrovane-print/out.pdf";
+    const QString spooled = PdfFileQueue::outputPath();
     QFile::remove(spooled);
     answerDialog(true);
-    QVERIFY2(engine.Print(), qPrintable(engine.errorString()));
+    QVERIFY2(ReportPrinter(engine).Print(), qPrintable(engine.errorString()));
     QCOMPARE(printedOn, QStringList{"PDFFile"});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(spooled).size() > 0 &&
                                  pageText(spooled, 1).simplified().startsWith("C1 C2 C3"),
@@ -825,7 +801,6 @@ void TestReportLayout::previewShowsPreparedPages()
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile("bands.fr3"), &error), qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
 
     QString label;
     bool drewSomething = false;
@@ -850,7 +825,7 @@ void TestReportLayout::previewShowsPreparedPages()
         }
         preview->accept();
     });
-    QVERIFY(engine.ShowReport());
+    QVERIFY(ReportPrinter(engine).ShowReport());
     QCOMPARE(engine.preparedPages().size(), size_t(2));
     QCOMPARE(label, QStringLiteral("第 2 / 2 页"));
     QVERIFY(drewSomething);

@@ -131,7 +131,6 @@ void TestReportLimits::budget()
     QString reason;
     QVERIFY2(report.LoadFromData(fr3, &reason), qPrintable(reason));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     engine.setLimits(limits);
     const bool ok = engine.PrepareReport();
     if (error.isEmpty()) {
@@ -177,7 +176,6 @@ void TestReportLimits::longMemoIsPrepared()
     PreparationLimits endless;
     endless.maxPrepareSeconds = 600;
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     engine.setLimits(endless);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString().left(400)));
     QCOMPARE(objectCount(engine), size_t(1));

@@ -4,11 +4,19 @@ MessageBoxRecorder::MessageBoxRecorder()
 {
     TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
         m_boxes.append(request);
-        return request.defaultButton;
+        return m_answer ? m_answer : request.defaultButton;
     });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder()
 {
     TUApp::SetMessageBoxAnswerer(nullptr);
+}
+
+QStringList MessageBoxRecorder::texts() const
+{
+    QStringList out;
+    for (const MessageBoxRequest& box : m_boxes)
+        out << box.text;
+    return out;
 }

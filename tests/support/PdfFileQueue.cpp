@@ -17,6 +17,14 @@ QString outputOf(const QString& program, const QStringList& arguments)
 
 } // namespace
 
+bool isSetUp()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), QStringLiteral("PDFFile")});
+    return lpstat.waitForFinished(10000) && lpstat.exitStatus() == QProcess::NormalExit &&
+           lpstat.exitCode() == 0;
+}
+
 QString outputPath()
 {
     return QStringLiteral("/var/spool/ferrovane-print/out.pdf");

@@ -6,6 +6,9 @@
 // writes every job over one PDF file.
 namespace PdfFileQueue {
 
+// True when CUPS knows the queue (lpstat -p PDFFile); print tests skip without it.
+bool isSetUp();
+
 // Where the queue writes.
 QString outputPath();
 

@@ -3,6 +3,7 @@
 #include "plugins/label/untLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
+#include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
 #include <QFile>
@@ -138,7 +139,6 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& err)
     }
 
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     auto engineFailure = [&] {
         QStringList reasons = engine.errors();
         if (reasons.isEmpty())
@@ -163,7 +163,7 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& err)
         report.setPrinterName(useDefault ? QString() : options.printer);
         report.setCopies(options.copies);
         report.setShowDialog(false);
-        if (!engine.Print())
+        if (!ReportPrinter(engine).Print())
             return engineFailure();
     }
     return Ok;

@@ -1,4 +1,4 @@
-#include "report/render/PageView.h"
+#include "report/print/PageView.h"
 
 #include "report/render/PageGeometry.h"
 #include "report/render/PagePainter.h"

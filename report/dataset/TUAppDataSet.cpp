@@ -1,4 +1,4 @@
-#include "common/dataset/TUAppDataSet.h"
+#include "report/dataset/TUAppDataSet.h"
 
 #include "common/TUApp.h"
 #include "common/ZlibStream.h"

@@ -1,6 +1,6 @@
-#include "report/render/PreviewWindow.h"
+#include "report/print/PreviewWindow.h"
 
-#include "report/render/PageView.h"
+#include "report/print/PageView.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

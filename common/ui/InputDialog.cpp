@@ -1,4 +1,4 @@
-#include "common/InputDialog.h"
+#include "common/ui/InputDialog.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "report/render/PrinterPageSink.h"
+#include "report/print/PrinterPageSink.h"
 
 #include "report/render/PageGeometry.h"
 #include "report/render/PagePainter.h"

@@ -1,0 +1,108 @@
+#include "report/print/ReportPrinter.h"
+
+#include "report/core/TfrxReport.h"
+#include "report/print/PreviewWindow.h"
+#include "report/print/PrinterPageSink.h"
+#include "report/render/PdfPageSink.h"
+#include "report/render/ReportEngine.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+ReportPrinter::ReportPrinter(ReportEngine& engine, QWidget* parent)
+    : m_engine(engine), m_parent(parent)
+{
+}
+
+bool ReportPrinter::Print()
+{
+    if (m_engine.isPrepared())
+        return printPages(m_engine.preparedPages());
+    // Nothing prepared: lay the report out straight into the printer, page by page.
+    return printWith([this](PageSink& sink) { return m_engine.layout(sink); });
+}
+
+bool ReportPrinter::printPages(const std::vector<PreparedPage>& pages)
+{
+    m_engine.clearError();
+    if (pages.empty())
+        return m_engine.failed(QStringLiteral("the report has no pages to print"));
+    return printWith([this, &pages](PageSink& sink) {
+        QString reason;
+        for (const PreparedPage& page : pages) {
+            if (!sink.addPage(page, &reason))
+                return m_engine.failed(reason);
+        }
+        return true;
+    });
+}
+
+bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
+{
+    TfrxReport& report = m_engine.report();
+    QPrinter printer(QPrinter::HighResolution);
+    QString name = report.printerName();
+    if (name.isEmpty() || TfrxReport::isDefaultPrinterName(name))
+        name = QPrinterInfo::defaultPrinterName();
+    const bool known = !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
+    if (!known && !report.showDialog()) {
+        return m_engine.failed(name.isEmpty()
+                                   ? QStringLiteral("no printer is installed")
+                                   : QStringLiteral("printer \"%1\" is not installed").arg(name));
+    }
+    if (known)
+        printer.setPrinterName(name);
+    printer.setCopyCount(qMax(1, report.copies()));
+    printer.setDocName(report.root().prop(QStringLiteral("ReportOptions.Name"),
+                                          QStringLiteral("Ferrovane label")));
+    if (report.showDialog()) {
+        QPrintDialog dialog(&printer, m_parent);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        if (dialog.exec() != QDialog::Accepted)
+            return false; // the user cancelled: no error to show
+    }
+
+    PrinterPageSink sink(printer);
+    if (!feed(sink)) {
+        sink.abort();
+        return false;
+    }
+    QString reason;
+    if (!sink.finish(&reason))
+        return m_engine.failed(reason);
+
+    // The print options now name the printer the job went to, as the after-print event
+    // expects.
+    report.setPrinterName(printer.printerName());
+    if (report.OnPrintReport)
+        report.OnPrintReport(printer.printerName());
+    return true;
+}
+
+bool ReportPrinter::ShowReport(bool clearLastReport)
+{
+    if (!m_engine.PrepareReport(clearLastReport))
+        return false;
+    return ShowPreparedReport();
+}
+
+bool ReportPrinter::ShowPreparedReport()
+{
+    const std::vector<PreparedPage>& pages = m_engine.preparedPages();
+    PreviewWindow window(pages, m_parent);
+    window.setPrintHandler([this, &pages] { return printPages(pages); });
+    window.setExportHandler([this, &pages](const QString& path) {
+        PdfPageSink sink(path);
+        QString reason;
+        for (const PreparedPage& page : pages) {
+            if (!sink.addPage(page, &reason)) {
+                sink.abort();
+                return m_engine.failed(reason);
+            }
+        }
+        return sink.finish(&reason) || m_engine.failed(reason);
+    });
+    window.exec();
+    return true;
+}
