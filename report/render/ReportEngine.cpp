@@ -13,6 +13,7 @@
 #include "report/render/PrinterPageSink.h"
 #include "report/render/ReportPreparer.h"
 #include "report/render/ReportScriptContext.h"
+#include "report/render/ReportScriptRuntime.h"
 #include "report/script/ScriptEngine.h"
 
 #include <QPrintDialog>
@@ -80,7 +81,11 @@ bool ReportEngine::layout(PageSink& sink)
     if (needsTotalPages()) {
         // TotalPages# is known only after a whole layout: count first, then draw.
         CountingPageSink counter;
+        ReportScriptRuntime script(m_report, engine, context);
+        if (!script.load(&reason))
+            return failed(reason);
         ReportPreparer pass(m_report, engine, context);
+        pass.setScript(&script);
         if (!pass.run(counter, &reason)) {
             m_errors = engine.errors();
             return failed(reason);
@@ -88,7 +93,13 @@ bool ReportEngine::layout(PageSink& sink)
         context.setTotalPages(counter.pageCount());
         engine.clearErrors();
     }
+    ReportScriptRuntime script(m_report, engine, context);
+    if (!script.load(&reason)) {
+        sink.abort();
+        return failed(reason);
+    }
     ReportPreparer preparer(m_report, engine, context);
+    preparer.setScript(&script);
     const bool ok = preparer.run(sink, &reason);
     m_warnings = preparer.warnings();
     if (!ok) {
