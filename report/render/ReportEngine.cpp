@@ -36,6 +36,9 @@ bool ReportEngine::failed(const QString& reason)
 
 bool ReportEngine::needsTotalPages() const
 {
+    // A script may write texts with TotalPages# into objects.
+    if (m_report.scriptText().contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+        return true;
     for (const TfrxView* view : m_report.allViews()) {
         QString text;
         if (const auto* memo = dynamic_cast<const TfrxMemoView*>(view))

@@ -344,6 +344,8 @@ std::vector<ScriptProgramParser::StatementPtr> ScriptProgramParser::statementLis
     for (;;) {
         if (isWord(end1) || (end2 && isWord(end2)))
             return list;
+        if (m_token.type == ScriptLexer::Type::End)
+            expected(QStringLiteral("'%1'").arg(QLatin1String(end1)));
         list.push_back(statement());
         if (isSymbol(";")) {
             advance();
