@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Labels per second and peak memory of labelrender for a 1,000-record label to PDF, next to
+# Labels per second and peak memory of labelrender for a 1,000-record label to PDF (also with
+# a script that sets two properties per record), next to
 # glabels-3-batch rendering the same label (text in a frame, Code 128) from CSV, and the peak
 # memory of labelrender for 10,000 records. Run by hand:
 #   bench/report/run.sh [path/to/labelrender]
@@ -14,7 +15,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-cp "$here/label.fr3" "$here/label.glabels" "$work/"
+cp "$here/label.fr3" "$here/label-script.fr3" "$here/label.glabels" "$work/"
 cd "$work"
 
 # measure <label> <records> <command...>: best wall time of $runs runs and its peak RSS.
@@ -41,6 +42,8 @@ measure() {
 "$here/make-data.sh" 1000 .
 measure "labelrender (PDF)" 1000 "$labelrender" --report label.fr3 --request request-1000.json --out out.pdf
 echo "  pages: $(pdfinfo out.pdf | awk '/^Pages:/ { print $2 }')"
+# The same label with a band handler that sets two properties per record.
+measure "labelrender + script (PDF)" 1000 "$labelrender" --report label-script.fr3 --request request-1000.json --out out-script.pdf
 if command -v glabels-3-batch > /dev/null; then
   measure "glabels-3-batch (PDF)" 1000 glabels-3-batch -i data.csv -o gl.pdf label.glabels
   echo "  pages: $(pdfinfo gl.pdf | awk '/^Pages:/ { print $2 }')"

@@ -10,6 +10,7 @@
 #include "report/render/PngPageSink.h"
 #include "report/render/ReportPreparer.h"
 #include "report/render/ReportScriptContext.h"
+#include "report/render/ReportScriptRuntime.h"
 #include "report/script/ScriptEngine.h"
 
 ReportEngine::ReportEngine(TfrxReport& report) : m_report(report) {}
@@ -28,6 +29,9 @@ bool ReportEngine::failed(const QString& reason)
 
 bool ReportEngine::needsTotalPages() const
 {
+    // A script may write texts with TotalPages# into objects.
+    if (m_report.scriptText().contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+        return true;
     for (const TfrxView* view : m_report.allViews()) {
         QString text;
         if (const auto* memo = dynamic_cast<const TfrxMemoView*>(view))
@@ -76,8 +80,12 @@ bool ReportEngine::layout(PageSink& sink)
     if (needsTotalPages()) {
         // TotalPages# is known only after a whole layout: count first, then draw.
         CountingPageSink counter;
+        ReportScriptRuntime script(m_report, engine, context);
+        if (!script.load(&reason))
+            return failed(reason);
         ReportPreparer pass(m_report, engine, context);
         pass.setBudget(budget);
+        pass.setScript(&script);
         if (!pass.run(counter, &reason)) {
             m_errors = engine.errors();
             return failed(reason);
@@ -85,8 +93,14 @@ bool ReportEngine::layout(PageSink& sink)
         context.setTotalPages(counter.pageCount());
         engine.clearErrors();
     }
+    ReportScriptRuntime script(m_report, engine, context);
+    if (!script.load(&reason)) {
+        sink.abort();
+        return failed(reason);
+    }
     ReportPreparer preparer(m_report, engine, context);
     preparer.setBudget(budget);
+    preparer.setScript(&script);
     const bool ok = preparer.run(sink, &reason);
     m_warnings = preparer.warnings();
     if (!ok) {

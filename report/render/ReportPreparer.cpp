@@ -7,6 +7,7 @@
 #include "report/core/TfrxReportPage.h"
 #include "report/render/PageSink.h"
 #include "report/render/ReportScriptContext.h"
+#include "report/render/ReportScriptRuntime.h"
 #include "report/script/ScriptEngine.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ ReportPreparer::~ReportPreparer() = default;
 
 QStringList ReportPreparer::warnings() const
 {
-    return m_warnings + m_objects.warnings();
+    return m_warnings + m_objects.warnings() + (m_script ? m_script->warnings() : QStringList());
 }
 
 void ReportPreparer::warnOnce(const QString& text)
@@ -87,8 +88,16 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
     m_sink = &sink;
     m_error.clear();
     m_pageNumber = 0;
-    bool ok = true;
+    connectScript();
+    QString reason;
+    bool ok = !m_script || m_script->start(&reason) || fail(reason);
     for (const TfrxReportPage* page : m_report.pages()) {
+        if (!ok || scriptStopped())
+            break;
+        if (m_script && !scriptEvent(*page, int(ReportScriptRuntime::Event::BeforePrint))) {
+            ok = false;
+            break;
+        }
         if (!page->visible())
             continue;
         if (!layoutReportPage(*page)) {
@@ -96,6 +105,8 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
             break;
         }
     }
+    if (ok && m_script && !m_script->stop(&reason))
+        ok = fail(reason);
     m_sink = nullptr;
     if (!ok && error)
         *error = m_error;
@@ -297,6 +308,8 @@ bool ReportPreparer::openPage()
 
 bool ReportPreparer::outputColumnHeader()
 {
+    if (m_columnHeader && !scriptBeforeBand(*m_columnHeader))
+        return false;
     if (m_columnHeader && m_columnHeader->visible()) {
         const double height = bandHeight(*m_columnHeader);
         if (height < 0 || !placeBand(*m_columnHeader, columnX(), m_y))
@@ -310,6 +323,8 @@ bool ReportPreparer::outputColumnHeader()
 
 bool ReportPreparer::outputColumnFooter()
 {
+    if (m_columnFooter && !scriptBeforeBand(*m_columnFooter))
+        return false;
     if (!m_columnFooter || !m_columnFooter->visible())
         return true;
     const double height = bandHeight(*m_columnFooter);
@@ -348,6 +363,8 @@ bool ReportPreparer::closePage(bool lastPage)
     if (!outputColumnFooter())
         return false;
     const bool endless = m_page->endlessHeight();
+    if (m_pageFooter && !scriptBeforeBand(*m_pageFooter))
+        return false;
     const bool footerWanted = m_pageFooter && m_pageFooter->visible() &&
                               (!lastPage || m_pageFooter->printOnLastPage()) &&
                               (!m_firstPageOfReportPage || m_pageFooter->printOnFirstPage());
@@ -409,7 +426,7 @@ bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y)
         if (!m_objects.prepare(*view, origin, &m_current.objects, &reason))
             return fail(reason);
     }
-    return true;
+    return scriptAfterBand(band);
 }
 
 bool ReportPreparer::outputFixedBand(const TfrxBand* band)
@@ -417,6 +434,8 @@ bool ReportPreparer::outputFixedBand(const TfrxBand* band)
     // Title and page header: at the top, full width, never moved to another page.
     std::vector<const TfrxBand*> chain;
     for (; band; band = nextChild(*band, &chain)) {
+        if (!scriptBeforeBand(*band))
+            return false;
         if (!band->visible())
             continue;
         const double height = bandHeight(*band);
@@ -431,6 +450,8 @@ bool ReportPreparer::outputBand(const TfrxBand* band)
 {
     std::vector<const TfrxBand*> chain;
     for (; band; band = nextChild(*band, &chain)) {
+        if (!scriptBeforeBand(*band))
+            return false;
         if (!band->visible()) {
             if (!band->printChildIfInvisible())
                 return true;
@@ -465,6 +486,8 @@ int ReportPreparer::recordCount(const TfrxBand& band, TfrxDBDataset** dataSet)
 bool ReportPreparer::outputRecordInColumns(const TfrxBand& band, int column, bool rowEnds)
 {
     const int columns = band.columns();
+    if (!scriptBeforeBand(band))
+        return false;
     const double width = band.columnWidth() > 0 ? band.columnWidth() : band.width() / columns;
     const double height = bandHeight(band);
     if (height < 0)
@@ -617,7 +640,7 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     };
     int rowIndex = 0; // place in the row of band columns
     for (int i = 0; i < count; ++i) {
-        if (dataSet && dataSet->Eof())
+        if ((dataSet && dataSet->Eof()) || scriptStopped())
             break;
         m_context.setLine(i + 1);
         // A record's new page comes before the group headers it starts, so they stay with it.
@@ -657,4 +680,76 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     if (reprint)
         m_reprint.pop_back();
     return outputBand(plan.footer);
+}
+
+void ReportPreparer::connectScript()
+{
+    if (!m_script || !m_script->active())
+        return;
+    ReportScriptRuntime::Layout layout;
+    layout.pageWidth = [this] { return m_width; };
+    layout.pageHeight = [this] { return m_height; };
+    layout.curX = [this] { return columnX(); };
+    layout.curY = [this] { return m_y; };
+    layout.setCurX = [](double) {}; // columns place bands; nothing to move
+    layout.setCurY = [this](double y) { m_y = qBound(0.0, y, m_height); };
+    layout.freeSpace = [this] { return qMax(0.0, bottomLimit() - m_y); };
+    layout.newPage = [this](QString* error) {
+        const bool ok = m_pageOpen && closePage(false) && openPage();
+        if (!ok && error)
+            *error = m_error.isEmpty() ? QStringLiteral("no page is open") : m_error;
+        return ok;
+    };
+    layout.newColumn = [this](QString* error) {
+        const bool ok = m_pageOpen && nextColumnOrPage();
+        if (!ok && error)
+            *error = m_error.isEmpty() ? QStringLiteral("no page is open") : m_error;
+        return ok;
+    };
+    layout.showBand = [this](TfrxBand* band, QString* error) {
+        const bool ok = m_pageOpen && outputBand(band);
+        if (!ok && error)
+            *error = m_error.isEmpty() ? QStringLiteral("no page is open") : m_error;
+        return ok;
+    };
+    m_script->setLayout(std::move(layout));
+}
+
+bool ReportPreparer::scriptEvent(const TfrxComponent& component, int event)
+{
+    QString reason;
+    if (!m_script->fire(component, ReportScriptRuntime::Event(event), &reason))
+        return fail(reason);
+    return true;
+}
+
+bool ReportPreparer::scriptBeforeBand(const TfrxBand& band)
+{
+    if (!m_script || !m_script->active())
+        return true;
+    using Event = ReportScriptRuntime::Event;
+    if (!scriptEvent(band, int(Event::BeforePrint)) || !scriptEvent(band, int(Event::AfterData)))
+        return false;
+    for (const TfrxView* view : band.objects()) {
+        if (!scriptEvent(*view, int(Event::BeforePrint)) ||
+            !scriptEvent(*view, int(Event::AfterData)))
+            return false;
+    }
+    return true;
+}
+
+bool ReportPreparer::scriptAfterBand(const TfrxBand& band)
+{
+    if (!m_script || !m_script->active())
+        return true;
+    for (const TfrxView* view : band.objects()) {
+        if (!scriptEvent(*view, int(ReportScriptRuntime::Event::AfterPrint)))
+            return false;
+    }
+    return scriptEvent(band, int(ReportScriptRuntime::Event::AfterPrint));
+}
+
+bool ReportPreparer::scriptStopped() const
+{
+    return m_script && m_script->stopRequested();
 }

@@ -14,6 +14,8 @@
 
 class PageSink;
 class ReportScriptContext;
+class ReportScriptRuntime;
+class TfrxComponent;
 class ScriptEngine;
 class TfrxBand;
 class TfrxDBDataset;
@@ -42,6 +44,9 @@ public:
 
     // Objects and bands that were skipped, one line per kind.
     QStringList warnings() const;
+
+    // The report's script, run at its events during the pass (not owned; may be null).
+    void setScript(ReportScriptRuntime* script) { m_script = script; }
 
 private:
     // A group header above a data band and the group footer below it that closes it.
@@ -88,12 +93,19 @@ private:
     double columnX() const;
     bool fail(const QString& reason);
     void warnOnce(const QString& text);
+    // Script events: the band's and its objects' handlers around its printing.
+    void connectScript();
+    bool scriptEvent(const TfrxComponent& component, int event);
+    bool scriptBeforeBand(const TfrxBand& band);
+    bool scriptAfterBand(const TfrxBand& band);
+    bool scriptStopped() const;
 
     const TfrxReport& m_report;
     ScriptEngine& m_engine;
     ReportScriptContext& m_context;
     ObjectPreparer m_objects;
     PreparationBudget m_budget;
+    ReportScriptRuntime* m_script = nullptr;
     PageSink* m_sink = nullptr;
     QString m_error;
     QStringList m_warnings;

@@ -17,6 +17,13 @@ bool ReportScriptContext::fieldValue(const QString& source, const QString& field
 
 bool ReportScriptContext::variableExpression(const QString& name, QString* expression)
 {
+    if (!m_overrides.isEmpty()) {
+        const auto it = m_overrides.constFind(name.toLower());
+        if (it != m_overrides.constEnd()) {
+            *expression = it.value().trimmed().isEmpty() ? QStringLiteral("''") : it.value();
+            return true;
+        }
+    }
     const TfrxVariables& variables = m_report.Variables();
     const int index = variables.IndexOf(name);
     if (index < 0 || TfrxVariables::IsCategory(variables.Items(index).name))

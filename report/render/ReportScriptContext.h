@@ -2,6 +2,8 @@
 
 #include "report/script/IScriptContext.h"
 
+#include <QHash>
+
 class TfrxReport;
 
 // What expressions read while a report is laid out: the current record of each data
@@ -20,9 +22,17 @@ public:
     void setLine(int line) { m_line = line; }
     int page() const { return m_page; }
 
+    // Variables a script set (Set, Report.Variables): their expressions before the report's.
+    void setVariableOverride(const QString& name, const QString& expression)
+    {
+        m_overrides.insert(name.toLower(), expression);
+    }
+    void clearVariableOverrides() { m_overrides.clear(); }
+
 private:
     const TfrxReport& m_report;
     int m_page = 1;
     int m_totalPages = 0;
     int m_line = 0;
+    QHash<QString, QString> m_overrides;
 };

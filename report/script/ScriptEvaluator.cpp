@@ -1,5 +1,6 @@
 #include "report/script/ScriptEvaluator.h"
 
+#include "report/script/IScriptScope.h"
 #include "report/script/ScriptEngine.h"
 #include "report/script/ScriptError.h"
 #include "report/script/ScriptFunctions.h"
@@ -63,12 +64,35 @@ ScriptValue ScriptEvaluator::evaluateNode(const ScriptNode& node)
         return r;
     }
     case ScriptNode::Kind::List:
-        // [expr] inside an expression groups like parentheses ("[[Page] + 1]").
-        if (node.children.size() == 1)
-            return evaluate(*node.children.at(0));
-        raise(node, QStringLiteral("a list [...] is only allowed as an argument of Format"));
+        return list(node);
+    case ScriptNode::Kind::Member:
+    case ScriptNode::Kind::Method:
+    case ScriptNode::Kind::Index:
+        if (!m_scope)
+            raise(node, QStringLiteral("objects are only reachable from scripts"));
+        return m_scope->access(node, *this);
     }
     raise(node, QStringLiteral("unknown expression element"));
+}
+
+ScriptValue ScriptEvaluator::list(const ScriptNode& node)
+{
+    // [expr] inside an expression groups like parentheses ("[[Page] + 1]").
+    if (node.children.size() == 1)
+        return evaluate(*node.children.at(0));
+    if (!m_scope)
+        raise(node, QStringLiteral("a list [...] is only allowed as an argument of Format"));
+    // A script's set of flags ([fsBold, fsItalic]): the flags' bits joined.
+    qint64 bits = 0;
+    for (const auto& child : node.children) {
+        const ScriptValue v = evaluate(*child);
+        bool ok = false;
+        const qint64 n = v.type() == ScriptValue::Type::Integer ? v.toInteger(&ok) : 0;
+        if (!ok)
+            raise(*child, QStringLiteral("a set holds flags, not '%1'").arg(v.toString()));
+        bits |= n;
+    }
+    return ScriptValue::fromInteger(bits);
 }
 
 ScriptValue ScriptEvaluator::field(const ScriptNode& node)
@@ -111,6 +135,9 @@ ScriptValue ScriptEvaluator::variable(const ScriptNode& node)
             return ScriptValue::fromBoolean(false);
         if (lower == QLatin1String("null") || lower == QLatin1String("nil"))
             return ScriptValue();
+        ScriptValue value;
+        if (m_scope && m_scope->identifier(node, &value))
+            return value;
     }
     IScriptContext* context = m_engine.context();
     QString expression;
@@ -159,17 +186,19 @@ ScriptValue ScriptEvaluator::variableValue(const ScriptNode& node, const QString
     }
 }
 
-QList<ScriptValue> ScriptEvaluator::arguments(const ScriptNode& node)
+QList<ScriptValue> ScriptEvaluator::arguments(const ScriptNode& node, int from)
 {
     QList<ScriptValue> args;
-    for (const auto& child : node.children)
-        args << evaluate(*child);
+    for (size_t i = size_t(from); i < node.children.size(); ++i)
+        args << evaluate(*node.children[i]);
     return args;
 }
 
 ScriptValue ScriptEvaluator::call(const ScriptNode& node)
 {
     const QString& name = node.name;
+    if (ScriptValue value; m_scope && m_scope->call(node, *this, &value))
+        return value;
     if (m_engine.userFunctions().find(name))
         return callUser(node, arguments(node));
     if (name.compare(QLatin1String("IIF"), Qt::CaseInsensitive) == 0) {

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class IScriptScope;
 class ScriptEngine;
 
 // Walks one parsed expression against the engine's context, functions and settings.
@@ -13,9 +14,15 @@ class ScriptEngine;
 class ScriptEvaluator
 {
 public:
-    explicit ScriptEvaluator(ScriptEngine& engine) : m_engine(engine) {}
+    // A script's scope (may be null) adds its names before the evaluator's own.
+    explicit ScriptEvaluator(ScriptEngine& engine, IScriptScope* scope = nullptr)
+        : m_engine(engine), m_scope(scope)
+    {
+    }
 
     ScriptValue evaluate(const ScriptNode& node);
+    // The values of node's children, in order.
+    QList<ScriptValue> arguments(const ScriptNode& node, int from = 0);
 
     // Nodes in evaluation at once, across variables referring to variables.
     static constexpr int MaxDepth = 5000;
@@ -29,9 +36,10 @@ private:
     ScriptValue variableValue(const ScriptNode& node, const QString& name,
                               const QString& expression);
     bool systemValue(const QString& name, ScriptValue* value);
-    QList<ScriptValue> arguments(const ScriptNode& node);
+    ScriptValue list(const ScriptNode& node);
 
     ScriptEngine& m_engine;
+    IScriptScope* m_scope = nullptr;
     int m_depth = 0;
     QStringList m_variables; // lower-case names of the variables being evaluated
 };

@@ -27,6 +27,12 @@ void ScriptLexer::skipSpace()
         } else if (c == QLatin1Char('/') && m_text.mid(m_pos, 2) == QLatin1String("//")) {
             const int end = m_text.indexOf(QLatin1Char('\n'), m_pos);
             m_pos = end < 0 ? m_text.size() : end + 1;
+        } else if (c == QLatin1Char('(') && m_pos + 1 < m_text.size() &&
+                   m_text.at(m_pos + 1) == QLatin1Char('*')) {
+            const int end = m_text.indexOf(QLatin1String("*)"), m_pos + 2);
+            if (end < 0)
+                throw ScriptError{m_pos, QStringLiteral("comment is not closed")};
+            m_pos = end + 2;
         } else if (c == QLatin1Char('{')) {
             const int end = m_text.indexOf(QLatin1Char('}'), m_pos);
             if (end < 0)
@@ -73,7 +79,7 @@ ScriptLexer::Token ScriptLexer::next()
         }
         return t;
     }
-    static const QStringList twoChar = {"<>", "<=", ">="};
+    static const QStringList twoChar = {"<>", "<=", ">=", ":=", ".."};
     const QString two = m_text.mid(m_pos, 2);
     t.type = Type::Symbol;
     if (twoChar.contains(two)) {
@@ -81,7 +87,7 @@ ScriptLexer::Token ScriptLexer::next()
         m_pos += 2;
         return t;
     }
-    static const QString single = QStringLiteral("+-*/=<>()[],.");
+    static const QString single = QStringLiteral("+-*/=<>()[],.;:");
     if (single.contains(c)) {
         t.text = c;
         ++m_pos;

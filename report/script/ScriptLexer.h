@@ -6,7 +6,8 @@
 
 // Splits an expression into tokens: numbers (12, 1.5e3, $FF), strings ('it''s', "x",
 // #13 character codes joined to neighbouring strings), identifiers (letters of any script,
-// digits, '_', a trailing '#' as in Page#), operators and punctuation. The parser asks
+// digits, '_', a trailing '#' as in Page#), operators and punctuation (with the
+// statement symbols := ; : .. of scripts). The parser asks
 // for <...> references explicitly, since '<' is also an operator.
 class ScriptLexer
 {

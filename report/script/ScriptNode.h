@@ -20,6 +20,10 @@ public:
         Unary,    // op, children[0]
         Binary,   // op, children[0], children[1]
         List,     // [a, b, ...]: Format's argument list, or brackets around one term
+        // Scripts only:
+        Member, // children[0].name
+        Method, // children[0].name(children[1..])
+        Index,  // children[0][children[1..]]
     };
     enum class Op
     {
@@ -51,6 +55,8 @@ public:
     int position = 0;
     ScriptValue value;
     QString name;
+    // Scripts: the name in lower case, for lookups by a case-blind name.
+    QString key;
     QString field;
     bool bracketed = false;
     // Source.Field written without quotes: may also name a variable with a dot.

@@ -82,6 +82,7 @@ bool numberOf(const ScriptValue& v, ScriptValue* n)
         return ok;
     }
     case Type::Boolean:
+    case Type::Object:
         return false;
     }
     return false;
@@ -193,6 +194,9 @@ int ScriptOperators::compare(const ScriptValue& a, const ScriptValue& b)
 {
     if (a.isNull() && b.isNull())
         return 0;
+    // Report objects (scripts only) are equal when they are the same object.
+    if (a.type() == Type::Object || b.type() == Type::Object)
+        return a.object() == b.object() ? 0 : 1;
     if (a.isNull() || b.isNull()) {
         const ScriptValue& other = a.isNull() ? b : a;
         const int nullFirst = a.isNull() ? -1 : 1;
@@ -225,6 +229,8 @@ int ScriptOperators::compare(const ScriptValue& a, const ScriptValue& b)
 bool ScriptOperators::binary(Op op, const ScriptValue& a, const ScriptValue& b, ScriptValue* result,
                              QString* error)
 {
+    if ((a.type() == Type::Object || b.type() == Type::Object) && op != Op::Eq && op != Op::Ne)
+        return cannot(op, a, b, error);
     switch (op) {
     case Op::Add:
         if (a.type() == Type::String || b.type() == Type::String) {
@@ -286,6 +292,10 @@ bool ScriptOperators::binary(Op op, const ScriptValue& a, const ScriptValue& b, 
 
 bool ScriptOperators::unary(Op op, const ScriptValue& a, ScriptValue* result, QString* error)
 {
+    if (a.type() == Type::Object) {
+        *error = QStringLiteral("cannot apply '%1' to %2").arg(symbol(op), describe(a));
+        return false;
+    }
     if (op == Op::Not) {
         if (a.type() == Type::Integer) {
             *result = ScriptValue::fromInteger(~a.toInteger());

@@ -41,6 +41,11 @@ void setDepth(ScriptNode* node)
 
 ScriptParser::ScriptParser(const QString& expression) : m_lexer(expression) {}
 
+void ScriptParser::checkDepth(ScriptNode* node)
+{
+    setDepth(node);
+}
+
 std::unique_ptr<ScriptNode> ScriptParser::parse(const QString& expression)
 {
     ScriptParser parser(expression);

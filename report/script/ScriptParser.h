@@ -23,8 +23,11 @@ public:
     static constexpr int MaxNesting = 200;
     static constexpr int MaxTreeDepth = 2000;
 
-private:
+protected:
     explicit ScriptParser(const QString& expression);
+    virtual ~ScriptParser() = default;
+    ScriptParser(const ScriptParser&) = delete;
+    ScriptParser& operator=(const ScriptParser&) = delete;
 
     using NodePtr = std::unique_ptr<ScriptNode>;
     NodePtr expression();
@@ -36,7 +39,7 @@ private:
     using OpSymbol = std::pair<const char*, ScriptNode::Op>;
     NodePtr leftAssociative(std::span<const OpSymbol> ops, NodePtr (ScriptParser::*operand)());
     NodePtr primary();
-    NodePtr identifier();
+    virtual NodePtr identifier();
     NodePtr reference(const ScriptLexer::Token& token);
     std::vector<NodePtr> list(const QString& close);
 
@@ -44,6 +47,8 @@ private:
     bool isSymbol(const char* text) const;
     void expect(const char* text);
     NodePtr binary(ScriptNode::Op op, int position, NodePtr left, NodePtr right);
+    // Records node's depth; throws when its tree grows too deep.
+    static void checkDepth(ScriptNode* node);
     [[noreturn]] void unexpected() const;
 
     ScriptLexer m_lexer;

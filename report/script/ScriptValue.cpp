@@ -2,6 +2,7 @@
 
 #include "report/script/DateTimeFormatter.h"
 #include "report/script/FloatFormatter.h"
+#include "report/script/ScriptObject.h"
 
 #include <cmath>
 #include <limits>
@@ -47,6 +48,16 @@ ScriptValue ScriptValue::fromInteger(qint64 value)
     ScriptValue v;
     v.m_type = Type::Integer;
     v.m_int = value;
+    return v;
+}
+
+ScriptValue ScriptValue::fromObject(ScriptObject* object)
+{
+    ScriptValue v;
+    if (object) {
+        v.m_type = Type::Object;
+        v.m_object = object;
+    }
     return v;
 }
 
@@ -169,6 +180,9 @@ qint64 ScriptValue::toInteger(bool* ok) const
             good = roundToInteger(f, &n);
         break;
     }
+    case Type::Object:
+        good = false;
+        break;
     }
     if (ok)
         *ok = good;
@@ -192,6 +206,9 @@ double ScriptValue::toFloat(bool* ok) const
         break;
     case Type::String:
         good = readNumber(m_string, &f);
+        break;
+    case Type::Object:
+        good = false;
         break;
     }
     if (ok)
@@ -227,6 +244,9 @@ bool ScriptValue::toBoolean(bool* ok) const
             good = false;
         break;
     }
+    case Type::Object:
+        good = false;
+        break;
     }
     if (ok)
         *ok = good;
@@ -275,6 +295,8 @@ QString ScriptValue::toString(const FormatSettings& settings) const
         return m_int ? QStringLiteral("True") : QStringLiteral("False");
     case Type::DateTime:
         return DateTimeFormatter::dateTimeToStr(m_float, settings);
+    case Type::Object:
+        return m_object->objectName();
     }
     return QString();
 }
@@ -294,6 +316,8 @@ QVariant ScriptValue::toVariant() const
         return QVariant(m_int != 0);
     case Type::DateTime:
         return QVariant(toQDateTime());
+    case Type::Object:
+        return QVariant(m_object->objectName());
     }
     return QVariant();
 }
@@ -313,6 +337,8 @@ bool ScriptValue::operator==(const ScriptValue& other) const
         return m_float == other.m_float;
     case Type::String:
         return m_string == other.m_string;
+    case Type::Object:
+        return m_object == other.m_object;
     }
     return false;
 }
@@ -332,6 +358,8 @@ QString ScriptValue::typeName(Type type)
         return QStringLiteral("boolean");
     case Type::DateTime:
         return QStringLiteral("date-time");
+    case Type::Object:
+        return QStringLiteral("object");
     }
     return QString();
 }

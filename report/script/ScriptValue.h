@@ -6,9 +6,11 @@
 #include <QString>
 #include <QVariant>
 
-// One value of the expression language: null, integer, float, string, boolean or
-// date-time. Date-times are held as the report engine's own numbers: days since
-// 1899-12-30 with the time of day as the fraction, so date arithmetic (Date + 1) works.
+class ScriptObject;
+
+// One value of the expression language: null, integer, float, string, boolean, date-time,
+// or (in scripts) a report object. Date-times are held as the report engine's own numbers: days
+// since 1899-12-30 with the time of day as the fraction, so date arithmetic (Date + 1) works.
 class ScriptValue
 {
 public:
@@ -19,7 +21,8 @@ public:
         Float,
         String,
         Boolean,
-        DateTime
+        DateTime,
+        Object
     };
 
     ScriptValue() = default;
@@ -33,9 +36,12 @@ public:
     static ScriptValue fromDate(const QDate& value);
     // QVariant of a data table: numbers, texts, booleans, dates and times; invalid gives null.
     static ScriptValue fromVariant(const QVariant& value);
+    // Not owned: the script's host keeps its objects for the whole run.
+    static ScriptValue fromObject(ScriptObject* object);
 
     Type type() const { return m_type; }
     bool isNull() const { return m_type == Type::Null; }
+    ScriptObject* object() const { return m_type == Type::Object ? m_object : nullptr; }
     // Integer, Float or DateTime.
     bool isNumeric() const;
     // Integer, Float, DateTime, or a string that reads as a number.
@@ -64,4 +70,5 @@ private:
     qint64 m_int = 0;
     double m_float = 0.0;
     QString m_string;
+    ScriptObject* m_object = nullptr;
 };

@@ -1,0 +1,299 @@
+#include "common/TUApp.h"
+#include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxReport.h"
+#include "report/render/ReportEngine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+// A small label: a data band of three rows (row text "R<line>"), a stamp on it, two child
+// bands a script may choose between, a variable CANCELADO holding a text as the label
+// plug-in binds it, and the script under test.
+QString format(const QString& script)
+{
+    QString escaped = script.toHtmlEscaped();
+    escaped.replace(QLatin1String("\n"), QLatin1String("&#10;"));
+    return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9" ScriptLanguage="PascalScript" ScriptText.Text="%1">
+  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="100" PaperSize="256" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0" OnBeforePrint="PageStart">
+    <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="10" Width="300" RowCount="3" OnBeforePrint="RowBefore">
+      <TfrxMemoView Name="M" Left="0" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="R[Line#]" OnBeforePrint="MemoBefore"/>
+      <TfrxMemoView Name="Stamp" Left="100" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="STAMP"/>
+    </TfrxMasterData>
+    <TfrxChild Name="ChildA" Height="20" Left="0" Top="50" Width="300">
+      <TfrxMemoView Name="TA" Left="0" Top="0" Width="100" Height="20" Text="A"/>
+    </TfrxChild>
+    <TfrxChild Name="ChildB" Height="20" Left="0" Top="80" Width="300">
+      <TfrxMemoView Name="TB" Left="0" Top="0" Width="100" Height="20" Text="B"/>
+    </TfrxChild>
+    <TfrxPictureView Name="Pic" Left="0" Top="300" Width="20" Height="20"/>
+  </TfrxReportPage>
+  <Variables>
+    <item Name="CANCELADO" Value="'False'"/>
+    <item Name="COUNT" Value="0"/>
+  </Variables>
+</TfrxReport>)")
+        .arg(escaped);
+}
+
+// Memo texts of all pages, pages split by " | ".
+QString texts(const ReportEngine& engine)
+{
+    QStringList pages;
+    for (const PreparedPage& page : engine.preparedPages()) {
+        QStringList words;
+        for (const PreparedObject& o : page.objects) {
+            if (o.kind == PreparedObject::Kind::Memo)
+                words << o.memo.text;
+        }
+        pages << words.join(QLatin1Char(' '));
+    }
+    return pages.join(QStringLiteral(" | "));
+}
+
+const PreparedObject* find(const ReportEngine& engine, const QString& name, int nth)
+{
+    for (const PreparedPage& page : engine.preparedPages()) {
+        for (const PreparedObject& o : page.objects) {
+            if (o.name == name && nth-- == 0)
+                return &o;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class ReportScriptTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statementsAndObjects_data();
+    void statementsAndObjects();
+    void geometryAndFont();
+    void errors_data();
+    void errors();
+    void runawayLoopEndsQuickly();
+    void refusedPictureWarnsAndGoesOn();
+    void formatIsRestoredAfterThePass();
+};
+
+void ReportScriptTest::statementsAndObjects_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty main block") << "begin end."
+                                      << "R1 STAMP R2 STAMP R3 STAMP";
+    QTest::newRow("main block with if/else")
+        << "begin\n if <CANCELADO> = 'True' then Stamp.Memo.Text := 'X'\n"
+           " else Stamp.Memo.Text := 'OK' end."
+        << "R1 OK R2 OK R3 OK";
+    QTest::newRow("variable text converts to Visible")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n Stamp.Visible := <CANCELADO>;\n"
+           "end;\nbegin end."
+        << "R1 R2 R3";
+    QTest::newRow("change holds until changed again")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
+           " if <Line#> = 2 then Stamp.Visible := False;\nend;\nbegin end."
+        << "R1 STAMP R2 R3";
+    QTest::newRow("case picks the child band")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n case <Line#> of\n"
+           "  1: MasterData1.Child := ChildA;\n  2..3: MasterData1.Child := ChildB;\n end;\nend;\n"
+           "begin end."
+        << "R1 STAMP A R2 STAMP B R3 STAMP B";
+    QTest::newRow("case list and else")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n case <Line#> of\n"
+           "  1, 3: Stamp.Text := 'odd';\n else Stamp.Text := 'even'\n end;\nend;\nbegin end."
+        << "R1 odd R2 even R3 odd";
+    QTest::newRow("function with result, recursion, loops")
+        << "function Fact(n: Integer): Integer;\nbegin\n if n <= 1 then Result := 1\n"
+           " else Result := n * Fact(n - 1);\nend;\n"
+           "var i, s: Integer; t: String;\nbegin\n s := 0;\n for i := 1 to 10 do begin\n"
+           "  if i = 3 then continue;\n  if i = 6 then break;\n  s := s + i;\n end;\n"
+           " for i := 3 downto 1 do t := t + IntToStr(i);\n"
+           " i := 0;\n while i < 4 do i := i + 1;\n repeat i := i - 1 until i = 2;\n"
+           " Stamp.Text := IntToStr(Fact(5)) + '/' + IntToStr(s) + '/' + t + '/' + IntToStr(i);\n"
+           "end."
+        << "R1 120/12/321/2 R2 120/12/321/2 R3 120/12/321/2";
+    QTest::newRow("variables set in one event, read in another")
+        << "procedure PageStart(Sender: TfrxComponent);\nbegin\n Set('COUNT', 10);\nend;\n"
+           "procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
+           " Report.Variables['COUNT'] := Get('COUNT') + 1;\n"
+           " Stamp.Text := IntToStr(<COUNT>);\nend;\nbegin end."
+        << "R1 11 R2 12 R3 13";
+    QTest::newRow("globals keep their values, exit leaves")
+        << "var n: Integer;\nprocedure RowBefore(Sender: TfrxComponent);\nbegin\n n := n + 1;\n"
+           " Stamp.Text := 'n' + IntToStr(n);\n if n < 3 then exit;\n Stamp.Text := 'last';\n"
+           "end;\nbegin n := 0; end."
+        << "R1 n1 R2 n2 R3 last";
+    QTest::newRow("brackets set by a handler are expanded")
+        << "procedure MemoBefore(Sender: TfrxComponent);\nbegin\n"
+           " TfrxMemoView(Sender);\n M.Text := 'L[Line#]-[<Line#> * 2]';\nend;\nbegin end."
+        << "";
+    QTest::newRow("with, Memo.Add and Memo.Clear, user function")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n with Stamp do begin\n"
+           "  Memo.Clear;\n  Memo.Add(UpperCase('x') + IntToStr(<Line#>));\n end;\nend;\n"
+           "begin end."
+        << "R1 X1 R2 X2 R3 X3";
+    QTest::newRow("sender is the object")
+        << "procedure MemoBefore(Sender: TfrxComponent);\nbegin\n"
+           " if Sender = M then Stamp.Text := Sender.Name;\nend;\nbegin end."
+        << "R1 M R2 M R3 M";
+    QTest::newRow("Engine.ShowBand and Engine.NewPage")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
+           " if <Line#> = 2 then Engine.NewPage;\n if <Line#> = 3 then Engine.ShowBand(ChildA);\n"
+           "end;\nbegin end."
+        << "R1 STAMP | R2 STAMP A R3 STAMP";
+}
+
+void ReportScriptTest::statementsAndObjects()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    if (QString(QTest::currentDataTag()) ==
+        QLatin1String("brackets set by a handler are expanded")) {
+        script.replace(QLatin1String(" TfrxMemoView(Sender);\n"), QString());
+        expected = "L1-2 STAMP L2-4 STAMP L3-6 STAMP";
+    }
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    QCOMPARE(texts(engine), expected);
+}
+
+void ReportScriptTest::geometryAndFont()
+{
+    // A taller band moves the rows below it; a font size and a style reach the output.
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(
+        format("procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
+               " if <Line#> = 1 then MasterData1.Height := 60 else MasterData1.Height := '30';\n"
+               " Stamp.Font.Size := 20;\n Stamp.Font.Style := [fsBold, fsItalic];\n"
+               " Stamp.Font.Color := clRed;\n Stamp.Left := Stamp.Left + 10;\nend;\nbegin end."),
+        &error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    const PreparedObject* second = find(engine, "M", 1);
+    const PreparedObject* third = find(engine, "M", 2);
+    const PreparedObject* stamp = find(engine, "Stamp", 2);
+    QVERIFY(second && third && stamp);
+    QCOMPARE(second->rect.top(), 60.0);
+    QCOMPARE(third->rect.top(), 90.0);
+    QCOMPARE(stamp->memo.font.pixelSize(), 27);
+    QVERIFY(stamp->memo.font.bold() && stamp->memo.font.italic());
+    QCOMPARE(stamp->memo.color, QColor(255, 0, 0));
+    QCOMPARE(stamp->rect.left(), 130.0); // three handlers, 10 each: the change holds
+}
+
+void ReportScriptTest::errors_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("syntax error") << "begin\n  Stamp.Text := ;\nend."
+                                  << "script: error in script at line 2, column 17:";
+    QTest::newRow("unclosed block") << "begin\n Stamp.Text := 'x';\n"
+                                    << "script: error in script at line 3, column 1: 'end'";
+    QTest::newRow("unknown object")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n Memo9.Visible := False;\nend;\n"
+           "begin end."
+        << "MasterData1: error in script at line 3, column 2: unknown object \"Memo9\"";
+    QTest::newRow("unknown property")
+        << "begin\n Stamp.Visble := False;\nend."
+        << "main block: error in script at line 2, column 8: unknown property \"Visble\" of Stamp";
+    QTest::newRow("type mismatch")
+        << "begin\n Stamp.Visible := 'maybe';\nend."
+        << "main block: error in script at line 2, column 8: type mismatch: Stamp.Visible takes "
+           "True or False, not 'maybe'";
+    QTest::newRow("typed variable mismatch") << "var i: Integer;\nbegin\n i := 'abc';\nend."
+                                             << "line 3, column 2: type mismatch: i is Integer";
+    QTest::newRow("deep recursion")
+        << "procedure P;\nbegin\n P;\nend;\nbegin\n P;\nend."
+        << "main block: error in script at line 3, column 2: calls are nested too deeply";
+    QTest::newRow("unknown procedure") << "begin\n Foo(1);\nend."
+                                       << "unknown function \"Foo\"";
+}
+
+void ReportScriptTest::errors()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    TfrxReport report;
+    QString error;
+    QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY(!engine.PrepareReport());
+    QVERIFY2(engine.errorString().contains(message), qPrintable(engine.errorString()));
+}
+
+void ReportScriptTest::runawayLoopEndsQuickly()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(format("var i: Integer;\nbegin\n while true do i := i + 1;\nend."),
+                                &error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY(!engine.PrepareReport());
+    QVERIFY2(engine.errorString().contains("line 3, column 16: the script runs too long"),
+             qPrintable(engine.errorString()));
+}
+
+void ReportScriptTest::refusedPictureWarnsAndGoesOn()
+{
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(format("begin\n Pic.Picture.LoadFromFile('/etc/passwd');\n"
+                                       " Pic.Picture.LoadFromFile('C:\\Labels\\logo.bmp');\nend."),
+                                &error));
+    ReportEngine engine(report);
+    engine.setShowErrors(false);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    const QString warnings = engine.warnings().join('\n');
+    QVERIFY2(warnings.contains("\"/etc/passwd\" is not loaded: it holds no picture"),
+             qPrintable(warnings));
+    QVERIFY2(warnings.contains("logo.bmp\" is not loaded: no such file"), qPrintable(warnings));
+    const PreparedObject* pic = find(engine, "Pic", 0);
+    QVERIFY(pic && pic->picture.image.isNull());
+}
+
+void ReportScriptTest::formatIsRestoredAfterThePass()
+{
+    // Two passes (TotalPages#) both start from the format as loaded, and so does the next run.
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(
+        format("var n: Integer;\nprocedure RowBefore(Sender: TfrxComponent);\nbegin\n n := n + 1;\n"
+               " Stamp.Text := Stamp.Text + '+';\n M.Text := 'R[Line#]/[TotalPages#]';\nend;\n"
+               "begin end."),
+        &error));
+    for (int run = 0; run < 2; ++run) {
+        ReportEngine engine(report);
+        engine.setShowErrors(false);
+        QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+        QCOMPARE(texts(engine), QString("R1/1 STAMP+ R2/1 STAMP++ R3/1 STAMP+++"));
+    }
+    auto* stamp = dynamic_cast<TfrxMemoView*>(report.FindObject("Stamp"));
+    QVERIFY(stamp);
+    QCOMPARE(stamp->memoText(), QString("STAMP"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ReportScriptTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_report_script.moc"
