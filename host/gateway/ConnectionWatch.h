@@ -18,7 +18,7 @@ public:
     // One open connection; the server keeps the pointer as the connection's context.
     struct Entry
     {
-        int fd = -1;           // our duplicate of the socket
+        int fd = -1;            // our duplicate of the socket
         bool overLimit = false; // opened while the served connections were at the limit
         bool hasDeadline = false;
         bool ended = false;

@@ -42,10 +42,9 @@ TGatewayServer::Reply failure(int status, const QString& message)
 
 MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply, bool ourHeaders)
 {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(static_cast<size_t>(reply.body.size()),
-                                        const_cast<char*>(reply.body.constData()),
-                                        MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = MHD_create_response_from_buffer(
+        static_cast<size_t>(reply.body.size()), const_cast<char*>(reply.body.constData()),
+        MHD_RESPMEM_MUST_COPY);
     if (!response)
         return MHD_NO;
     if (ourHeaders) {
@@ -109,16 +108,15 @@ struct ServerCallbacks
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const MHD_ConnectionInfo* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-            *socketContext = server->FWatch->Open(info ? info->connect_fd : -1,
-                                                  server->FLimits.headDeadline);
+            *socketContext =
+                server->FWatch->Open(info ? info->connect_fd : -1, server->FLimits.headDeadline);
         } else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *socketContext) {
             server->FWatch->Close(static_cast<Entry*>(*socketContext));
             *socketContext = nullptr;
         }
     }
 
-    static void completed(void*, MHD_Connection*, void** requestContext,
-                          MHD_RequestTerminationCode)
+    static void completed(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode)
     {
         delete static_cast<TGatewayServer::Exchange*>(*requestContext);
         *requestContext = nullptr;
@@ -194,8 +192,7 @@ bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, cons
 }
 
 bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
-                                 ConnectionWatch::Entry* entry, const char* url,
-                                 const char* method)
+                                 ConnectionWatch::Entry* entry, const char* url, const char* method)
 {
     if (entry)
         FWatch->SetDeadline(entry, FLimits.bodyDeadline);
@@ -207,10 +204,11 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
     exchange.handled = handledMethod(request.method);
 
     if (entry && entry->overLimit)
-        return answer(connection, exchange,
-                      failure(503, QStringLiteral("扩展坞正忙：同时处理的连接已达%1个，请稍后再试。")
-                                       .arg(FLimits.maxServed)),
-                      true);
+        return answer(
+            connection, exchange,
+            failure(503, QStringLiteral("扩展坞正忙：同时处理的连接已达%1个，请稍后再试。")
+                             .arg(FLimits.maxServed)),
+            true);
     if (!exchange.handled) {
         // The body is read and dropped, so closing does not reset the connection early.
         exchange.body =
@@ -293,8 +291,7 @@ bool TGatewayServer::Start(int port, QString* error)
     // beyond its limit without a word, while those between get our 503.
     FDaemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &ServerCallbacks::access, this, MHD_OPTION_LISTEN_SOCKET, fd,
-        MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(FLimits.maxServed + FLimits.maxWaiting),
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FLimits.maxServed + FLimits.maxWaiting),
         MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::connection, this,
         MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this,
         MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::keepEscapes, this, MHD_OPTION_END);

@@ -76,8 +76,8 @@ private:
     friend struct ServerCallbacks;
 
     // Each false when the connection is to be dropped without an answer.
-    bool headArrived(MHD_Connection* connection, Exchange& exchange,
-                     ConnectionWatch::Entry* entry, const char* url, const char* method);
+    bool headArrived(MHD_Connection* connection, Exchange& exchange, ConnectionWatch::Entry* entry,
+                     const char* url, const char* method);
     bool requestArrived(MHD_Connection* connection, Exchange& exchange,
                         ConnectionWatch::Entry* entry);
     bool answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply,

@@ -15,8 +15,8 @@ const QString THttpGateway::StartPageName = QStringLiteral("index.html");
 const QString THttpGateway::IllegalParams = QStringLiteral("传入参数非法");
 const QString THttpGateway::LblPrintAnswer =
     QStringLiteral("{\"message\":\"标签打印格式设置完成！\",\"status\":200}");
-const QString THttpGateway::OriginRefused =
-    QStringLiteral("来源网页未获准使用扩展坞，请在Ferrovane.ini的[LocalServer] AllowedOrigins中添加。");
+const QString THttpGateway::OriginRefused = QStringLiteral(
+    "来源网页未获准使用扩展坞，请在Ferrovane.ini的[LocalServer] AllowedOrigins中添加。");
 
 namespace {
 
@@ -60,8 +60,7 @@ THttpGateway::THttpGateway(TMyThread& carrier, const TGatewayServer::Limits& lim
     : FCarrier(carrier),
       FServer([this](const TGatewayServer::Request& head) { return admit(head); },
               [this](const TGatewayServer::Request& request) {
-                  const Answer answer =
-                      Handle(request.document, request.contentType, request.body);
+                  const Answer answer = Handle(request.document, request.contentType, request.body);
                   return TGatewayServer::Reply{answer.status,
                                                QByteArray::fromStdString(answer.contentType),
                                                QByteArray::fromStdString(answer.body)};

@@ -20,8 +20,8 @@ class TMyThread : public QObject
 public:
     // One plug-in call on the GUI thread: library, plug-in and parameter text in, the
     // plug-in's answer text out; throws the plug-in's failure.
-    using PluginCall = std::function<QString(const QString& dllName,
-                                             const QString& pluginInName, const QString& params)>;
+    using PluginCall = std::function<QString(const QString& dllName, const QString& pluginInName,
+                                             const QString& params)>;
 
     explicit TMyThread(PluginCall pluginCall, QObject* parent = nullptr);
     ~TMyThread() override;

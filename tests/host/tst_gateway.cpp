@@ -1,10 +1,10 @@
 // The gateway in-process: form decoding, text files, and stopping the server while workers
 // wait for the GUI thread (which is the thread that stops it).
 #include "common/TUSystem.h"
+#include "host/TQvrExtension.h"
 #include "host/gateway/TFormText.h"
 #include "host/gateway/THttpGateway.h"
 #include "host/gateway/TMyThread.h"
-#include "host/TQvrExtension.h"
 #include "host/gateway/TTextFiles.h"
 #include "tests/support/HttpProbe.h"
 

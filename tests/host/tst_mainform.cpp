@@ -2,8 +2,8 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TAutoStart.h"
-#include "host/gateway/THttpGateway.h"
 #include "host/TMainForm.h"
+#include "host/gateway/THttpGateway.h"
 #include "host/gateway/TMyThread.h"
 #include "tests/support/HttpProbe.h"
 
