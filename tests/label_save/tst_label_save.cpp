@@ -7,6 +7,7 @@
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/TfrxDesigner.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,7 @@
 
 #include <httplib.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 using Json = nlohmann::ordered_json;
 
@@ -28,24 +27,15 @@ class SaveServer
 public:
     SaveServer()
     {
-        m_server.Post("/system/executeplugin",
-                      [this](const httplib::Request& req, httplib::Response& res) {
-                          std::lock_guard lock(m_mutex);
-                          m_bodies.push_back(req.body);
-                          res.set_content(m_answer, "application/json");
-                      });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // Stopping a server that has not started listening leaves its thread running.
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_http.server().Post("/system/executeplugin",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 std::lock_guard lock(m_mutex);
+                                 m_bodies.push_back(req.body);
+                                 res.set_content(m_answer, "application/json");
+                             });
+        m_http.start();
     }
-    ~SaveServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString base() const { return m_http.url(); }
     void answer(const std::string& body)
     {
         std::lock_guard lock(m_mutex);
@@ -61,9 +51,7 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    LoopbackHttpServer m_http;
     std::mutex m_mutex;
     std::string m_answer = R"({"status":200})";
     std::vector<std::string> m_bodies;
