@@ -406,7 +406,7 @@ bool TMainForm::startGateway(QString* error)
         return false;
     }
     // Read anew at every start, like the port.
-    const IniFile settings(TUSystem::GetAppPath() + QStringLiteral("Ferrovane.ini"));
+    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
     m_gateway->SetAllowedOrigins(
         settings.readString(QStringLiteral("LocalServer"), QStringLiteral("AllowedOrigins")));
     return m_gateway->Start(port, error);
