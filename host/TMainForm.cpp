@@ -5,8 +5,9 @@
 #include "common/TUSystem.h"
 #include "host/TAutoStart.h"
 #include "host/TChromeRepair.h"
-#include "host/THttpGateway.h"
-#include "host/TMyThread.h"
+#include "host/TQvrExtension.h"
+#include "host/gateway/THttpGateway.h"
+#include "host/gateway/TMyThread.h"
 
 #ifdef FERROVANE_HAS_UPDATE
 #include "host/update/TUpdateService.h"
@@ -91,7 +92,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(windowIcon());
 
-    m_myFunc = new TMyThread(this);
+    m_myFunc = new TMyThread(&TQvrExtension::DoPlugin, this);
     m_myFunc->setObjectName(QStringLiteral("MyFunc"));
     m_gateway = std::make_unique<THttpGateway>(*m_myFunc);
 
@@ -404,6 +405,10 @@ bool TMainForm::startGateway(QString* error)
             *error = QStringLiteral("端口“%1”不是整数。").arg(m_portText);
         return false;
     }
+    // Read anew at every start, like the port.
+    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
+    m_gateway->SetAllowedOrigins(
+        settings.readString(QStringLiteral("LocalServer"), QStringLiteral("AllowedOrigins")));
     return m_gateway->Start(port, error);
 }
 

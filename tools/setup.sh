@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libcpp-httplib-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libcpp-httplib-dev libmicrohttpd-dev libcurl4-openssl-dev nlohmann-json3-dev
   libzint-dev libzip-dev zipcmp zipmerge ziptool
   libsodium-dev zlib1g-dev nettle-dev
   libgtest-dev libbenchmark-dev

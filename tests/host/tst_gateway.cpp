@@ -1,11 +1,11 @@
 // The gateway in-process: form decoding, text files, and stopping the server while workers
 // wait for the GUI thread (which is the thread that stops it).
 #include "common/TUSystem.h"
-#include "host/TFormText.h"
-#include "host/THttpGateway.h"
-#include "host/TMyThread.h"
 #include "host/TQvrExtension.h"
-#include "host/TTextFiles.h"
+#include "host/gateway/TFormText.h"
+#include "host/gateway/THttpGateway.h"
+#include "host/gateway/TMyThread.h"
+#include "host/gateway/TTextFiles.h"
 #include "tests/support/HttpProbe.h"
 
 #include <QApplication>
@@ -76,7 +76,7 @@ private slots:
         ini.write("[Setting]\r\nPrintDemoTxt=1\r\n");
         ini.close();
         TUSystem::OverrideAppPathForTesting(m_dir.path());
-        m_carrier = new TMyThread(this);
+        m_carrier = new TMyThread(&TQvrExtension::DoPlugin, this);
         m_gateway = std::make_unique<THttpGateway>(*m_carrier);
         m_port = HttpProbe::FreePort();
         QString error;
@@ -256,7 +256,7 @@ private slots:
 
     void portInUseFails()
     {
-        TMyThread carrier;
+        TMyThread carrier({});
         THttpGateway second(carrier);
         QString error;
         QVERIFY(!second.Start(m_port, &error));

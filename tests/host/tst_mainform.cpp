@@ -2,9 +2,9 @@
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TAutoStart.h"
-#include "host/THttpGateway.h"
 #include "host/TMainForm.h"
-#include "host/TMyThread.h"
+#include "host/gateway/THttpGateway.h"
+#include "host/gateway/TMyThread.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/support/MessageBoxRecorder.h"
 
@@ -115,7 +115,7 @@ private slots:
 
         // Someone else took the port meanwhile.
         {
-            TMyThread carrier;
+            TMyThread carrier({});
             THttpGateway other(carrier);
             QVERIFY(other.Start(m_port, nullptr));
             button("btnBtnStart")->click();

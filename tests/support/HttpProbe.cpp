@@ -32,20 +32,42 @@ int connectTo(int port)
 
 } // namespace
 
+int HttpProbe::Connect(int port)
+{
+    return connectTo(port);
+}
+
 HttpAnswer HttpProbe::Send(int port, const QByteArray& request, int timeoutMs)
 {
-    HttpAnswer answer;
+    return SendInPieces(port, {request}, 0, timeoutMs);
+}
+
+HttpAnswer HttpProbe::SendInPieces(int port, const QList<QByteArray>& pieces, int pauseMs,
+                                   int timeoutMs)
+{
     const int fd = connectTo(port);
     if (fd < 0)
-        return answer;
-    qsizetype sent = 0;
-    while (sent < request.size()) {
-        const ssize_t n = ::send(fd, request.constData() + sent,
-                                 static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += n;
+        return HttpAnswer();
+    bool first = true;
+    for (const QByteArray& piece : pieces) {
+        if (!first)
+            QThread::msleep(static_cast<unsigned long>(pauseMs));
+        first = false;
+        qsizetype sent = 0;
+        while (sent < piece.size()) {
+            const ssize_t n = ::send(fd, piece.constData() + sent,
+                                     static_cast<size_t>(piece.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
     }
+    return Receive(fd, timeoutMs);
+}
+
+HttpAnswer HttpProbe::Receive(int fd, int timeoutMs)
+{
+    HttpAnswer answer;
     QElapsedTimer timer;
     timer.start();
     char buffer[8192];

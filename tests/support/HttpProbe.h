@@ -18,6 +18,15 @@ class HttpProbe
 {
 public:
     static HttpAnswer Send(int port, const QByteArray& request, int timeoutMs = 20000);
+    // The request in pieces with a pause before each piece after the first, as a slow or
+    // fragmenting client sends it.
+    static HttpAnswer SendInPieces(int port, const QList<QByteArray>& pieces, int pauseMs,
+                                   int timeoutMs = 20000);
+    // Reads an answer from a connected socket until the server closes it (or the time-out),
+    // then closes the socket.
+    static HttpAnswer Receive(int fd, int timeoutMs);
+    // A blocking loopback connection, or -1.
+    static int Connect(int port);
     // A form-encoded POST (or any method) with Connection: close.
     static QByteArray Request(const QByteArray& method, const QByteArray& target,
                               const QByteArray& body = QByteArray(),

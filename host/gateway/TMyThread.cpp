@@ -1,6 +1,6 @@
-#include "host/TMyThread.h"
+#include "host/gateway/TMyThread.h"
 
-#include "host/TQvrExtension.h"
+#include "host/gateway/LenientJson.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -19,31 +19,34 @@ struct TMyThread::PendingCall
     std::exception_ptr failure;
 };
 
-TMyThread::TMyThread(QObject* parent) : QObject(parent) {}
+TMyThread::TMyThread(PluginCall pluginCall, QObject* parent)
+    : QObject(parent), FPluginCall(std::move(pluginCall))
+{
+}
 
 TMyThread::~TMyThread() = default;
 
 void TMyThread::acquireGate()
 {
-    std::unique_lock lock(m_mutex);
-    ++m_waiting;
-    m_changed.wait(lock, [this] { return !m_gateTaken || m_cancelled; });
-    --m_waiting;
-    if (m_cancelled)
+    std::unique_lock lock(FMutex);
+    ++FWaiting;
+    FChanged.wait(lock, [this] { return !FGateTaken || FCancelled; });
+    --FWaiting;
+    if (FCancelled)
         throw std::runtime_error(StoppedMessage.toStdString());
-    m_gateTaken = true;
+    FGateTaken = true;
 }
 
 void TMyThread::releaseGate()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_gateTaken = false;
+        std::lock_guard lock(FMutex);
+        FGateTaken = false;
     }
-    m_changed.notify_all();
+    FChanged.notify_all();
 }
 
-QString TMyThread::Call(const QString& mothed, const QString& params, const QString& dllName,
+QString TMyThread::Call(const QString& method, const QString& params, const QString& dllName,
                         const QString& pluginInName)
 {
     acquireGate();
@@ -58,7 +61,7 @@ QString TMyThread::Call(const QString& mothed, const QString& params, const QStr
         }
     } guard{this};
 
-    FMothed = mothed;
+    FMethod = method;
     FParams = params;
     FDllName = dllName;
     FPluginInName = pluginInName;
@@ -67,7 +70,7 @@ QString TMyThread::Call(const QString& mothed, const QString& params, const QStr
     QString text;
     QString error;
     if (!AnswerText(FRtn, &text, &error))
-        throw std::runtime_error(error.toStdString());
+        throw std::runtime_error((FRtnError.isEmpty() ? error : FRtnError).toStdString());
     return text;
 }
 
@@ -77,8 +80,8 @@ void TMyThread::Execute(bool& gateHandedOver)
     QMetaObject::invokeMethod(
         this, [this, call] { runOnGuiThread(call); }, Qt::QueuedConnection);
 
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return call->done || m_cancelled; });
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] { return call->done || FCancelled; });
     if (!call->done) {
         call->abandoned = true;
         // A call that already runs keeps the gate until it returns; one still queued never
@@ -94,7 +97,7 @@ void TMyThread::Execute(bool& gateHandedOver)
 void TMyThread::runOnGuiThread(const std::shared_ptr<PendingCall>& call)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(FMutex);
         if (call->abandoned)
             return;
         call->running = true;
@@ -106,54 +109,65 @@ void TMyThread::runOnGuiThread(const std::shared_ptr<PendingCall>& call)
         failure = std::current_exception();
     }
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(FMutex);
         call->running = false;
         call->done = true;
         call->failure = failure;
         if (call->ownsGate)
-            m_gateTaken = false;
+            FGateTaken = false;
     }
-    m_changed.notify_all();
+    FChanged.notify_all();
 }
 
 void TMyThread::InvokePlugin()
 {
-    const QString result = TQvrExtension::DoPlugin(FDllName, FPluginInName, FParams);
-    // Lenient towards plug-ins' answers: comments are allowed; anything unparsable is kept
-    // as "no value", which the worker reports.
-    FRtn = nlohmann::ordered_json::parse(result.toStdString(), nullptr, false, true);
+    FRtn = nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    FRtnError.clear();
+    const QString result = FPluginCall ? FPluginCall(FDllName, FPluginInName, FParams) : QString();
+    // Anything unreadable is kept as "no value", which the worker reports.
+    FRtn = ParseAnswer(result, &FRtnError);
+}
+
+nlohmann::ordered_json TMyThread::ParseAnswer(const QString& answer, QString* error)
+{
+    QString reason;
+    nlohmann::ordered_json value = LenientJson::Parse(answer.toStdString(), &reason);
+    if (value.is_discarded() && error)
+        *error = QStringLiteral("插件返回的结果不是有效的JSON文本：%1").arg(reason);
+    return value;
 }
 
 void TMyThread::Cancel()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_cancelled = true;
+        std::lock_guard lock(FMutex);
+        FCancelled = true;
     }
-    m_changed.notify_all();
+    FChanged.notify_all();
 }
 
 void TMyThread::Resume()
 {
-    std::lock_guard lock(m_mutex);
-    m_cancelled = false;
+    std::lock_guard lock(FMutex);
+    FCancelled = false;
 }
 
 bool TMyThread::IsBusy() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_gateTaken;
+    std::lock_guard lock(FMutex);
+    return FGateTaken;
 }
 
 int TMyThread::WaitingForGate() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_waiting;
+    std::lock_guard lock(FMutex);
+    return FWaiting;
 }
 
 void TMyThread::ReleaseRtn()
 {
     FRtn = nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    FRtnError.clear();
 }
 
 bool TMyThread::AnswerText(const nlohmann::ordered_json& value, QString* text, QString* error)

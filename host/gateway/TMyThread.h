@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -17,13 +18,18 @@ class TMyThread : public QObject
 {
     Q_OBJECT
 public:
-    explicit TMyThread(QObject* parent = nullptr);
+    // One plug-in call on the GUI thread: library, plug-in and parameter text in, the
+    // plug-in's answer text out; throws the plug-in's failure.
+    using PluginCall = std::function<QString(const QString& dllName, const QString& pluginInName,
+                                             const QString& params)>;
+
+    explicit TMyThread(PluginCall pluginCall, QObject* parent = nullptr);
     ~TMyThread() override;
 
     // The gateway call, on a worker thread: fills the carrier, runs the call on the GUI
     // thread and gives the answer text. Throws the plug-in's failure, a non-JSON answer or
     // the gateway's stop as std::exception.
-    QString Call(const QString& mothed, const QString& params, const QString& dllName,
+    QString Call(const QString& method, const QString& params, const QString& dllName,
                  const QString& pluginInName);
 
     // Refuses new calls and releases every waiting worker with a failure; a call already
@@ -40,12 +46,15 @@ public:
     // Workers waiting for the gate.
     int WaitingForGate() const;
 
-    QString Mothed() const { return FMothed; }
+    QString Method() const { return FMethod; }
     QString Params() const { return FParams; }
     QString DllName() const { return FDllName; }
     QString PluginInName() const { return FPluginInName; }
     const nlohmann::ordered_json& Rtn() const { return FRtn; }
 
+    // The plug-in's answer read leniently (see LenientJson); a discarded value with the
+    // reason in error when it is no JSON or nested too deep.
+    static nlohmann::ordered_json ParseAnswer(const QString& answer, QString* error);
     // Answer text of a parsed answer: null empty, a string bare, anything else compact JSON
     // with non-ASCII as it is. Fails (false, reason in error) for an answer that was no JSON.
     static bool AnswerText(const nlohmann::ordered_json& value, QString* text, QString* error);
@@ -66,16 +75,18 @@ private:
     void acquireGate();
     void releaseGate();
 
-    QString FMothed;
+    PluginCall FPluginCall;
+    QString FMethod;
     QString FParams;
     QString FDllName;
     QString FPluginInName;
     nlohmann::ordered_json FRtn =
         nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    QString FRtnError; // why FRtn holds no value
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_gateTaken = false;
-    bool m_cancelled = false;
-    int m_waiting = 0;
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FGateTaken = false;
+    bool FCancelled = false;
+    int FWaiting = 0;
 };

@@ -1,4 +1,4 @@
-#include "host/TFormText.h"
+#include "host/gateway/TFormText.h"
 
 namespace {
 

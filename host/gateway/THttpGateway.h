@@ -1,15 +1,16 @@
 #pragma once
 
+#include "host/gateway/TGatewayServer.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
 class TMyThread;
 
 // The gateway: an HTTP server on 127.0.0.1 that routes form-encoded requests to plug-ins
@@ -29,8 +30,10 @@ public:
     static const QString StartPageName; // "index.html", in the program's folder
     static const QString IllegalParams; // "传入参数非法"
     static const QString LblPrintAnswer;
+    static const QString OriginRefused; // the body of the 403 for an origin not allowed
 
-    explicit THttpGateway(TMyThread& carrier);
+    explicit THttpGateway(TMyThread& carrier,
+                          const TGatewayServer::Limits& limits = TGatewayServer::Limits());
     ~THttpGateway();
 
     THttpGateway(const THttpGateway&) = delete;
@@ -41,8 +44,15 @@ public:
     // Stops listening and waits for the connection threads; workers waiting for a plug-in
     // call are released first (see TMyThread::Cancel).
     void Stop();
-    bool IsActive() const { return m_server != nullptr; }
-    int Port() const { return m_port; }
+    bool IsActive() const { return FServer.IsActive(); }
+    int Port() const { return FPort; }
+    int OpenConnections() const { return FServer.OpenConnections(); }
+
+    // The web origins allowed to call, as written in the settings ("AllowedOrigins" of
+    // [LocalServer]): separated by commas, semicolons or spaces. Empty allows every origin.
+    void SetAllowedOrigins(const QString& list);
+    // A request without an Origin header is always allowed.
+    bool OriginAllowed(const QByteArray& origin) const;
 
     // The route table for one HEAD, GET or POST request. document is the decoded path
     // without query; contentType the request's header; body its raw bytes. Failures become
@@ -51,9 +61,13 @@ public:
 
 private:
     Answer route(const QString& document, const QByteArray& contentType, const QByteArray& body);
+    std::optional<TGatewayServer::Reply> admit(const TGatewayServer::Request& head);
+    void logRefusedOrigin(const QByteArray& origin);
 
-    TMyThread& m_carrier;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_listener;
-    int m_port = 0;
+    TMyThread& FCarrier;
+    TGatewayServer FServer;
+    int FPort = 0;
+    mutable std::mutex FOriginMutex;
+    QSet<QString> FAllowedOrigins;
+    QSet<QByteArray> FLoggedOrigins;
 };

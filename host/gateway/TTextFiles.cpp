@@ -1,4 +1,4 @@
-#include "host/TTextFiles.h"
+#include "host/gateway/TTextFiles.h"
 
 #include "common/NarrowCodePage.h"
 

@@ -1,0 +1,120 @@
+#include "host/gateway/ConnectionWatch.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+ConnectionWatch::ConnectionWatch(int servedLimit)
+    : FServedLimit(servedLimit), FThread([this] { run(); })
+{
+}
+
+ConnectionWatch::~ConnectionWatch()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+    for (auto& [key, entry] : FEntries)
+        if (entry->fd >= 0)
+            ::close(entry->fd);
+}
+
+ConnectionWatch::Entry* ConnectionWatch::Open(int fd, std::chrono::milliseconds deadline)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->fd = fd >= 0 ? ::dup(fd) : -1;
+    entry->hasDeadline = true;
+    entry->deadline = Clock::now() + deadline;
+    Entry* raw = entry.get();
+    std::lock_guard lock(FMutex);
+    raw->overLimit = FServed >= FServedLimit;
+    if (!raw->overLimit)
+        ++FServed;
+    FEntries.emplace(raw, std::move(entry));
+    return raw;
+}
+
+void ConnectionWatch::Close(Entry* entry)
+{
+    std::unique_ptr<Entry> owned;
+    {
+        std::lock_guard lock(FMutex);
+        const auto it = FEntries.find(entry);
+        if (it == FEntries.end())
+            return;
+        owned = std::move(it->second);
+        FEntries.erase(it);
+        if (!owned->overLimit)
+            --FServed;
+    }
+    FClosed.notify_all();
+    if (owned->fd >= 0)
+        ::close(owned->fd);
+}
+
+void ConnectionWatch::SetDeadline(Entry* entry, std::chrono::milliseconds fromNow)
+{
+    std::lock_guard lock(FMutex);
+    entry->hasDeadline = true;
+    entry->deadline = Clock::now() + fromNow;
+}
+
+void ConnectionWatch::ClearDeadline(Entry* entry)
+{
+    std::lock_guard lock(FMutex);
+    entry->hasDeadline = false;
+}
+
+void ConnectionWatch::Answering(Entry* entry)
+{
+    std::lock_guard lock(FMutex);
+    entry->reading = false;
+}
+
+void ConnectionWatch::EndReading()
+{
+    std::lock_guard lock(FMutex);
+    for (auto& [key, entry] : FEntries)
+        if (entry->reading)
+            end(*entry);
+}
+
+bool ConnectionWatch::WaitUntilClosed(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(FMutex);
+    return FClosed.wait_for(lock, timeout, [this] { return FEntries.empty(); });
+}
+
+int ConnectionWatch::Served() const
+{
+    std::lock_guard lock(FMutex);
+    return FServed;
+}
+
+int ConnectionWatch::Connections() const
+{
+    std::lock_guard lock(FMutex);
+    return static_cast<int>(FEntries.size());
+}
+
+void ConnectionWatch::end(Entry& entry)
+{
+    // The server's thread sees the end of the stream and closes the connection itself.
+    if (!entry.ended && entry.fd >= 0)
+        ::shutdown(entry.fd, SHUT_RDWR);
+    entry.ended = true;
+}
+
+void ConnectionWatch::run()
+{
+    std::unique_lock lock(FMutex);
+    while (!FStopping) {
+        FWake.wait_for(lock, std::chrono::milliseconds(100));
+        const Clock::time_point now = Clock::now();
+        for (auto& [key, entry] : FEntries)
+            if (entry->hasDeadline && entry->deadline <= now)
+                end(*entry);
+    }
+}

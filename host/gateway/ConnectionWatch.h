@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+// Keeps count of the gateway's open connections and ends those that miss their deadline.
+// Each connection is watched through a duplicate of its socket, so ending it (shutdown) can
+// never reach a descriptor the server has closed and reused meanwhile.
+class ConnectionWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // One open connection; the server keeps the pointer as the connection's context.
+    struct Entry
+    {
+        int fd = -1;            // our duplicate of the socket
+        bool overLimit = false; // opened while the served connections were at the limit
+        bool hasDeadline = false;
+        bool ended = false;
+        bool reading = true; // head or body still arriving
+        Clock::time_point deadline;
+    };
+
+    explicit ConnectionWatch(int servedLimit);
+    ~ConnectionWatch();
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+    // A connection was accepted on socket fd; its deadline starts at once.
+    Entry* Open(int fd, std::chrono::milliseconds deadline);
+    void Close(Entry* entry);
+    // A new deadline from now on, or none.
+    void SetDeadline(Entry* entry, std::chrono::milliseconds fromNow);
+    void ClearDeadline(Entry* entry);
+    // The request has arrived whole: the connection is answered, not read any more.
+    void Answering(Entry* entry);
+    // Ends the connections whose request is still arriving (the server stops); those being
+    // answered finish their answer.
+    void EndReading();
+    // Waits until every connection has closed; false when some are still open at the end.
+    bool WaitUntilClosed(std::chrono::milliseconds timeout);
+
+    int Served() const;
+    int Connections() const;
+
+private:
+    void run();
+    void end(Entry& entry);
+
+    const int FServedLimit;
+    mutable std::mutex FMutex;
+    std::condition_variable FWake;
+    std::condition_variable FClosed;
+    std::unordered_map<Entry*, std::unique_ptr<Entry>> FEntries;
+    int FServed = 0;
+    bool FStopping = false;
+    std::thread FThread;
+};

@@ -1,0 +1,325 @@
+#include "host/gateway/TGatewayServer.h"
+
+#include "host/gateway/ConnectionWatch.h"
+#include "host/gateway/RequestBody.h"
+
+#include <QList>
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <exception>
+
+const QByteArray TGatewayServer::FailureContentType = "text/html; charset=utf-8";
+
+namespace {
+
+constexpr std::chrono::milliseconds StopGrace{3000};
+
+using Entry = ConnectionWatch::Entry;
+
+bool handledMethod(const QByteArray& method)
+{
+    return method == "GET" || method == "HEAD" || method == "POST";
+}
+
+QByteArray headerValue(MHD_Connection* connection, const char* name)
+{
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value ? QByteArray(value) : QByteArray();
+}
+
+TGatewayServer::Reply failure(int status, const QString& message)
+{
+    return {status, TGatewayServer::FailureContentType, message.toUtf8()};
+}
+
+MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply, bool ourHeaders)
+{
+    MHD_Response* response = MHD_create_response_from_buffer(
+        static_cast<size_t>(reply.body.size()), const_cast<char*>(reply.body.constData()),
+        MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return MHD_NO;
+    if (ourHeaders) {
+        MHD_add_response_header(response, "Access-Control-Allow-Origin", "*");
+        MHD_add_response_header(response, "Access-Control-Allow-Headers", "*");
+        // Singular, as pages of the business application have always seen it.
+        MHD_add_response_header(response, "Access-Control-Allow-Method", "*");
+    }
+    if (!reply.contentType.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                                reply.contentType.constData());
+    // One request per connection.
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    const MHD_Result result =
+        MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+int listenOn(int port, QString* error)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    // No SO_REUSEPORT: a second dock on the same port must fail, not share it.
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// One request on its way through the server.
+struct TGatewayServer::Exchange
+{
+    Request request;
+    std::unique_ptr<RequestBody> body;
+    bool handled = true; // HEAD, GET or POST
+    bool answered = false;
+};
+
+// The server library's callbacks, with the server as their context.
+struct ServerCallbacks
+{
+    static void connection(void* cls, MHD_Connection* connection, void** socketContext,
+                           MHD_ConnectionNotificationCode code)
+    {
+        auto* server = static_cast<TGatewayServer*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *socketContext =
+                server->FWatch->Open(info ? info->connect_fd : -1, server->FLimits.headDeadline);
+        } else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *socketContext) {
+            server->FWatch->Close(static_cast<Entry*>(*socketContext));
+            *socketContext = nullptr;
+        }
+    }
+
+    static void completed(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode)
+    {
+        delete static_cast<TGatewayServer::Exchange*>(*requestContext);
+        *requestContext = nullptr;
+    }
+
+    // The target stays as it came; the gateway decodes the path itself.
+    static size_t keepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
+    static MHD_Result result(bool ok) { return ok ? MHD_YES : MHD_NO; }
+
+    static Entry* entryOf(MHD_Connection* connection)
+    {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<Entry*>(info->socket_context) : nullptr;
+    }
+
+    static MHD_Result access(void* cls, MHD_Connection* connection, const char* url,
+                             const char* method, const char*, const char* uploadData,
+                             size_t* uploadSize, void** requestContext)
+    {
+        auto* server = static_cast<TGatewayServer*>(cls);
+        auto* exchange = static_cast<TGatewayServer::Exchange*>(*requestContext);
+        Entry* entry = entryOf(connection);
+        try {
+            if (!exchange) {
+                exchange = new TGatewayServer::Exchange;
+                *requestContext = exchange;
+                return result(server->headArrived(connection, *exchange, entry, url, method));
+            }
+            if (*uploadSize > 0) {
+                if (exchange->body)
+                    exchange->body->Append(uploadData, *uploadSize);
+                *uploadSize = 0;
+                return MHD_YES;
+            }
+            if (exchange->answered)
+                return MHD_YES;
+            return result(server->requestArrived(connection, *exchange, entry));
+        } catch (...) {
+            // Nothing may leave into the server library.
+            if (exchange && !exchange->answered) {
+                exchange->answered = true;
+                return queue(connection, failure(500, QStringLiteral("内部错误")), true);
+            }
+            return MHD_NO;
+        }
+    }
+};
+
+TGatewayServer::TGatewayServer(Admission admission, Handler handler, const Limits& limits)
+    : FAdmission(std::move(admission)), FHandler(std::move(handler)), FLimits(limits),
+      FWatch(std::make_unique<ConnectionWatch>(limits.maxServed))
+{
+}
+
+TGatewayServer::~TGatewayServer()
+{
+    Stop();
+}
+
+bool TGatewayServer::IsFormEncoded(const QByteArray& contentType)
+{
+    const QByteArray media = contentType.split(';').first().trimmed();
+    return media.compare("application/x-www-form-urlencoded", Qt::CaseInsensitive) == 0;
+}
+
+bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply,
+                            bool ourHeaders)
+{
+    exchange.answered = true;
+    return queue(connection, reply, ourHeaders) == MHD_YES;
+}
+
+bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
+                                 ConnectionWatch::Entry* entry, const char* url, const char* method)
+{
+    if (entry)
+        FWatch->SetDeadline(entry, FLimits.bodyDeadline);
+    Request& request = exchange.request;
+    request.method = method;
+    request.document = QString::fromUtf8(QByteArray::fromPercentEncoding(url));
+    request.contentType = headerValue(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
+    request.origin = headerValue(connection, "Origin");
+    exchange.handled = handledMethod(request.method);
+
+    if (entry && entry->overLimit)
+        return answer(
+            connection, exchange,
+            failure(503, QStringLiteral("扩展坞正忙：同时处理的连接已达%1个，请稍后再试。")
+                             .arg(FLimits.maxServed)),
+            true);
+    if (!exchange.handled) {
+        // The body is read and dropped, so closing does not reset the connection early.
+        exchange.body =
+            std::make_unique<RequestBody>(FLimits.maxBody, RequestBody::Coding::Identity, false);
+        return true;
+    }
+    if (FAdmission) {
+        if (const std::optional<Reply> refusal = FAdmission(request))
+            return answer(connection, exchange, *refusal, true);
+    }
+    const QByteArray length = headerValue(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    bool numeric = false;
+    const qulonglong declared = length.trimmed().toULongLong(&numeric);
+    const QString tooLarge =
+        QStringLiteral("请求内容超过%1 MB的上限。").arg(FLimits.maxBody / (1024 * 1024));
+    if (numeric && declared > static_cast<qulonglong>(FLimits.maxBody))
+        return answer(connection, exchange, failure(413, tooLarge), true);
+    RequestBody::Coding coding = RequestBody::Coding::Identity;
+    const QByteArray encoding = headerValue(connection, MHD_HTTP_HEADER_CONTENT_ENCODING);
+    if (!RequestBody::CodingOf(encoding, &coding))
+        return answer(connection, exchange,
+                      failure(415, QStringLiteral("不支持的请求内容编码：%1。")
+                                       .arg(QString::fromLatin1(encoding))),
+                      true);
+    const bool keep = request.method == "POST" && IsFormEncoded(request.contentType);
+    exchange.body = std::make_unique<RequestBody>(FLimits.maxBody, coding, keep);
+    return true;
+}
+
+bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchange,
+                                    ConnectionWatch::Entry* entry)
+{
+    if (entry) {
+        FWatch->Answering(entry);
+        // A plug-in call may keep a window open as long as the person needs.
+        FWatch->ClearDeadline(entry);
+    }
+    if (!exchange.handled)
+        return answer(connection, exchange, Reply{200, QByteArray(), QByteArray()}, false);
+    if (exchange.body) {
+        exchange.body->Finish();
+        if (exchange.body->state() == RequestBody::State::TooLarge)
+            return answer(connection, exchange,
+                          failure(413, QStringLiteral("请求内容超过%1 MB的上限。")
+                                           .arg(FLimits.maxBody / (1024 * 1024))),
+                          true);
+        if (exchange.body->state() == RequestBody::State::Corrupt)
+            return answer(connection, exchange,
+                          failure(400, QStringLiteral("请求内容的压缩数据已损坏。")), true);
+        exchange.request.body = exchange.body->bytes();
+        exchange.body.reset();
+    }
+    Reply reply;
+    try {
+        reply = FHandler(exchange.request);
+    } catch (const std::exception& e) {
+        reply = failure(500, QString::fromUtf8(e.what()));
+    }
+    if (entry)
+        FWatch->SetDeadline(entry, FLimits.sendDeadline);
+    return answer(connection, exchange, reply, true);
+}
+
+bool TGatewayServer::Start(int port, QString* error)
+{
+    if (FDaemon)
+        return true;
+    QString reason;
+    const int fd = port > 0 && port <= 65535 ? listenOn(port, &reason) : -1;
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("无法在127.0.0.1:%1上监听%2。")
+                         .arg(port)
+                         .arg(reason.isEmpty() ? QString() : QStringLiteral("：") + reason);
+        return false;
+    }
+    const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
+                           MHD_USE_POLL | MHD_USE_ITC;
+    // MHD_OPTION_CONNECTION_LIMIT lies above our own limit: the library closes connections
+    // beyond its limit without a word, while those between get our 503.
+    FDaemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &ServerCallbacks::access, this, MHD_OPTION_LISTEN_SOCKET, fd,
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FLimits.maxServed + FLimits.maxWaiting),
+        MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::connection, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::keepEscapes, this, MHD_OPTION_END);
+    if (!FDaemon) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("无法在127.0.0.1:%1上启动HTTP服务。").arg(port);
+        return false;
+    }
+    return true;
+}
+
+void TGatewayServer::Stop()
+{
+    if (!FDaemon)
+        return;
+    const MHD_socket listener = MHD_quiesce_daemon(FDaemon);
+    if (listener != MHD_INVALID_SOCKET)
+        ::close(listener);
+    FWatch->EndReading();
+    // Stopping the library closes every connection at once; answers already on their way
+    // (the failures of calls the stop released among them) are given a moment to arrive.
+    FWatch->WaitUntilClosed(StopGrace);
+    MHD_stop_daemon(FDaemon);
+    FDaemon = nullptr;
+}
+
+int TGatewayServer::OpenConnections() const
+{
+    return FWatch->Connections();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "host/gateway/ConnectionWatch.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MHD_Connection;
+struct MHD_Daemon;
+
+// The limits of the gateway's server; tests shorten them.
+struct GatewayLimits
+{
+    qint64 maxBody = 16 * 1024 * 1024; // form bodies, also after inflating
+    int maxServed = 256;               // connections served at once; more get 503
+    int maxWaiting = 64;               // connections beyond those that still get the 503
+    std::chrono::milliseconds headDeadline{10000}; // from accepting to the end of the head
+    std::chrono::milliseconds bodyDeadline{60000}; // from the end of the head
+    std::chrono::milliseconds sendDeadline{60000}; // for writing the answer
+};
+
+// The gateway's HTTP server on 127.0.0.1: a thread per connection, one request per
+// connection, and limits of its own on bodies, deadlines and connections served at once.
+// Requests whose method is not HEAD, GET or POST never reach the handler: they get 200
+// without body and without the gateway's headers. Every other answer carries the headers.
+class TGatewayServer
+{
+public:
+    using Limits = GatewayLimits;
+
+    struct Request
+    {
+        QByteArray method;
+        QString document; // the path, percent-decoded, without query
+        QByteArray contentType;
+        QByteArray origin; // empty when the header is absent
+        QByteArray body;   // read only for form-encoded POST requests
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    // Decides from the head alone; an answer here means the body is never read.
+    using Admission = std::function<std::optional<Reply>(const Request& head)>;
+    using Handler = std::function<Reply(const Request& request)>;
+
+    static const QByteArray FailureContentType; // "text/html; charset=utf-8"
+
+    TGatewayServer(Admission admission, Handler handler, const Limits& limits = Limits());
+    ~TGatewayServer();
+    TGatewayServer(const TGatewayServer&) = delete;
+    TGatewayServer& operator=(const TGatewayServer&) = delete;
+
+    // Listens on 127.0.0.1:port once this returns true; false with the reason otherwise.
+    bool Start(int port, QString* error);
+    // Ends every connection and waits for their threads.
+    void Stop();
+    bool IsActive() const { return FDaemon != nullptr; }
+
+    // Connections open right now (for tests and the status of the dock).
+    int OpenConnections() const;
+
+    static bool IsFormEncoded(const QByteArray& contentType);
+
+private:
+    struct Exchange;
+    friend struct ServerCallbacks;
+
+    // Each false when the connection is to be dropped without an answer.
+    bool headArrived(MHD_Connection* connection, Exchange& exchange, ConnectionWatch::Entry* entry,
+                     const char* url, const char* method);
+    bool requestArrived(MHD_Connection* connection, Exchange& exchange,
+                        ConnectionWatch::Entry* entry);
+    bool answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply,
+                bool ourHeaders);
+
+    Admission FAdmission;
+    Handler FHandler;
+    Limits FLimits;
+    std::unique_ptr<ConnectionWatch> FWatch;
+    MHD_Daemon* FDaemon = nullptr;
+};
