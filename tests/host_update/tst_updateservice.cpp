@@ -243,9 +243,9 @@ private slots:
     void packageInstallOnlyTells()
     {
         QTemporaryDir home;
-        const AppFolders folders = AppFolders::decide(
-            m_dir.path(), false,
-            QProcessEnvironment::fromList({QStringLiteral("HOME=") + home.path()}));
+        QProcessEnvironment environment; // Qt 6.4 has no QProcessEnvironment::fromList
+        environment.insert(QStringLiteral("HOME"), home.path());
+        const AppFolders folders = AppFolders::decide(m_dir.path(), false, environment);
         QVERIFY(folders.prepare());
         AppFolders::overrideForTesting(folders);
         const QString updates = folders.stateFolder() + "update/";
