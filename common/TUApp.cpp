@@ -15,15 +15,18 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const QString TUApp::Caption = QStringLiteral("Orvane扩展坞");
 const QString TUApp::ErrorLogFileName = QStringLiteral("FerrovaneError.Log");
+const QString TUApp::RotatedErrorLogFileName = QStringLiteral("FerrovaneError.1.Log");
 
 namespace {
 
@@ -43,6 +46,8 @@ bool writeAll(int fd, const QByteArray& bytes)
     return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
+std::atomic<qint64> errorLogLimit{TUApp::ErrorLogLimit};
+
 } // namespace
 
 void TUApp::WriteLocalErrLog(const QString& pLogPosition, const QString& pLogContent)
@@ -51,7 +56,7 @@ void TUApp::WriteLocalErrLog(const QString& pLogPosition, const QString& pLogCon
         const QByteArray path = QFile::encodeName(TUSystem::GetStatePath() + ErrorLogFileName);
         // Appending; the exclusive lock lets readers in but keeps a second writer out, and
         // that writer loses its record silently.
-        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return;
         // A file without write bits counts as read-only, as the Windows attribute
@@ -69,6 +74,27 @@ void TUApp::WriteLocalErrLog(const QString& pLogPosition, const QString& pLogCon
             NarrowCodePage::encode(QStringLiteral("原因：\r") + pLogContent) + crlf,
             crlf,
         };
+        qint64 recordSize = 0;
+        for (const QByteArray& line : lines)
+            recordSize += line.size();
+        // The log stays bounded: a record that would take it past the limit goes to a new
+        // file, and the full one replaces the one kept from before.
+        struct stat status = {};
+        if (::fstat(fd, &status) == 0 && status.st_size > 0 &&
+            status.st_size + recordSize > errorLogLimit.load()) {
+            const QByteArray kept =
+                QFile::encodeName(TUSystem::GetStatePath() + RotatedErrorLogFileName);
+            if (::rename(path.constData(), kept.constData()) == 0) {
+                ::close(fd);
+                fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    return;
+                if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                    ::close(fd);
+                    return;
+                }
+            }
+        }
         for (const QByteArray& line : lines) {
             if (!writeAll(fd, line))
                 break;
@@ -77,6 +103,11 @@ void TUApp::WriteLocalErrLog(const QString& pLogPosition, const QString& pLogCon
     } catch (...) {
         // The last resort of error reporting reports nothing itself.
     }
+}
+
+void TUApp::SetErrorLogLimit(qint64 bytes)
+{
+    errorLogLimit.store(bytes);
 }
 
 QString TUApp::GetBarCode(const QString& psPluCode, TPluType pePluType, QString* error)

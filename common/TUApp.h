@@ -94,12 +94,18 @@ public:
         poOwnerFormCenter
     };
 
-    static const QString Caption;          // "Orvane扩展坞"
-    static const QString ErrorLogFileName; // "FerrovaneError.Log"
+    static const QString Caption;                 // "Orvane扩展坞"
+    static const QString ErrorLogFileName;        // "FerrovaneError.Log"
+    static const QString RotatedErrorLogFileName; // "FerrovaneError.1.Log"
+    static constexpr qint64 ErrorLogLimit = 10 * 1024 * 1024;
 
     // Appends one four-line record to FerrovaneError.Log in the program's folder. Never
-    // fails towards the caller: any failure leaves the rest of the record unwritten.
+    // fails towards the caller: any failure leaves the rest of the record unwritten. A record
+    // that would take the file past the limit first renames it to FerrovaneError.1.Log
+    // (replacing the one kept from before) and starts a new one.
     static void WriteLocalErrLog(const QString& pLogPosition, const QString& pLogContent);
+    // Tests lower the limit to see the rotation.
+    static void SetErrorLogLimit(qint64 bytes);
 
     // The one message-box primitive: returns the identifier of the pressed button, or 0
     // when no box could be shown.

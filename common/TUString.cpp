@@ -5,6 +5,7 @@
 #include "common/TUDesCrypt.h"
 #include "common/TUNumeric.h"
 #include "common/TUSystem.h"
+#include "common/TextTrim.h"
 
 #include <cmath>
 
@@ -167,13 +168,7 @@ QString TUString::StripFrontChars(const QString& pStr, QChar ch)
 
 QString TUString::CutSpace(const QString& pStr)
 {
-    qsizetype begin = 0;
-    qsizetype end = pStr.size();
-    while (begin < end && pStr.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && pStr.at(end - 1).unicode() <= u' ')
-        --end;
-    return pStr.mid(begin, end - begin).remove(QLatin1Char(' '));
+    return TextTrim::trimmed(pStr).remove(QLatin1Char(' '));
 }
 
 QString TUString::CutChar(const QString& pStr, const QString& pCutChar)

@@ -98,16 +98,21 @@ bool ZlibStream::compress(QIODevice& in, QIODevice& out, int level, QString* err
     return rewind(out, "output", error);
 }
 
-bool ZlibStream::decompress(QIODevice& in, QIODevice& out, QString* error)
+namespace {
+
+// windowBits as inflateInit2 takes them: 15 for zlib, 15 + 32 for zlib or gzip by header.
+// maxOutput 0 means no cap.
+bool inflateDevice(QIODevice& in, QIODevice& out, int windowBits, qint64 maxOutput, QString* error)
 {
     if (!rewind(in, "input", error))
         return false;
     z_stream z{};
-    if (inflateInit(&z) != Z_OK)
+    if (inflateInit2(&z, windowBits) != Z_OK)
         return fail(error, QStringLiteral("Unable to start decompression"));
     InflateGuard guard{&z};
     QByteArray input;
     char piece[inflatePiece];
+    qint64 written = 0;
     int code = Z_OK;
     while (code != Z_STREAM_END) {
         if (z.avail_in == 0) {
@@ -130,11 +135,44 @@ bool ZlibStream::decompress(QIODevice& in, QIODevice& out, QString* error)
                 code == Z_STREAM_ERROR)
                 return fail(error,
                             QStringLiteral("Corrupt compressed data: %1").arg(zlibReason(z, code)));
-            if (!writeAll(out, piece, inflatePiece - z.avail_out, error))
+            const qint64 produced = inflatePiece - z.avail_out;
+            written += produced;
+            if (maxOutput > 0 && written > maxOutput)
+                return fail(
+                    error,
+                    QStringLiteral("The data inflates to more than %1 bytes").arg(maxOutput));
+            if (!writeAll(out, piece, produced, error))
                 return false;
         } while (code != Z_STREAM_END && z.avail_out == 0);
     }
     return rewind(out, "output", error);
+}
+
+bool inflateBytes(const QByteArray& in, QByteArray* out, int windowBits, qint64 maxOutput,
+                  QString* error)
+{
+    QBuffer source;
+    source.setData(in);
+    QByteArray result;
+    QBuffer target(&result);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
+        !inflateDevice(source, target, windowBits, maxOutput, error))
+        return false;
+    target.close();
+    *out = result;
+    return true;
+}
+
+} // namespace
+
+bool ZlibStream::decompress(QIODevice& in, QIODevice& out, QString* error)
+{
+    return inflateDevice(in, out, MAX_WBITS, 0, error);
+}
+
+bool ZlibStream::gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput, QString* error)
+{
+    return inflateBytes(in, out, MAX_WBITS + 32, maxOutput, error);
 }
 
 bool ZlibStream::compress(const QByteArray& in, QByteArray& out, int level, QString* error)
@@ -153,14 +191,5 @@ bool ZlibStream::compress(const QByteArray& in, QByteArray& out, int level, QStr
 
 bool ZlibStream::decompress(const QByteArray& in, QByteArray& out, QString* error)
 {
-    QBuffer source;
-    source.setData(in);
-    QByteArray result;
-    QBuffer target(&result);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
-        !decompress(source, target, error))
-        return false;
-    target.close();
-    out = result;
-    return true;
+    return inflateBytes(in, &out, MAX_WBITS, 0, error);
 }

@@ -28,4 +28,9 @@ public:
     static bool compress(const QByteArray& in, QByteArray& out, int level,
                          QString* error = nullptr);
     static bool decompress(const QByteArray& in, QByteArray& out, QString* error = nullptr);
+
+    // gzip (RFC 1952) or zlib data, told apart by their header, inflated up to maxOutput bytes
+    // (0: no cap); data that inflates to more gives false, so a small bomb cannot fill memory.
+    static bool gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput,
+                       QString* error = nullptr);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/net/HttpLimits.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -15,9 +17,17 @@ public:
     static constexpr int StatusOk = 200;
     // "status" of the answer the service builds itself when the exchange failed.
     static constexpr int StatusFailed = 5000;
-    // Fixed time limits; the outTime argument of ComService does not change them.
+    // Fixed time limits; the outTime argument of ComService does not change them. The
+    // response time-out is a limit on silence; the deadline holds for the whole exchange, so a
+    // server that trickles cannot hold the plug-in queue.
     static constexpr long ConnectTimeoutMs = 3000;
     static constexpr long ResponseTimeoutMs = 10000;
+    static constexpr long DeadlineMs = 30000;
+    static constexpr qint64 MaxAnswerBytes = 16 * 1024 * 1024;
+
+    // The limits above; tests shorten them to see a deadline within seconds.
+    static HttpLimits Limits();
+    static void SetLimits(const HttpLimits& limits);
 
     // One synchronous POST of params to postUrl on a client of its own. An answer whose
     // "status" is not 200 is shown in an error box and returned as sent. outTime is kept

@@ -4,11 +4,10 @@
 #include "common/NarrowCodePage.h"
 #include "common/TUSystem.h"
 #include "framework/TPluginManager.h"
+#include "host/TokenBlanker.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
-
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -16,13 +15,8 @@ const QString TQvrExtension::DemoFileName = QStringLiteral("Demo.txt");
 
 QString TQvrExtension::DumpText(const QString& Params)
 {
-    auto json = nlohmann::ordered_json::parse(Params.toStdString(), nullptr, false, true);
-    if (!json.is_object() || !json.contains("token"))
-        return Params;
-    // A token is a secret: the dump keeps its member but not its value, as the error log does.
-    json["token"] = "";
-    return QString::fromStdString(
-        json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    // A token is a secret: the dump keeps the request as sent but not the token's value.
+    return TokenBlanker::blank(Params);
 }
 
 QString TQvrExtension::DoPlugin(const QString& DllName, const QString& plugInName,

@@ -14,7 +14,7 @@ public:
     static QString DoPlugin(const QString& DllName, const QString& plugInName,
                             const QString& Params);
 
-    // Params as written to Demo.txt: the value of a top-level "token" member blanked, the
-    // text otherwise unchanged.
+    // Params as written to Demo.txt: the characters of every "token" member's value blanked
+    // in place, the text otherwise unchanged.
     static QString DumpText(const QString& Params);
 };

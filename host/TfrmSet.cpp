@@ -4,6 +4,7 @@
 #include "common/TUApp.h"
 #include "common/TUString.h"
 #include "common/TUSystem.h"
+#include "common/TextTrim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,18 +51,6 @@ void say(const QString& text)
 QString codeOf(const QString& entry)
 {
     return TUString::LeftString(entry, QStringLiteral("-"));
-}
-
-// Spaces and control characters off both ends.
-QString trimmed(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
 }
 
 // The first entry whose code is value; -1 when none.
@@ -301,11 +290,12 @@ void TfrmSet::btnSaveClick()
         {card, QStringLiteral("port"), port},
         {card, QStringLiteral("budRate"), baud},
         {setting, QStringLiteral("SelectPrinter"), flag(m_ckbillprinter)},
-        {setting, QStringLiteral("PrinterName"), trimmed(m_edtDftbill->text())},
+        {setting, QStringLiteral("PrinterName"), TextTrim::trimmed(m_edtDftbill->text())},
         {setting, QStringLiteral("SelectLblPrinter"), flag(m_ckLblprinter)},
-        {setting, QStringLiteral("LblPrinterName"), trimmed(m_edtDftLbl->text())},
-        {QStringLiteral("Update"), QStringLiteral("WebUrl"), trimmed(m_edturl->text())},
-        {QStringLiteral("LocalServer"), QStringLiteral("PrintPort"), trimmed(m_edtport->text())},
+        {setting, QStringLiteral("LblPrinterName"), TextTrim::trimmed(m_edtDftLbl->text())},
+        {QStringLiteral("Update"), QStringLiteral("WebUrl"), TextTrim::trimmed(m_edturl->text())},
+        {QStringLiteral("LocalServer"), QStringLiteral("PrintPort"),
+         TextTrim::trimmed(m_edtport->text())},
         {setting, QStringLiteral("PrintDemoTxt"), flag(m_ckdemo)},
     };
     IniFile ini(settingsFile());

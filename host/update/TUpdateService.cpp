@@ -153,14 +153,19 @@ bool TUpdateService::CheckZip(const QString& address, QString* error)
     return true;
 }
 
-bool TUpdateService::download(const QString& address, const QString& filePath, QString* reason)
+bool TUpdateService::download(const QString& address, TUpdateHttpClient::Download kind,
+                              const QString& filePath, QString* reason)
 {
-    QByteArray body;
-    if (!m_http.Get(address, &body, reason))
-        return false;
-    // Whatever arrived, an error page too, replaces the file as a whole.
+    // Whatever arrived, an error page too, replaces the file as a whole; a failed download
+    // leaves the old file as it was.
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (!m_http.Get(address, kind, &file, reason))
+        return false;
+    if (!file.commit()) {
         *reason = file.errorString();
         return false;
     }
@@ -170,7 +175,7 @@ bool TUpdateService::download(const QString& address, const QString& filePath, Q
 bool TUpdateService::DownLoadUptIni(const QString& address, const QString& filePath, QString* error)
 {
     QString reason;
-    if (download(address, filePath, &reason))
+    if (download(address, TUpdateHttpClient::Download::List, filePath, &reason))
         return true;
     UApp.WriteLocalErrLog(QStringLiteral("DownLoadUptIni:") + address,
                           QStringLiteral("错误内容:") + reason);
@@ -181,7 +186,7 @@ bool TUpdateService::DownLoadUptIni(const QString& address, const QString& fileP
 bool TUpdateService::DownLoadUptZip(const QString& address, const QString& filePath, QString* error)
 {
     QString reason;
-    if (download(address, filePath, &reason))
+    if (download(address, TUpdateHttpClient::Download::Package, filePath, &reason))
         return true;
     UApp.WriteLocalErrLog(
         QStringLiteral("[DownLoadUptZip] 未获取到有效的更新包printupdate.zip，信息") + address,

@@ -44,13 +44,17 @@ public:
     bool DownLoadUptIni(const QString& address, const QString& filePath, QString* error);
     bool DownLoadUptZip(const QString& address, const QString& filePath, QString* error);
 
+    // The client of the downloads, for tests that shorten its limits.
+    TUpdateHttpClient& Http() { return m_http; }
+
 signals:
     // After the restart question was answered Yes: the host runs its ExitService and hands
     // over with "B".
     void exitRequested(const QString& updaterArgument);
 
 private:
-    bool download(const QString& address, const QString& filePath, QString* reason);
+    bool download(const QString& address, TUpdateHttpClient::Download kind, const QString& filePath,
+                  QString* reason);
 
     QWidget* m_mainWindow = nullptr;
     TUpdateHttpClient m_http;

@@ -1,8 +1,10 @@
 #include "plugins/label/TTagwright.h"
 
+#include "common/BoundedJson.h"
 #include "common/IniFile.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/TextTrim.h"
 #include "framework/TQvrComService.h"
 #include "plugins/label/TLabelFormatSaver.h"
 #include "plugins/label/TReportFunctions.h"
@@ -22,16 +24,6 @@
 namespace {
 
 const QString settingSection = QStringLiteral("Setting");
-
-// Blank after trimming: nothing but spaces and control characters.
-bool isBlank(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > u' ')
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -109,7 +101,7 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
                                               const QString& params, QString* error)
 {
     Q_UNUSED(report);
-    if (isBlank(params))
+    if (TextTrim::isBlank(params))
         return LoadResult::Blank;
 
     QString stepMarker;
@@ -120,10 +112,13 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
         return LoadResult::Failed;
     };
 
-    const QByteArray utf8 = params.toUtf8();
-    FRequest = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (FRequest.is_discarded() || !FRequest.is_object())
-        return fail(QStringLiteral("请求不是有效的 JSON 对象：") + params.left(200));
+    QString jsonError;
+    if (!BoundedJson::parse(params.toUtf8(), &FRequest, &jsonError) || !FRequest.is_object()) {
+        FRequest = Json();
+        return fail(QStringLiteral("请求不是有效的 JSON 对象：") +
+                    (jsonError.isEmpty() ? QString() : jsonError + QStringLiteral("：")) +
+                    params.left(200));
+    }
     LabelId = TJSONDB::MemberText(FRequest, "labelId");
     version = TJSONDB::MemberText(FRequest, "version");
     token = TJSONDB::MemberText(FRequest, "token");

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <zlib.h>
+
 namespace {
 
 // Half random, half repetitive text, so every level has something to do.
@@ -32,6 +34,21 @@ QByteArray compressed(const QByteArray& input, int level)
     if (!UApp.CompressStream(in, out, level))
         return QByteArray();
     return out.data();
+}
+
+QByteArray gzipped(const QByteArray& input)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(input.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    z.avail_in = uInt(input.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
 }
 
 } // namespace
@@ -143,6 +160,47 @@ private slots:
         if (!data.isEmpty()) {
             QVERIFY(!UApp.VDeCode(data, unchanged, &error));
             QCOMPARE(unchanged, QByteArray("keep"));
+        }
+    }
+
+    // One gunzip for gzip and zlib data alike, with a cap on what it inflates to: a small
+    // bomb is refused instead of filling memory.
+    void gunzip_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("ok");
+        const QByteArray text = m_large.left(300000);
+        const QByteArray zeros(8 * 1024 * 1024, '\0');
+        QTest::newRow("gzip") << gzipped(text) << qint64(0) << text << true;
+        QTest::newRow("zlib") << compressed(text, clDefault) << qint64(0) << text << true;
+        QTest::newRow("exactly at the cap") << gzipped(text) << qint64(text.size()) << text << true;
+        QTest::newRow("one byte over the cap")
+            << gzipped(text) << qint64(text.size() - 1) << QByteArray() << false;
+        QTest::newRow("gzip bomb")
+            << gzipped(zeros) << qint64(1024 * 1024) << QByteArray() << false;
+        QTest::newRow("zlib bomb")
+            << compressed(zeros, clMax) << qint64(1024 * 1024) << QByteArray() << false;
+        QTest::newRow("cut short")
+            << gzipped(text).left(1000) << qint64(0) << QByteArray() << false;
+        QTest::newRow("not compressed") << text.left(100) << qint64(0) << QByteArray() << false;
+    }
+
+    void gunzip()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, cap);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, ok);
+        QByteArray out("untouched");
+        QString error;
+        QCOMPARE(ZlibStream::gunzip(data, &out, cap, &error), ok);
+        if (ok) {
+            QVERIFY(out == expected);
+        } else {
+            QCOMPARE(out, QByteArray("untouched"));
+            QVERIFY(!error.isEmpty());
         }
     }
 

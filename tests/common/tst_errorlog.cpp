@@ -40,21 +40,28 @@ private slots:
         UApp.WriteLocalErrLog(QStringLiteral("Plugin通讯"), QStringLiteral("连接失败\r\nline 2"));
         const QByteArray log = readLog();
 
-        const QRegularExpression timeLine(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+        const QRegularExpression timeLine(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
         const QByteArray timePrefix = NarrowCodePage::encode(QStringLiteral("时间："));
         QVERIFY(log.startsWith(timePrefix));
         const qsizetype firstEnd = log.indexOf("\r\n");
-        const QString stamp = QString::fromLatin1(log.mid(timePrefix.size(), firstEnd - timePrefix.size()));
+        const QString stamp =
+            QString::fromLatin1(log.mid(timePrefix.size(), firstEnd - timePrefix.size()));
         QVERIFY2(timeLine.match(stamp).hasMatch(), qPrintable(stamp));
-        const QDateTime written = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime written =
+            QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(qAbs(written.secsTo(before)) <= 2);
 
         // "位置：Plugin通讯" and "原因：" + lone CR + content, each Chinese character two bytes.
-        const QByteArray expectedRest = QByteArray("\r\n") +
-                                        "\xCE\xBB\xD6\xC3\xA3\xBA" "Plugin" "\xCD\xA8\xD1\xB6" "\r\n"
-                                        "\xD4\xAD\xD2\xF2\xA3\xBA" "\r"
-                                        "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC" "\r\nline 2\r\n"
-                                        "\r\n";
+        const QByteArray expectedRest = QByteArray("\r\n") + "\xCE\xBB\xD6\xC3\xA3\xBA"
+                                                             "Plugin"
+                                                             "\xCD\xA8\xD1\xB6"
+                                                             "\r\n"
+                                                             "\xD4\xAD\xD2\xF2\xA3\xBA"
+                                                             "\r"
+                                                             "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC"
+                                                             "\r\nline 2\r\n"
+                                                             "\r\n";
         QCOMPARE(log.mid(firstEnd), expectedRest);
     }
 
@@ -90,7 +97,8 @@ private slots:
         }
         int lockFd = -1;
         if (situation == QLatin1String("readonly")) {
-            QFile::setPermissions(logPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(logPath(),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         } else if (situation == QLatin1String("locked")) {
             lockFd = ::open(QFile::encodeName(logPath()).constData(), O_WRONLY);
             QVERIFY(lockFd >= 0);
@@ -108,6 +116,39 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.path() + QStringLiteral("/no/such/folder")));
     }
 
+    // Past the limit the log moves to FerrovaneError.1.Log (replacing the older one) and a
+    // new file begins; no record is split or lost on the way.
+    void rotatesPastTheLimit()
+    {
+        const QString kept = m_dir.path() + QStringLiteral("/FerrovaneError.1.Log");
+        QFile::remove(kept);
+        TUApp::SetErrorLogLimit(1100); // three records of about 350 bytes fit
+        const QString content(300, QLatin1Char('x'));
+        for (int i = 0; i < 3; ++i)
+            UApp.WriteLocalErrLog(QStringLiteral("first-%1").arg(i), content);
+        QVERIFY(!QFile::exists(kept));
+        const QByteArray full = readLog();
+        QVERIFY(full.size() <= 1100);
+
+        UApp.WriteLocalErrLog(QStringLiteral("fourth"), content);
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), full);
+        keptFile.close();
+        QVERIFY(readLog().contains("fourth"));
+        QVERIFY(!readLog().contains("first-"));
+
+        // The next rotation replaces the kept file: one old file only.
+        for (int i = 0; i < 3; ++i)
+            UApp.WriteLocalErrLog(QStringLiteral("later-%1").arg(i), content);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        const QByteArray keptNow = keptFile.readAll();
+        QVERIFY(keptNow.contains("fourth") && !keptNow.contains("first-"));
+        QVERIFY(readLog().contains("later-2"));
+        TUApp::SetErrorLogLimit(TUApp::ErrorLogLimit);
+        QFile::remove(kept);
+    }
+
     void appPathEndsWithSlash()
     {
         TUSystem::OverrideAppPathForTesting(QString());
@@ -123,11 +164,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sub");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("code of a list entry") << "1-COM1" << "-" << "1";
-        QTest::newRow("absent") << "COM1" << "-" << "COM1";
-        QTest::newRow("empty text") << "" << "-" << "";
-        QTest::newRow("first occurrence") << "a--b-c" << "-" << "a";
-        QTest::newRow("longer separator") << "ab::cd" << "::" << "ab";
+        QTest::newRow("code of a list entry") << "1-COM1"
+                                              << "-"
+                                              << "1";
+        QTest::newRow("absent") << "COM1"
+                                << "-"
+                                << "COM1";
+        QTest::newRow("empty text") << ""
+                                    << "-"
+                                    << "";
+        QTest::newRow("first occurrence") << "a--b-c"
+                                          << "-"
+                                          << "a";
+        QTest::newRow("longer separator") << "ab::cd"
+                                          << "::"
+                                          << "ab";
     }
 
     void leftString()

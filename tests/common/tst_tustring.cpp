@@ -1,6 +1,7 @@
 #include "common/TUApp.h"
 #include "common/TUNumeric.h"
 #include "common/TUString.h"
+#include "common/TextTrim.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -447,6 +448,38 @@ private slots:
                      QStringLiteral("请按照“2000-01-01”的标准格式正确输入日期。"));
             QCOMPARE(boxes.first().flags, quint16(0x40));
         }
+    }
+
+    void textTrim_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("both");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::newRow("spaces and controls") << QStringLiteral(" \t\r\n\x01"
+                                                               "a b\x1f ")
+                                             << QStringLiteral("a b") << QStringLiteral("a b\x1f ")
+                                             << QStringLiteral(" \t\r\n\x01"
+                                                               "a b");
+        // Ideographic space and no-break space are text, not blanks.
+        QTest::newRow("other Unicode spaces kept")
+            << QStringLiteral("\u3000a\u00a0") << QStringLiteral("\u3000a\u00a0")
+            << QStringLiteral("\u3000a\u00a0") << QStringLiteral("\u3000a\u00a0");
+        QTest::newRow("blank only")
+            << QStringLiteral(" \x7\n") << QString() << QString() << QString();
+        QTest::newRow("empty") << QString() << QString() << QString() << QString();
+    }
+
+    void textTrim()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, both);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QCOMPARE(TextTrim::trimmed(text), both);
+        QCOMPARE(TextTrim::leftTrimmed(text), left);
+        QCOMPARE(TextTrim::rightTrimmed(text), right);
+        QCOMPARE(TextTrim::isBlank(text), both.isEmpty());
     }
 };
 

@@ -192,6 +192,62 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("s3cr3t-Tok")));
     }
 
+    // Hostile business servers: an answer nested far too deep, one that trickles a byte at a
+    // time past the deadline, and 200 MB with or without an announced length. Each ends in the
+    // failure answer with its reason and one log record, within the deadline, and the client
+    // stops reading at the cap.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("nested 100000 deep") << "/deep"
+                                            << "嵌套超过 512 层";
+        QTest::newRow("trickles") << "/trickle"
+                                  << "time limit of 3000 ms";
+        QTest::newRow("200 MB chunked") << "/huge"
+                                        << "larger than the limit";
+        QTest::newRow("200 MB announced") << "/huge-announced"
+                                          << "larger than the limit";
+    }
+
+    void hostileAnswers()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reasonPart);
+        const qint64 size = 200 * 1024 * 1024;
+        const int depth = 100000;
+        const std::string deep =
+            R"({"status":200,"data":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+        LoopbackHttpServer hostile;
+        hostile.server().Post("/deep", [&deep](const httplib::Request&, httplib::Response& res) {
+            res.set_content(deep, "application/json");
+        });
+        hostile.serveTrickle("/trickle", std::chrono::milliseconds(1000));
+        hostile.serveStream("/huge", size, false);
+        hostile.serveStream("/huge-announced", size, true);
+        QVERIFY(hostile.start());
+        const HttpLimits defaults = TQvrComService::Limits();
+        HttpLimits limits = defaults;
+        limits.deadline = std::chrono::milliseconds(3000);
+        TQvrComService::SetLimits(limits);
+
+        QElapsedTimer timer;
+        timer.start();
+        const Json answer = TQvrComService::ComService(hostile.url(path), 500, request());
+        const qint64 elapsed = timer.elapsed();
+        TQvrComService::SetLimits(defaults);
+
+        QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(answer.value("status", 0), 5000);
+        const QString message = QString::fromStdString(answer.value("message", std::string()));
+        QVERIFY2(message.contains(reasonPart), qPrintable(message));
+        QVERIFY(hostile.bytesSent() < 64 * 1024 * 1024);
+        QVERIFY(m_boxes.isEmpty());
+        const QString log = readLog();
+        QCOMPARE(log.count(QStringLiteral("位置：Plugin通讯")), 1);
+        QVERIFY(log.contains(message));
+    }
+
     void silentServerTimesOutOnResponse()
     {
         // The kernel completes the handshake; nobody ever answers.

@@ -249,7 +249,12 @@ private slots:
                             << QStringLiteral("{\"名称\":\"标签\"}");
         QTest::newRow("token blanked")
             << QByteArray("1") << QStringLiteral("{\"labelId\":\"7\",\"token\":\"s3cr3t\"}")
-            << QStringLiteral("{\"labelId\":\"7\",\"token\":\"\"}");
+            << QStringLiteral("{\"labelId\":\"7\",\"token\":\"      \"}");
+        // Byte for byte as sent, spacing and escapes too; only the token's characters go.
+        QTest::newRow("token nested, text as sent")
+            << QByteArray("1")
+            << QStringLiteral("{ \"名称\" : \"标签\\u0031\",\n \"p\":[{\"token\":\"令牌\\\"x\"}]}")
+            << QStringLiteral("{ \"名称\" : \"标签\\u0031\",\n \"p\":[{\"token\":\"     \"}]}");
         QTest::newRow("not JSON, as it is")
             << QByteArray("1") << QStringLiteral("a b") << QStringLiteral("a b");
         QTest::newRow("absent") << QByteArray() << QStringLiteral("{}") << QString();

@@ -6,6 +6,7 @@
 #include "host/update/TVersionText.h"
 #include "tests/host_update/UpdateServer.h"
 #include "tests/support/ErrorLogRecords.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFiles.h"
 
@@ -322,6 +323,66 @@ private slots:
         QCOMPARE(TestFiles::read(m_updates + "tempUpt.ini"), list("1.0.0.2"));
         QCOMPARE(TestFiles::read(m_updates + "localVersion.ini"), list("1.0.0.1"));
         QVERIFY(!QFile::exists(m_updates + "printupdate.zip"));
+    }
+
+    // Hostile servers: a list that trickles past its deadline, packages over the cap (the
+    // length announced, or streamed without one). Each download fails with its reason and a log
+    // record, and leaves no file behind.
+    void downloadLimits_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("list trickles") << false << "/trickle"
+                                       << "time limit";
+        QTest::newRow("package announced over the cap") << true << "/announced"
+                                                        << "larger than the limit";
+        QTest::newRow("package streamed over the cap") << true << "/streamed"
+                                                       << "larger than the limit";
+    }
+
+    void downloadLimits()
+    {
+        QFETCH(bool, package);
+        QFETCH(QString, path);
+        QFETCH(QString, reasonPart);
+        LoopbackHttpServer hostile;
+        hostile.serveTrickle("/trickle", std::chrono::milliseconds(500));
+        hostile.serveStream("/announced", TUpdateHttpClient::MaxPackageBytes + 1, true);
+        // Streamed against a lowered cap, so the test writes a few megabytes, not 512.
+        hostile.serveStream("/streamed", 4 * 1024 * 1024, false);
+        QVERIFY(hostile.start());
+        QVERIFY(QDir().mkpath(m_updates));
+
+        TUpdateService service(nullptr);
+        HttpLimits listLimits = TUpdateHttpClient::DefaultLimits(TUpdateHttpClient::Download::List);
+        listLimits.deadline = std::chrono::milliseconds(2000);
+        service.Http().SetLimits(TUpdateHttpClient::Download::List, listLimits);
+        if (QTest::currentDataTag() == QLatin1String("package streamed over the cap")) {
+            HttpLimits packageLimits =
+                TUpdateHttpClient::DefaultLimits(TUpdateHttpClient::Download::Package);
+            packageLimits.maxBodyBytes = 1024 * 1024;
+            service.Http().SetLimits(TUpdateHttpClient::Download::Package, packageLimits);
+        }
+
+        const QString address = hostile.url(path);
+        const QString target = m_updates + (package ? "printupdate.zip" : "tempUpt.ini");
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = package ? service.DownLoadUptZip(address, target, &error)
+                                : service.DownLoadUptIni(address, target, &error);
+        QVERIFY(!ok);
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(error.startsWith(address + "   ") && error.contains(reasonPart),
+                 qPrintable(error));
+        QVERIFY(hostile.bytesSent() < 32 * 1024 * 1024);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(QDir(m_updates).isEmpty());
+        const ErrorLogRecords::List records =
+            ErrorLogRecords::read(m_folder + "FerrovaneError.Log");
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records[0].second.contains(reasonPart), qPrintable(records[0].second));
     }
 
     // The package request follows a redirect and carries the cookie the list request set.

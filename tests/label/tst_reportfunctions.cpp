@@ -26,9 +26,12 @@ public:
         m_http.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/logo.png");
         });
+        m_http.serveStream("/huge.png", 4 * THttpGet::MaxBodyBytes, false);
+        m_http.serveStream("/huge-announced.png", 4 * THttpGet::MaxBodyBytes, true);
         m_http.start();
     }
     QString url(const char* path) const { return m_http.url(QLatin1String(path)); }
+    qint64 bytesSent() const { return m_http.bytesSent(); }
 
 private:
     std::string m_png;
@@ -159,6 +162,29 @@ private slots:
             QCOMPARE(picture()->imageData(), m_png);
             QCOMPARE(picture()->imageFormat(), QStringLiteral("png"));
         }
+    }
+
+    // A picture over the cap is refused, whether its length is announced or not, and the
+    // download stops at the cap instead of taking all of it.
+    void oversizedPictures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("chunked") << m_server.url("/huge.png");
+        QTest::newRow("length announced") << m_server.url("/huge-announced.png");
+    }
+
+    void oversizedPictures()
+    {
+        QFETCH(QString, url);
+        const qint64 sentBefore = m_server.bytesSent();
+        QByteArray body;
+        QString error;
+        QVERIFY(!THttpGet::Get(url, &body, &error));
+        QVERIFY2(error.contains(QLatin1String("larger than the limit")), qPrintable(error));
+        QVERIFY(body.isEmpty());
+        QVERIFY(m_server.bytesSent() - sentBefore < 2 * THttpGet::MaxBodyBytes);
+        QVERIFY(!TReportFunctions::LoadImageToView(*m_report, url, QStringLiteral("Picture1")));
+        QVERIFY(!picture()->hasPicture());
     }
 
     void deadAddresses_data()

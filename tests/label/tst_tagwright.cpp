@@ -221,6 +221,15 @@ private slots:
                                   << false;
         QTest::newRow("JSON array") << "[1,2]" << format << "" << loadFailure << 0 << false;
 
+        // Nested 100000 deep, in the request and in the server's answer: a clear failure.
+        const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+        QTest::newRow("request nested too deep")
+            << QString::fromStdString(R"({"labelId":"x","printData":)" + deep + "}") << format << ""
+            << loadFailure << 0 << false;
+        QTest::newRow("answer nested too deep")
+            << goodText << QByteArray::fromStdString(R"({"status":200,"data":)" + deep + "}") << "1"
+            << callFailure << 0 << true;
+
         Json noData = good;
         noData.erase("printData");
         QTest::newRow("no printData")

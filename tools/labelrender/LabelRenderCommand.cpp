@@ -1,5 +1,6 @@
 #include "tools/labelrender/LabelRenderCommand.h"
 
+#include "common/BoundedJson.h"
 #include "plugins/label/untLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
@@ -117,9 +118,10 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& err)
             return fail(QStringLiteral("cannot read request %1: %2")
                             .arg(options.request, file.errorString()));
         const QByteArray bytes = file.readAll();
-        request = TLabelBinding::Json::parse(bytes.constData(), bytes.constData() + bytes.size(),
-                                             nullptr, false);
-        if (request.is_discarded() || !request.is_object())
+        QString jsonError;
+        if (!BoundedJson::parse(bytes, &request, &jsonError))
+            return fail(QStringLiteral("request %1: %2").arg(options.request, jsonError));
+        if (!request.is_object())
             return fail(QStringLiteral("request %1 is not a JSON object").arg(options.request));
         haveRequest = true;
         QString step;
