@@ -1,7 +1,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/render/ReportEngine.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,6 @@ void prepare(benchmark::State& state, const QByteArray& fr3, bool expected,
     }
     for (auto _ : state) {
         ReportEngine engine(report);
-        engine.setShowErrors(false);
         engine.setLimits(limits);
         if (engine.PrepareReport() != expected) {
             state.SkipWithError(qPrintable(engine.errorString().left(200)));
@@ -106,7 +105,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -480,12 +480,13 @@ private slots:
                            "Name=\"MasterData1\" Height=\"20\" Width=\"200\" "
                            "RowCount=\"%1\"/></TfrxReportPage></TfrxReport>")
                 .arg(rows);
-        m_server.answerFormat(format.toStdString(), 1);
+        answerFormat(format.toStdString(), 1);
         // The engine stops before the preview opens and shows its reason; the call ends
         // like a closed preview.
         COMPARE_JSON(execute(request("1")), success());
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains(message), qPrintable(m_boxes.first()));
+        const QStringList boxes = m_boxes.texts();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(message), qPrintable(boxes.first()));
     }
 
     void previewClosed()

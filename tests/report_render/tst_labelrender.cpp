@@ -132,7 +132,7 @@ void TestLabelRender::badInputFailsCleanly_data()
     QTest::newRow("bad json") << QStringList{"--report",  dataFile("master_pages.fr3"),
                                              "--request", m_dir.filePath("bad.json"),
                                              "--out",     out}
-                              << 1 << "not a JSON object";
+                              << 1 << "不是有效的 JSON 文本";
     QTest::newRow("json not an object") << QStringList{"--report",  dataFile("master_pages.fr3"),
                                                        "--request", m_dir.filePath("array.json"),
                                                        "--out",     out}

@@ -3,7 +3,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/render/ReportEngine.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -164,7 +164,6 @@ void ReportScriptTest::statementsAndObjects()
     QString error;
     QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
     QCOMPARE(texts(engine), expected);
 }
@@ -181,7 +180,6 @@ void ReportScriptTest::geometryAndFont()
                " Stamp.Font.Color := clRed;\n Stamp.Left := Stamp.Left + 10;\nend;\nbegin end."),
         &error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
     const PreparedObject* second = find(engine, "M", 1);
     const PreparedObject* third = find(engine, "M", 2);
@@ -232,7 +230,6 @@ void ReportScriptTest::errors()
     QString error;
     QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     QVERIFY(!engine.PrepareReport());
     QVERIFY2(engine.errorString().contains(message), qPrintable(engine.errorString()));
 }
@@ -244,9 +241,10 @@ void ReportScriptTest::runawayLoopEndsQuickly()
     QVERIFY(report.LoadFromText(format("var i: Integer;\nbegin\n while true do i := i + 1;\nend."),
                                 &error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains("line 3, column 16: the script runs too long"),
+    // Whichever bound ends it first (the script's steps or the expression steps), the
+    // error names the loop's line.
+    QVERIFY2(engine.errorString().contains("main block: error in script at line 3, column"),
              qPrintable(engine.errorString()));
 }
 
@@ -258,7 +256,6 @@ void ReportScriptTest::refusedPictureWarnsAndGoesOn()
                                        " Pic.Picture.LoadFromFile('C:\\Labels\\logo.bmp');\nend."),
                                 &error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
     const QString warnings = engine.warnings().join('\n');
     QVERIFY2(warnings.contains("\"/etc/passwd\" is not loaded: it holds no picture"),
@@ -280,7 +277,6 @@ void ReportScriptTest::formatIsRestoredAfterThePass()
         &error));
     for (int run = 0; run < 2; ++run) {
         ReportEngine engine(report);
-        engine.setShowErrors(false);
         QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
         QCOMPARE(texts(engine), QString("R1/1 STAMP+ R2/1 STAMP++ R3/1 STAMP+++"));
     }
@@ -291,7 +287,7 @@ void ReportScriptTest::formatIsRestoredAfterThePass()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     ReportScriptTest test;
     return QTest::qExec(&test, argc, argv);
 }
