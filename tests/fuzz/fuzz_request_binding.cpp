@@ -1,4 +1,5 @@
 // A label request as a web page posts it, bound to a small label format.
+#include "common/BoundedJson.h"
 #include "plugins/label/untJsonDB.h"
 #include "plugins/label/untLabelBinding.h"
 #include "report/core/TClientDataSet.h"
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzQt::ensureCoreApp();
     using Json = TLabelBinding::Json;
     const auto* text = reinterpret_cast<const char*>(data);
-    const Json request = Json::parse(text, text + size, nullptr, false);
-    if (request.is_discarded())
+    Json request;
+    if (!BoundedJson::parse(text, text + size, &request, nullptr))
         return 0;
     TJSONDB::Dump(request);
     TJSONDB::MemberText(request, "host");
