@@ -1,6 +1,7 @@
 // The real Ferrovane over HTTP on loopback: routes, plug-in answers, the parameter dump,
 // concurrency, single instance and start-up failures.
 #include "common/NarrowCodePage.h"
+#include "tests/support/GatewayForms.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/HttpProbe.h"
 
@@ -20,19 +21,8 @@ const QByteArray NotFoundPage =
     " <html> <head> <title> Error </title> </head> <body> <h1> Not Found </h1> </body> </html> ";
 const QByteArray Illegal = QStringLiteral("传入参数非法").toUtf8();
 
-QByteArray echoOf(const QByteArray& params)
-{
-    nlohmann::ordered_json answer;
-    answer["echo"] = params.toStdString();
-    answer["overlap"] = false;
-    answer["guiThread"] = true;
-    return QByteArray::fromStdString(answer.dump(-1, ' ', false));
-}
-
-QByteArray form(const QByteArray& json)
-{
-    return "data=" + QUrl::toPercentEncoding(QString::fromUtf8(json));
-}
+using GatewayForms::echoOf;
+using GatewayForms::form;
 
 } // namespace
 

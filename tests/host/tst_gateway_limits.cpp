@@ -8,6 +8,7 @@
 #include "host/gateway/THttpGateway.h"
 #include "host/gateway/TMyThread.h"
 #include "tests/support/ErrorLogRecords.h"
+#include "tests/support/GatewayForms.h"
 #include "tests/support/HttpProbe.h"
 
 #include <QElapsedTimer>
@@ -35,19 +36,8 @@ const QByteArray NotFoundPage =
     " <html> <head> <title> Error </title> </head> <body> <h1> Not Found </h1> </body> </html> ";
 const QByteArray StartPage = "<p>start</p>\r\n";
 
-QByteArray echoOf(const QByteArray& params)
-{
-    nlohmann::ordered_json answer;
-    answer["echo"] = params.toStdString();
-    answer["overlap"] = false;
-    answer["guiThread"] = true;
-    return QByteArray::fromStdString(answer.dump(-1, ' ', false));
-}
-
-QByteArray form(const QByteArray& json)
-{
-    return "data=" + QUrl::toPercentEncoding(QString::fromUtf8(json));
-}
+using GatewayForms::echoOf;
+using GatewayForms::form;
 
 // gzip of `size` bytes of one repeated letter, made in pieces so the test itself stays small.
 QByteArray gzipOfRepeated(qint64 size)

@@ -555,7 +555,7 @@ void TestReportModel::definitionCopyAndDataSources()
     target.DataSets().Add(&items);
     target.AssignDefinition(source);
     QCOMPARE(target.SaveToData(), source.SaveToData());
-    // A deep copy: changing the copy leaves the original alone.
+    // A deep copy: changing the copy leaves the source report unchanged.
     target.Variables().SetValue(QStringLiteral("Shop"), QStringLiteral("'x'"));
     object<TfrxMemoView>(target, "M1")->setMemoText(QStringLiteral("copy"));
     QCOMPARE(source.Variables().Value(QStringLiteral("Shop")), QStringLiteral("'店铺'"));

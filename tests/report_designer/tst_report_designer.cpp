@@ -477,7 +477,7 @@ void TstReportDesigner::copyPaste()
     m_window->copyAction()->trigger();
     QVERIFY(m_window->pasteAction()->isEnabled());
     QVERIFY(!m_window->document().isModified());
-    // Pasted with a page object selected: onto the page, beside the original's place.
+    // Pasted with a page object selected: onto the page, beside where the copied object sits.
     m_window->scene()->select(view(report, "Title"));
     m_window->pasteAction()->trigger();
     auto* copy = dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo2")));
