@@ -2,6 +2,8 @@
 
 #include "report/render/NamedFontMetrics.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QtMath>
 
 #include <array>
@@ -80,10 +82,25 @@ QStringList familiesOf(Role role)
     return {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")};
 }
 
+// Debian ships Wine's Tahoma outside fontconfig's folders: the program registers it.
+void registerWineFonts()
+{
+    static const bool done = [] {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return false;
+        for (const char* file : {"tahoma.ttf", "tahomabd.ttf"})
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") +
+                                              QLatin1String(file));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 } // namespace
 
 QStringList FontMapper::families(const QString& windowsName)
 {
+    registerWineFonts();
     const QString name = windowsName.trimmed();
     for (const Alias& alias : kAliases) {
         if (name.compare(QString::fromUtf16(alias.name), Qt::CaseInsensitive) == 0) {

@@ -338,7 +338,8 @@ void ZintBarcodeDrawer::setLinear(const std::vector<bool>& modules, int symbolog
         c = end;
     }
     if (ean) {
-        // Room for a digit outside the bars: seven modules, the width of a symbol character.
+        // A digit outside the bars sits in the quiet zone, beyond the object's box, so the
+        // bars keep the designed place and width: seven modules, one symbol character.
         m_leftMargin = ean->leftDigits > 0 ? 7 : 0;
         m_rightMargin = ean->rightDigits > 0 ? 7 : 0;
     }
@@ -360,7 +361,7 @@ QSizeF ZintBarcodeDrawer::naturalSize() const
         return {m_vectorSize.width() * unit, m_vectorSize.height() * unit};
     }
     if (m_linear)
-        return {linearUnits() * m_request.zoom, 0};
+        return {m_units * m_request.zoom, 0};
     double rows = 0;
     for (double h : m_rowHeights)
         rows += h;
@@ -396,7 +397,7 @@ void ZintBarcodeDrawer::drawUpright(QPainter& painter, const QRectF& rect) const
 
 void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
 {
-    double module = m_request.autoSize ? m_request.zoom : rect.width() / linearUnits();
+    double module = m_request.autoSize ? m_request.zoom : rect.width() / m_units;
     // On a device with known dots every module gets the same whole number of dots; the
     // symbol keeps its left edge.
     const double dot = DeviceGrid::dotSize(painter);
@@ -404,7 +405,7 @@ void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
     const double text = textHeight();
     const double barHeight = qMax(0.0, rect.height() - text);
     const double guardHeight = qMin(rect.height(), barHeight + text / 2);
-    const double left = rect.left() + m_leftMargin * module;
+    const double left = rect.left();
     double x = left;
     for (const Run& run : m_runs) {
         const double w = DeviceGrid::snap(run.width * module, dot);

@@ -64,7 +64,6 @@ private:
                  double module, double height) const;
     void drawHexagons(QPainter& painter, const QRectF& rect) const;
     double textHeight() const;
-    double linearUnits() const { return m_units + m_leftMargin + m_rightMargin; }
 
     BarcodeRequest m_request;
     bool m_linear = true;
@@ -86,7 +85,7 @@ private:
     QString m_text;
     std::vector<Run> m_runs; // linear symbols
     double m_units = 0;      // width of the runs
-    double m_leftMargin = 0; // modules left free for a digit outside the bars
+    double m_leftMargin = 0; // modules of quiet zone taken by a digit outside the bars
     double m_rightMargin = 0;
     TextLayout m_layout = TextLayout::Centred;
 };
