@@ -43,6 +43,28 @@ QByteArray hexToken(uint value)
     return '<' + QByteArray::number(value, 16).toUpper().rightJustified(4, '0') + '>';
 }
 
+// Whether the file may name a radical at all: a quick look for a radical's hex token, read
+// in slices, so most documents skip parsing every object of a long run.
+bool mayNameRadicals(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // let the parser report it
+    constexpr qint64 kSlice = 1 << 20;
+    QByteArray tail;
+    while (!file.atEnd()) {
+        const QByteArray bytes = tail + file.read(kSlice);
+        for (qsizetype at = bytes.indexOf("<2"); at >= 0 && at + 6 <= bytes.size();
+             at = bytes.indexOf("<2", at + 1)) {
+            const char c = bytes[at + 2];
+            if ((c == 'E' || c == 'F' || c == 'e' || c == 'f') && bytes[at + 5] == '>')
+                return true;
+        }
+        tail = bytes.right(5);
+    }
+    return false;
+}
+
 } // namespace
 
 bool PdfTextLayer::mendCMap(const QByteArray& cmap, QByteArray* out)
@@ -112,6 +134,8 @@ bool PdfTextLayer::mend(const QString& path, QString* error)
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray temporary = file + ".mend";
+    if (!mayNameRadicals(path))
+        return true;
     try {
         QPDF pdf;
         pdf.processFile(file.constData());
