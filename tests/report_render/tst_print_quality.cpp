@@ -359,7 +359,6 @@ void TestPrintQuality::zintBarcodeObjectDecodes()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     QStringList files;
     QVERIFY2(engine.exportPng(m_dir.filePath("zint.png"), 300, &files),
              qPrintable(engine.errorString()));
@@ -385,7 +384,6 @@ void TestPrintQuality::pdfTextIsWhatWasPrinted()
                                  &error),
              qPrintable(error));
     ReportEngine engine(report);
-    engine.setShowErrors(false);
     const QString pdf = m_dir.filePath("text.pdf");
     QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
     const QString text = OutputProbe::pdfText(pdf);
