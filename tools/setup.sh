@@ -8,13 +8,14 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libcpp-httplib-dev libmicrohttpd-dev libcurl4-openssl-dev nlohmann-json3-dev
-  libzint-dev libzip-dev zipcmp zipmerge ziptool
+  libzint-dev libzip-dev zipcmp zipmerge ziptool libqpdf-dev
   libsodium-dev zlib1g-dev nettle-dev
   libgtest-dev libbenchmark-dev
   # checked builds: fuzz harnesses (clang, libFuzzer and sanitizer runtimes)
   clang libclang-rt-14-dev
   # run
-  fonts-noto-cjk fonts-dejavu-core fonts-liberation2 ca-certificates
+  fonts-noto-cjk fonts-dejavu-core fonts-liberation2 fonts-wine qt6-translations-l10n
+  ca-certificates
   # tests: printing, PDF and barcode checks, a display for screenshots
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters
   poppler-utils zbar-tools xvfb xauth file procps curl chromium

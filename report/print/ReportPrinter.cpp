@@ -3,6 +3,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/print/PreviewWindow.h"
 #include "report/print/PrinterPageSink.h"
+#include "report/print/QtTranslations.h"
 #include "report/render/PdfPageSink.h"
 #include "report/render/ReportEngine.h"
 
@@ -57,6 +58,7 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
     printer.setDocName(report.root().prop(QStringLiteral("ReportOptions.Name"),
                                           QStringLiteral("Ferrovane label")));
     if (report.showDialog()) {
+        QtTranslations::install();
         QPrintDialog dialog(&printer, m_parent);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (dialog.exec() != QDialog::Accepted)
@@ -90,6 +92,7 @@ bool ReportPrinter::ShowReport(bool clearLastReport)
 bool ReportPrinter::ShowPreparedReport()
 {
     const std::vector<PreparedPage>& pages = m_engine.preparedPages();
+    QtTranslations::install();
     PreviewWindow window(pages, m_parent);
     window.setPrintHandler([this, &pages] { return printPages(pages); });
     window.setExportHandler([this, &pages](const QString& path) {

@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -112,4 +113,31 @@ QStringList BarcodeTypes::names()
     for (const Entry& e : kEntries)
         out << QString::fromLatin1(e.name);
     return out;
+}
+
+int BarcodeTypes::encoderSymbology(const QString& text)
+{
+    QString wanted = text.trimmed().toUpper();
+    bool isNumber = false;
+    const int number = wanted.toInt(&isNumber);
+    if (isNumber)
+        return number > 0 && ZBarcode_ValidID(number) ? number : 0;
+    for (const char* prefix : {"TBARCODE_", "BARCODE_", "ZS"}) {
+        if (wanted.startsWith(QLatin1String(prefix))) {
+            wanted.remove(0, qsizetype(strlen(prefix)));
+            break;
+        }
+    }
+    wanted.remove(QLatin1Char('_'));
+    // Symbology numbers of the encoder stay below 160.
+    for (int id = 1; id < 160; ++id) {
+        char name[32] = {};
+        if (!ZBarcode_ValidID(id) || ZBarcode_BarcodeName(id, name) != 0)
+            continue;
+        QString candidate = QString::fromLatin1(name).toUpper();
+        candidate.remove(0, 8).remove(QLatin1Char('_')); // "BARCODE_"
+        if (candidate == wanted)
+            return id;
+    }
+    return 0;
 }

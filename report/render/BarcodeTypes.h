@@ -27,6 +27,9 @@ public:
     // Looks a BarType up by name (any letter case, with or without "bc") or by its
     // enumeration number; false when the type is unknown.
     static bool lookup(const QString& barType, Info* info);
+    // Encoder symbology from its number or its name ("BARCODE_QRCODE", "QRCODE", "zsQRCODE"),
+    // as objects built on the encoder store it; 0 when unknown.
+    static int encoderSymbology(const QString& text);
     // Every canonical BarType name, in enumeration order.
     static QStringList names();
 };

@@ -1,5 +1,9 @@
 #include "report/render/FontMapper.h"
 
+#include "report/render/NamedFontMetrics.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QtMath>
 
 #include <array>
@@ -18,6 +22,7 @@ struct Alias
 {
     const char16_t* name;
     Role role;
+    const char16_t* latin = nullptr; // a closer Latin stand-in than the role's own
 };
 
 constexpr std::array kAliases{
@@ -47,8 +52,9 @@ constexpr std::array kAliases{
     Alias{u"华文细黑", Role::Sans},
     Alias{u"Arial", Role::Sans},
     Alias{u"Helvetica", Role::Sans},
-    Alias{u"Tahoma", Role::Sans},
-    Alias{u"Verdana", Role::Sans},
+    // Wine's Tahoma keeps Tahoma's widths; DejaVu Sans is the nearest in width to Verdana.
+    Alias{u"Tahoma", Role::Sans, u"Tahoma"},
+    Alias{u"Verdana", Role::Sans, u"DejaVu Sans"},
     Alias{u"Segoe UI", Role::Sans},
     Alias{u"Calibri", Role::Sans},
     Alias{u"MS Sans Serif", Role::Sans},
@@ -76,14 +82,33 @@ QStringList familiesOf(Role role)
     return {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")};
 }
 
+// Debian ships Wine's Tahoma outside fontconfig's folders: the program registers it.
+void registerWineFonts()
+{
+    static const bool done = [] {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return false;
+        for (const char* file : {"tahoma.ttf", "tahomabd.ttf"})
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") +
+                                              QLatin1String(file));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 } // namespace
 
 QStringList FontMapper::families(const QString& windowsName)
 {
+    registerWineFonts();
     const QString name = windowsName.trimmed();
     for (const Alias& alias : kAliases) {
-        if (name.compare(QString::fromUtf16(alias.name), Qt::CaseInsensitive) == 0)
-            return familiesOf(alias.role);
+        if (name.compare(QString::fromUtf16(alias.name), Qt::CaseInsensitive) == 0) {
+            QStringList out = familiesOf(alias.role);
+            if (alias.latin)
+                out.prepend(QString::fromUtf16(alias.latin));
+            return out;
+        }
     }
     // An unknown name may be installed as it is; the sans pair stands behind it.
     QStringList out;
@@ -97,9 +122,13 @@ QFont FontMapper::font(const QString& windowsName, double height, int styleBits)
 {
     QFont font;
     font.setFamilies(families(windowsName));
-    // Formats store the character height; a positive value is the cell height, which
-    // for these fonts is close enough to treat alike.
-    font.setPixelSize(qMax(1, qRound(qAbs(height))));
+    // Formats store the character height (the em) as a negative value; a positive value
+    // is the cell height, the named font's line box.
+    double em = qAbs(height);
+    NamedFontMetrics::Box box;
+    if (height > 0 && NamedFontMetrics::lookup(windowsName, &box))
+        em = height / box.height();
+    font.setPixelSize(qMax(1, qRound(em)));
     font.setBold(styleBits & 1);
     font.setItalic(styleBits & 2);
     font.setUnderline(styleBits & 4);

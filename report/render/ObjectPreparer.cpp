@@ -6,6 +6,7 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxShapeView.h"
+#include "report/render/BarcodeTypes.h"
 #include "report/render/FrxQt.h"
 #include "report/render/PictureDecoder.h"
 #include "report/render/TextPainter.h"
@@ -191,6 +192,14 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
         break;
     }
     default:
+        if (view.className().compare(QLatin1String("TfrxZintBarcode"), Qt::CaseInsensitive) == 0) {
+            object.kind = PreparedObject::Kind::Barcode;
+            if (!prepareZintBarcode(view, &object, error))
+                return false;
+            if (object.barcode)
+                break;
+            return true;
+        }
         warnOnce(view.className(), view.name());
         return true;
     }
@@ -257,6 +266,7 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
         return false;
     const Frx::Font font = memo.font();
     m.font = FrxQt::font(font);
+    m.fontName = font.name;
     m.color = font.color.isValid() ? font.color : QColor(Qt::black);
     m.hAlign = memo.hAlign();
     m.vAlign = memo.vAlign();
@@ -269,7 +279,9 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     m.rotation = memo.rotation();
     m.clipped = memo.clipped();
     if (memo.autoWidth() && m.rotation % 180 == 0) {
-        // The box follows the text; the alignment says which edge stays put.
+        // The box follows the text, so only the text's own line breaks start new lines;
+        // the alignment says which edge stays put.
+        m.wordWrap = false;
         const double width = TextPainter::naturalWidth(m);
         const double spare = object->rect.width() - width;
         if (m.hAlign == PreparedObject::HAlign::Right)
@@ -326,6 +338,7 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
     request.calcCheckSum = view.calcCheckSum();
     request.showText = view.showText();
     request.zoom = view.zoom() > 0 ? view.zoom() : 1;
+    request.wideBarRatio = view.wideBarRatio();
     request.autoSize = view.autoSize();
     request.font = FrxQt::font(view.font());
     request.color = view.barColor().isValid() ? view.barColor() : QColor(Qt::black);
@@ -386,6 +399,51 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
     }
     object->barcode = std::move(drawer);
     object->barcodeRotation = view.rotation();
+    return true;
+}
+
+// A symbol drawn by the encoder library itself, as objects built on it store it: the
+// symbology's number or name and the data (set by the script or from an expression). What
+// cannot be read is left out with a warning; the label still prints.
+bool ObjectPreparer::prepareZintBarcode(const TfrxView& view, PreparedObject* object,
+                                        QString* error)
+{
+    QString symbologyText;
+    for (const char* name : {"Symbology", "SymbolType", "BarType", "Symbol"}) {
+        symbologyText = view.prop(QLatin1String(name));
+        if (!symbologyText.isEmpty())
+            break;
+    }
+    BarcodeRequest request;
+    request.symbology = BarcodeTypes::encoderSymbology(symbologyText);
+    if (request.symbology == 0) {
+        m_warnings << QStringLiteral("%1 \"%2\": unknown symbology \"%3\", not drawn")
+                          .arg(view.className(), view.name(), symbologyText);
+        return true;
+    }
+    QString expression = view.prop(QStringLiteral("Expression"));
+    QString text = view.prop(QStringLiteral("Data"));
+    if (text.isEmpty())
+        text = view.prop(QStringLiteral("Text"));
+    if (!barcodeData(view, expression, text, &request.data, error))
+        return false;
+    if (request.data.isEmpty()) {
+        m_warnings << QStringLiteral("%1 \"%2\" has no data, not drawn")
+                          .arg(view.className(), view.name());
+        return true;
+    }
+    request.showText = view.boolProp(QStringLiteral("ShowText"), true);
+    request.autoSize = false; // no size of its own we can read: the symbol fills its box
+    request.font = FrxQt::font(view.font());
+    auto drawer = std::make_shared<ZintBarcodeDrawer>();
+    QString reason;
+    if (!drawer->encode(request, &reason)) {
+        m_warnings << QStringLiteral("%1 \"%2\": %3, not drawn")
+                          .arg(view.className(), view.name(), reason);
+        return true;
+    }
+    object->barcode = std::move(drawer);
+    object->barcodeRotation = view.intProp(QStringLiteral("Rotation"));
     return true;
 }
 

@@ -40,6 +40,7 @@ private:
     bool prepareMemo(const TfrxMemoView& memo, PreparedObject* object, QString* error);
     bool prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object, QString* error);
     bool prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObject* object, QString* error);
+    bool prepareZintBarcode(const TfrxView& view, PreparedObject* object, QString* error);
     bool preparePicture(const TfrxPictureView& view, PreparedObject* object, QString* error);
     bool barcodeData(const TfrxView& view, const QString& expression, const QString& text,
                      QString* data, QString* error);

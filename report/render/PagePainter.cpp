@@ -1,5 +1,6 @@
 #include "report/render/PagePainter.h"
 
+#include "report/render/DeviceGrid.h"
 #include "report/render/PictureDecoder.h"
 #include "report/render/TextPainter.h"
 
@@ -8,9 +9,17 @@
 
 namespace {
 
-QPen linePen(const PreparedObject::Line& line)
+// A pen thinner than one device dot is drawn one dot wide and without anti-aliasing: a
+// thermal printer drops the grey a fraction of a dot would give.
+QPen linePen(QPainter& painter, const PreparedObject::Line& line)
 {
-    return QPen(line.color, line.width, line.style, Qt::FlatCap, Qt::MiterJoin);
+    double width = line.width;
+    const double dot = DeviceGrid::dotSize(painter);
+    if (dot > 0 && width < dot) {
+        width = dot;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    return QPen(line.color, width, line.style, Qt::FlatCap, Qt::MiterJoin);
 }
 
 void paintBackground(QPainter& painter, const PreparedObject& object)
@@ -73,7 +82,7 @@ void PagePainter::paintFrame(QPainter& painter, const PreparedObject& object)
     auto drawSide = [&](const PreparedObject::Line& line, QLineF edge, QPointF inward) {
         if (line.width <= 0)
             return;
-        painter.setPen(linePen(line));
+        painter.setPen(linePen(painter, line));
         painter.drawLine(edge);
         if (line.doubleLine)
             painter.drawLine(edge.translated(inward * (line.width * 2)));
@@ -103,13 +112,13 @@ void PagePainter::paintLine(QPainter& painter, const PreparedObject& object)
 {
     if (object.frame.line.width <= 0)
         return;
-    painter.setPen(linePen(object.frame.line));
+    painter.setPen(linePen(painter, object.frame.line));
     painter.drawLine(object.line);
     const PreparedObject::Arrows& arrows = object.arrows;
     if (!arrows.atStart && !arrows.atEnd)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen = linePen(object.frame.line);
+    QPen pen = linePen(painter, object.frame.line);
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(arrows.solid ? QBrush(object.frame.line.color) : QBrush(Qt::NoBrush));
@@ -131,8 +140,11 @@ void PagePainter::paintLine(QPainter& painter, const PreparedObject& object)
 void PagePainter::paintShape(QPainter& painter, const PreparedObject& object)
 {
     const QRectF r = object.rect;
+    const double dot = DeviceGrid::dotSize(painter);
+    const bool hairline = object.frame.line.width > 0 && object.frame.line.width < dot;
+    const bool smooth = !hairline;
     if (object.frame.line.width > 0)
-        painter.setPen(linePen(object.frame.line));
+        painter.setPen(linePen(painter, object.frame.line));
     else
         painter.setPen(Qt::NoPen);
     if (object.pattern.style() != Qt::NoBrush)
@@ -145,20 +157,20 @@ void PagePainter::paintShape(QPainter& painter, const PreparedObject& object)
         break;
     case PreparedObject::ShapeKind::RoundRectangle: {
         const double radius = object.curve > 0 ? object.curve * 2 : qMin(r.width(), r.height()) / 4;
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
         painter.drawRoundedRect(r, radius, radius);
         break;
     }
     case PreparedObject::ShapeKind::Ellipse:
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
         painter.drawEllipse(r);
         break;
     case PreparedObject::ShapeKind::Triangle:
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
         painter.drawPolygon(QPolygonF{{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()});
         break;
     case PreparedObject::ShapeKind::Diamond:
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
         painter.drawPolygon(QPolygonF{{r.center().x(), r.top()},
                                       {r.right(), r.center().y()},
                                       {r.center().x(), r.bottom()},

@@ -2,6 +2,9 @@
 
 #include "report/render/PageGeometry.h"
 #include "report/render/PagePainter.h"
+#include "report/render/PdfTextLayer.h"
+
+#include <QFile>
 
 PdfPageSink::PdfPageSink(const QString& path) : m_file(path) {}
 
@@ -60,6 +63,10 @@ bool PdfPageSink::finish(QString* error)
         if (error)
             *error =
                 QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+        return false;
+    }
+    if (!PdfTextLayer::mend(m_file.fileName(), error)) {
+        QFile::remove(m_file.fileName());
         return false;
     }
     return true;

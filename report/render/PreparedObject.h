@@ -55,6 +55,7 @@ struct PreparedObject
     {
         QString text;
         QFont font;
+        QString fontName; // the format's font name: its line box lays the text out
         QColor color = Qt::black;
         HAlign hAlign = HAlign::Left;
         VAlign vAlign = VAlign::Top;

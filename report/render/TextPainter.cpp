@@ -1,11 +1,15 @@
 #include "report/render/TextPainter.h"
 
+#include "report/render/NamedFontMetrics.h"
+
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -15,6 +19,7 @@ struct Paragraph
 {
     std::unique_ptr<QTextLayout> layout;
     double height = 0;
+    std::vector<double> baselines;
 };
 
 Qt::Alignment horizontal(PreparedObject::HAlign align)
@@ -50,26 +55,50 @@ bool hasHugeWord(const QString& paragraph)
     return false;
 }
 
-// Lays every paragraph out at width; returns the total height with line spacing between
-// lines (not after the last one).
-double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Paragraph>* out)
+struct LineBox
+{
+    double ascent = 0;
+    double height = 0;
+};
+
+// The named font's line box when the table knows it, else the drawing font's own.
+LineBox lineBoxOf(const PreparedObject::Memo& memo, const QFont& font)
+{
+    NamedFontMetrics::Box box;
+    const double em = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (NamedFontMetrics::lookup(memo.fontName, &box))
+        return {box.ascent * em, box.height() * em};
+    const QFontMetricsF metrics(font);
+    return {metrics.ascent(), metrics.ascent() + metrics.descent()};
+}
+
+QString plainText(const PreparedObject::Memo& memo, QList<QTextLayout::FormatRange>* formats)
 {
     QString text = memo.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QList<QTextLayout::FormatRange> formats;
     if (memo.html)
-        text = TextPainter::stripTags(text, memo.font, &formats);
+        text = TextPainter::stripTags(text, memo.font, formats);
+    return text;
+}
+
+// Lays every paragraph out at width (no wrapping when width is 0) with each line's
+// baseline at the line box's ascent, whatever fonts the line falls back to; returns the
+// total height with line spacing between lines (not after the last one).
+double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Paragraph>* out)
+{
+    QList<QTextLayout::FormatRange> formats;
+    const QString text = plainText(memo, &formats);
 
     QFont font = memo.font;
     if (memo.charSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, memo.charSpacing);
     QTextOption option(horizontal(memo.hAlign));
-    option.setWrapMode(memo.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                     : QTextOption::NoWrap);
+    const bool wrap = memo.wordWrap && width > 0;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     QTextOption anywhere = option;
     anywhere.setWrapMode(QTextOption::WrapAnywhere);
-    const double lineHeight = QFontMetricsF(font).height();
+    const LineBox box = lineBoxOf(memo, font);
 
     double total = 0;
     qsizetype offset = 0;
@@ -78,7 +107,7 @@ double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Pa
     for (const QString& paragraph : paragraphs) {
         Paragraph p;
         p.layout = std::make_unique<QTextLayout>(paragraph, font);
-        p.layout->setTextOption(memo.wordWrap && hasHugeWord(paragraph) ? anywhere : option);
+        p.layout->setTextOption(wrap && hasHugeWord(paragraph) ? anywhere : option);
         QList<QTextLayout::FormatRange> local;
         const qsizetype paragraphEnd = offset + paragraph.size();
         while (firstFormat < formats.size() &&
@@ -98,15 +127,17 @@ double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Pa
         int lines = 0;
         for (QTextLine line = p.layout->createLine(); line.isValid();
              line = p.layout->createLine()) {
-            line.setLineWidth(width);
+            // Measuring only: a width no label reaches, so nothing wraps.
+            line.setLineWidth(width > 0 ? width : 1e6);
             if (lines++ > 0)
                 y += memo.lineSpacing;
-            line.setPosition(QPointF(0, y));
-            y += qMax(lineHeight, line.height());
+            line.setPosition(QPointF(0, y + box.ascent - line.ascent()));
+            p.baselines.push_back(y + box.ascent);
+            y += box.height;
         }
         p.layout->endLayout();
         if (lines == 0)
-            y = lineHeight;
+            y = box.height;
         p.height = y;
         if (offset > 0 || total > 0)
             total += memo.lineSpacing;
@@ -170,20 +201,31 @@ QString TextPainter::stripTags(const QString& text, const QFont& base,
 
 double TextPainter::naturalWidth(const PreparedObject::Memo& memo)
 {
-    QString text = memo.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QList<QTextLayout::FormatRange> formats;
-    if (memo.html)
-        text = stripTags(text, memo.font, &formats);
-    QFont font = memo.font;
-    if (memo.charSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, memo.charSpacing);
-    const QFontMetricsF metrics(font);
+    // Measured with the layout that draws the text, so the box it gets always holds it.
+    std::vector<Paragraph> paragraphs;
+    layoutText(memo, 0, &paragraphs);
     double widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = qMax(widest, metrics.horizontalAdvance(line));
-    return widest + 2 * memo.gapX;
+    for (const Paragraph& p : paragraphs) {
+        for (int i = 0; i < p.layout->lineCount(); ++i)
+            widest = qMax(widest, p.layout->lineAt(i).naturalTextWidth());
+    }
+    return std::ceil(widest) + 2 * memo.gapX;
+}
+
+QList<double> TextPainter::baselines(const PreparedObject::Memo& memo, double width)
+{
+    std::vector<Paragraph> paragraphs;
+    layoutText(memo, qMax(1.0, width - 2 * memo.gapX), &paragraphs);
+    QList<double> out;
+    double y = memo.gapY;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            y += memo.lineSpacing;
+        for (double b : paragraphs[i].baselines)
+            out << y + b;
+        y += paragraphs[i].height;
+    }
+    return out;
 }
 
 double TextPainter::neededHeight(const PreparedObject::Memo& memo, double width)

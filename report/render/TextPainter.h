@@ -19,6 +19,9 @@ public:
     // Width of the longest line unwrapped (gaps included), for memos that size to their text.
     static double naturalWidth(const PreparedObject::Memo& memo);
 
+    // Baselines of the laid-out lines from the box's top (gaps included), top-aligned.
+    static QList<double> baselines(const PreparedObject::Memo& memo, double width);
+
     // Height the text needs at the given width (gaps included), for stretching bands.
     static double neededHeight(const PreparedObject::Memo& memo, double width);
 

@@ -1,5 +1,8 @@
 #include "report/render/ZintBarcodeDrawer.h"
 
+#include "report/render/Code128Encoder.h"
+#include "report/render/DeviceGrid.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +26,82 @@ bool allDigits(const QString& text)
             return false;
     }
     return !text.isEmpty();
+}
+
+bool twoWidth(int symbology)
+{
+    switch (symbology) {
+    case BARCODE_C25INTER:
+    case BARCODE_C25IND:
+    case BARCODE_C25STANDARD:
+    case BARCODE_ITF14:
+    case BARCODE_CODE39:
+    case BARCODE_EXCODE39:
+    case BARCODE_CODABAR:
+    case BARCODE_MSI_PLESSEY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Code set a Code 128 type names by its last letter; Auto for the plain types.
+Code128Encoder::Set code128Set(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("bcCode128")) &&
+        !name.startsWith(QLatin1String("bcCodeEAN128")))
+        return Code128Encoder::Set::Auto;
+    switch (name.back().unicode()) {
+    case 'A':
+        return Code128Encoder::Set::A;
+    case 'B':
+        return Code128Encoder::Set::B;
+    case 'C':
+        return Code128Encoder::Set::C;
+    default:
+        return Code128Encoder::Set::Auto;
+    }
+}
+
+struct Range
+{
+    int from;
+    int to;
+};
+
+// Guard bars (module ranges) of the EAN/UPC symbols, and where each digit group sits.
+struct EanLayout
+{
+    int modules;
+    int digits;
+    std::vector<Range> guards;
+    std::vector<Range> groups; // digit counts paired with module ranges below
+    std::vector<int> groupDigits;
+    int leftDigits;  // digits left of the bars
+    int rightDigits; // digits right of the bars
+};
+
+const EanLayout* eanLayout(int layout)
+{
+    static const EanLayout ean13{95, 13, {{0, 3}, {45, 50}, {92, 95}}, {{3, 45}, {50, 92}}, {6, 6},
+                                 1,  0};
+    static const EanLayout ean8{67, 8, {{0, 3}, {31, 36}, {64, 67}}, {{3, 31}, {36, 64}}, {4, 4},
+                                0,  0};
+    static const EanLayout upcA{95, 12, {{0, 10}, {45, 50}, {85, 95}}, {{10, 45}, {50, 85}}, {5, 5},
+                                1,  1};
+    static const EanLayout upcE{51, 8, {{0, 3}, {45, 51}}, {{3, 45}}, {6}, 1, 1};
+    switch (layout) {
+    case 1:
+        return &ean13;
+    case 2:
+        return &ean8;
+    case 3:
+        return &upcA;
+    case 4:
+        return &upcE;
+    default:
+        return nullptr;
+    }
 }
 
 int aztecLevel(int percent)
@@ -70,13 +149,8 @@ QString ZintBarcodeDrawer::prepareData(const BarcodeTypes::Info& info, zint_symb
             data = "A" + data + "B";
     }
     if (info.symbology == BARCODE_GS1_128) {
-        // GS1 data names its application identifiers; plain data becomes Code 128.
-        if (data.startsWith('('))
-            symbol->input_mode = GS1_MODE | GS1PARENS_MODE;
-        else if (data.startsWith('['))
-            symbol->input_mode = GS1_MODE;
-        else
-            symbol->symbology = BARCODE_CODE128;
+        // Application identifiers in brackets; plain data goes to encodeCode128.
+        symbol->input_mode = data.startsWith('(') ? GS1_MODE | GS1PARENS_MODE : GS1_MODE;
     }
     return data;
 }
@@ -90,9 +164,15 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
     m_circles.clear();
     m_columns = 0;
     m_text.clear();
+    m_runs.clear();
+    m_units = m_leftMargin = m_rightMargin = 0;
+    m_layout = TextLayout::Centred;
 
     BarcodeTypes::Info info;
-    if (!BarcodeTypes::lookup(request.barType, &info)) {
+    if (request.symbology > 0) {
+        info.name = QStringLiteral("symbology %1").arg(request.symbology);
+        info.symbology = request.symbology;
+    } else if (!BarcodeTypes::lookup(request.barType, &info)) {
         if (error)
             *error = QStringLiteral("unknown barcode type \"%1\"").arg(request.barType);
         return false;
@@ -102,6 +182,11 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
             *error = QStringLiteral("no data for barcode type %1").arg(info.name);
         return false;
     }
+
+    if (encodeCode128(info, error))
+        return true;
+    if (error && !error->isEmpty())
+        return false;
 
     SymbolPtr symbol(ZBarcode_Create());
     if (!symbol) {
@@ -180,7 +265,84 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
         const double h = symbol->row_height[r];
         m_rowHeights.push_back(h > 0 ? h : 1.0);
     }
+    if (m_linear)
+        setLinear(m_rows.front(), info.symbology);
     return true;
+}
+
+// The Code 128 types that name a code set, and GS1-128 data stored without brackets (FNC1
+// after the start, then the digits as the format holds them). True when encoded here;
+// false with no error to let the encoder library take the data in automatic code sets.
+bool ZintBarcodeDrawer::encodeCode128(const BarcodeTypes::Info& info, QString* error)
+{
+    const QString data = m_request.data;
+    const bool gs1 = info.symbology == BARCODE_GS1_128;
+    if (gs1 && (data.startsWith('(') || data.startsWith('[')))
+        return false;
+    const Code128Encoder::Set set = code128Set(info.name);
+    if (!gs1 && (info.symbology != BARCODE_CODE128 || set == Code128Encoder::Set::Auto))
+        return false;
+    std::vector<bool> modules;
+    // Data outside the named set keeps printing in automatic sets rather than failing.
+    if (!Code128Encoder::encode(data, set, gs1, &modules) &&
+        (set == Code128Encoder::Set::Auto ||
+         !Code128Encoder::encode(data, Code128Encoder::Set::Auto, gs1, &modules))) {
+        if (!gs1)
+            return false;
+        if (error)
+            *error = QStringLiteral("barcode %1 cannot encode \"%2\"").arg(info.name, data);
+        return false;
+    }
+    m_columns = int(modules.size());
+    m_linear = true;
+    m_text = data;
+    m_rows.push_back(modules);
+    m_rowHeights.push_back(1.0);
+    setLinear(modules, info.symbology);
+    return true;
+}
+
+// Runs of the module pattern; two-width symbologies get their wide elements at the
+// requested ratio, EAN/UPC symbols their guard bars and digit layout.
+void ZintBarcodeDrawer::setLinear(const std::vector<bool>& modules, int symbology)
+{
+    const double ratio = qBound(2.0, m_request.wideBarRatio, 3.0);
+    const bool wide = twoWidth(symbology);
+    int layout = 0;
+    const qsizetype digits = m_text.size();
+    if (m_request.showText && allDigits(m_text)) {
+        if (symbology == BARCODE_EANX && modules.size() == 95 && digits == 13)
+            layout = 1;
+        else if (symbology == BARCODE_EANX && modules.size() == 67 && digits == 8)
+            layout = 2;
+        else if (symbology == BARCODE_UPCA && modules.size() == 95 && digits == 12)
+            layout = 3;
+        else if (symbology == BARCODE_UPCE && modules.size() == 51 && digits == 8)
+            layout = 4;
+    }
+    const EanLayout* ean = eanLayout(layout);
+    m_layout = TextLayout(layout);
+    for (size_t c = 0; c < modules.size();) {
+        size_t end = c;
+        while (end < modules.size() && modules[end] == modules[c])
+            ++end;
+        Run run;
+        run.dark = modules[c];
+        run.width = wide && end - c > 1 ? ratio : double(end - c);
+        if (ean && run.dark) {
+            for (const Range& g : ean->guards)
+                run.guard = run.guard || (int(c) >= g.from && int(end) <= g.to);
+        }
+        m_units += run.width;
+        m_runs.push_back(run);
+        c = end;
+    }
+    if (ean) {
+        // A digit outside the bars sits in the quiet zone, beyond the object's box, so the
+        // bars keep the designed place and width: seven modules, one symbol character.
+        m_leftMargin = ean->leftDigits > 0 ? 7 : 0;
+        m_rightMargin = ean->rightDigits > 0 ? 7 : 0;
+    }
 }
 
 double ZintBarcodeDrawer::textHeight() const
@@ -199,7 +361,7 @@ QSizeF ZintBarcodeDrawer::naturalSize() const
         return {m_vectorSize.width() * unit, m_vectorSize.height() * unit};
     }
     if (m_linear)
-        return {m_columns * m_request.zoom, 0};
+        return {m_units * m_request.zoom, 0};
     double rows = 0;
     for (double h : m_rowHeights)
         rows += h;
@@ -235,16 +397,58 @@ void ZintBarcodeDrawer::drawUpright(QPainter& painter, const QRectF& rect) const
 
 void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
 {
-    const double width = m_request.autoSize ? m_columns * m_request.zoom : rect.width();
-    const double module = width / m_columns;
+    double module = m_request.autoSize ? m_request.zoom : rect.width() / m_units;
+    // On a device with known dots every module gets the same whole number of dots; the
+    // symbol keeps its left edge.
+    const double dot = DeviceGrid::dotSize(painter);
+    module = DeviceGrid::snap(module, dot);
     const double text = textHeight();
     const double barHeight = qMax(0.0, rect.height() - text);
-    fillRow(painter, m_rows.front(), rect.left(), rect.top(), module, barHeight);
-    if (text > 0) {
-        painter.setFont(m_request.font);
-        painter.setPen(m_request.color);
-        painter.drawText(QRectF(rect.left(), rect.top() + barHeight, width, text),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, m_text);
+    const double guardHeight = qMin(rect.height(), barHeight + text / 2);
+    const double left = rect.left();
+    double x = left;
+    for (const Run& run : m_runs) {
+        const double w = DeviceGrid::snap(run.width * module, dot);
+        if (run.dark) {
+            painter.fillRect(QRectF(x, rect.top(), w, run.guard ? guardHeight : barHeight),
+                             m_request.color);
+        }
+        x += w;
+    }
+    if (text <= 0)
+        return;
+    painter.setFont(m_request.font);
+    painter.setPen(m_request.color);
+    if (m_layout != TextLayout::Centred) {
+        drawDigits(painter, left, rect.top() + barHeight, module, text);
+        return;
+    }
+    painter.drawText(QRectF(rect.left(), rect.top() + barHeight, x - rect.left(), text),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, m_text);
+}
+
+void ZintBarcodeDrawer::drawDigits(QPainter& painter, double left, double top, double module,
+                                   double height) const
+{
+    const EanLayout* ean = eanLayout(int(m_layout));
+    const auto flags = Qt::AlignTop | Qt::TextDontClip;
+    qsizetype next = 0;
+    if (ean->leftDigits > 0) {
+        painter.drawText(
+            QRectF(left - m_leftMargin * module, top, (m_leftMargin - 1) * module, height),
+            Qt::AlignRight | flags, m_text.mid(0, ean->leftDigits));
+        next = ean->leftDigits;
+    }
+    for (size_t g = 0; g < ean->groups.size(); ++g) {
+        const Range& r = ean->groups[g];
+        painter.drawText(QRectF(left + r.from * module, top, (r.to - r.from) * module, height),
+                         Qt::AlignHCenter | flags, m_text.mid(next, ean->groupDigits[g]));
+        next += ean->groupDigits[g];
+    }
+    if (ean->rightDigits > 0) {
+        painter.drawText(
+            QRectF(left + (ean->modules + 1) * module, top, (m_rightMargin - 1) * module, height),
+            Qt::AlignLeft | flags, m_text.mid(next, ean->rightDigits));
     }
 }
 
@@ -277,6 +481,7 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
         module =
             qMin(rect.width() / (m_columns + 2 * quiet), rect.height() / (totalRows + 2 * quiet));
     }
+    module = DeviceGrid::snap(module, DeviceGrid::dotSize(painter));
     const double left = rect.left() + quiet * module;
     double top = rect.top() + quiet * module;
     for (size_t r = 0; r < m_rows.size(); ++r) {

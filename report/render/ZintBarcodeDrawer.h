@@ -36,9 +36,29 @@ private:
         double diameter = 0;
     };
 
+    // One bar or space of a linear symbol, in narrow-module units.
+    struct Run
+    {
+        double width = 1;
+        bool dark = false;
+        bool guard = false; // EAN/UPC guard bars reach down into the text
+    };
+    // Where EAN/UPC digits go: the standard layout with digits outside the bars.
+    enum class TextLayout
+    {
+        Centred,
+        Ean13,
+        Ean8,
+        UpcA,
+        UpcE
+    };
+
     QString prepareData(const BarcodeTypes::Info& info, zint_symbol* symbol) const;
+    bool encodeCode128(const BarcodeTypes::Info& info, QString* error);
+    void setLinear(const std::vector<bool>& modules, int symbology);
     void drawUpright(QPainter& painter, const QRectF& rect) const;
     void drawLinear(QPainter& painter, const QRectF& rect) const;
+    void drawDigits(QPainter& painter, double left, double top, double module, double height) const;
     void drawMatrix(QPainter& painter, const QRectF& rect) const;
     void fillRow(QPainter& painter, const std::vector<bool>& row, double left, double top,
                  double module, double height) const;
@@ -63,4 +83,9 @@ private:
     std::vector<Circle> m_circles;   // MaxiCode bullseye
     QSizeF m_vectorSize;             // MaxiCode only
     QString m_text;
+    std::vector<Run> m_runs; // linear symbols
+    double m_units = 0;      // width of the runs
+    double m_leftMargin = 0; // modules of quiet zone taken by a digit outside the bars
+    double m_rightMargin = 0;
+    TextLayout m_layout = TextLayout::Centred;
 };

@@ -342,9 +342,13 @@ void TestRenderDrawing::fontRoles_data()
     QTest::newRow("Arial") << "arial"
                            << "Liberation Sans"
                            << "Noto Sans CJK SC";
+    // Wine's Tahoma has Tahoma's widths; DejaVu Sans is the closest in width to Verdana.
     QTest::newRow("Tahoma") << "Tahoma"
-                            << "Liberation Sans"
+                            << "Tahoma"
                             << "Noto Sans CJK SC";
+    QTest::newRow("Verdana") << "Verdana"
+                             << "DejaVu Sans"
+                             << "Noto Sans CJK SC";
     QTest::newRow("Times New Roman") << "Times New Roman"
                                      << "Liberation Serif"
                                      << "Noto Serif CJK SC";

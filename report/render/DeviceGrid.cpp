@@ -1,0 +1,30 @@
+#include "report/render/DeviceGrid.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QtMath>
+
+double DeviceGrid::dotSize(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return 0;
+    switch (device->devType()) {
+    case QInternal::Image:
+    case QInternal::Pixmap:
+    case QInternal::Printer: // one device unit is one printer dot at its resolution
+        break;
+    default:
+        return 0;
+    }
+    const QTransform t = painter.deviceTransform();
+    const double scale = qSqrt(t.m11() * t.m11() + t.m12() * t.m12());
+    return scale > 0 ? 1.0 / scale : 0;
+}
+
+double DeviceGrid::snap(double width, double dot)
+{
+    if (dot <= 0)
+        return width;
+    return qMax(1.0, double(qRound(width / dot))) * dot;
+}

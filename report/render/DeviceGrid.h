@@ -1,0 +1,15 @@
+#pragma once
+
+class QPainter;
+
+// The dots of the device a painter draws on, for output that must land on whole dots
+// (barcode modules, hairlines on label printers).
+class DeviceGrid
+{
+public:
+    // Size of one device dot in the painter's units, or 0 for vector output (a PDF file,
+    // an unknown device), whose widths stay exact.
+    static double dotSize(const QPainter& painter);
+    // width rounded to the nearest whole number of dots, at least one.
+    static double snap(double width, double dot);
+};
