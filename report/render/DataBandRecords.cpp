@@ -8,7 +8,7 @@
 #include "report/script/ScriptEngine.h"
 
 bool DataBandRecords::select(const TfrxBand& band, const TfrxReport& report, ScriptEngine& engine,
-                             ReportScriptContext& context, QString* error)
+                             ReportScriptContext& context, const Admit& admit, QString* error)
 {
     m_dataSet = nullptr;
     m_recNos.clear();
@@ -29,8 +29,9 @@ bool DataBandRecords::select(const TfrxBand& band, const TfrxReport& report, Scr
         filter = band.prop(QStringLiteral("FilterExpression"));
     filter = filter.trimmed();
 
+    if (total > 0 && admit && !admit(total, error))
+        return false;
     TClientDataSet* table = m_dataSet ? m_dataSet->DataSet() : nullptr;
-    m_recNos.reserve(size_t(total));
     for (int i = 1; i <= total; ++i) {
         if (table)
             table->SetRecNo(i);

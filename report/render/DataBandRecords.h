@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class ReportScriptContext;
@@ -16,10 +17,14 @@ class TfrxReport;
 class DataBandRecords
 {
 public:
+    // Refuses a band whose number of records (before filtering) is too large to go through.
+    using Admit = std::function<bool(int total, QString* error)>;
+
     // Chooses the records; the data source's cursor is left on the first kept record.
-    // False with a reason naming the band when the filter cannot be evaluated.
+    // False with a reason naming the band when the filter cannot be evaluated, or when
+    // admit refuses the band's records.
     bool select(const TfrxBand& band, const TfrxReport& report, ScriptEngine& engine,
-                ReportScriptContext& context, QString* error);
+                ReportScriptContext& context, const Admit& admit, QString* error);
 
     int count() const { return int(m_recNos.size()); }
     TfrxDBDataset* dataSet() const { return m_dataSet; }

@@ -576,7 +576,10 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     // Detail bands run again for each record of their master; a filter picks their rows.
     DataBandRecords records;
     QString reason;
-    if (!records.select(band, m_report, m_engine, m_context, &reason))
+    const auto admit = [this, &band](int total, QString* error) {
+        return m_budget.checkRecords(band.name(), total, error);
+    };
+    if (!records.select(band, m_report, m_engine, m_context, admit, &reason))
         return fail(reason);
     if (!records.missingSource().isEmpty()) {
         warnOnce(QStringLiteral("data source \"%1\" of %2 is not registered")
@@ -585,8 +588,6 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     const int count = records.count();
     if (count == 0)
         return true;
-    if (!m_budget.checkRecords(band.name(), count, &reason))
-        return fail(reason);
     GroupKeys keys;
     if (!plan.groups.empty() && !groupKeys(plan, records, &keys))
         return false;
