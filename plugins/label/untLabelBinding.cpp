@@ -48,6 +48,7 @@ bool TLabelBinding::BindDataBlocks(const Json* printData, TClientDataSet& master
                                : QStringLiteral("请求缺少printData");
         return false;
     }
+    QString masterCode; // the block that filled the master table
     for (const Json& block : *printData) {
         if (!block.is_object()) {
             if (error)
@@ -62,6 +63,16 @@ bool TLabelBinding::BindDataBlocks(const Json* printData, TClientDataSet& master
         TClientDataSet* table = nullptr;
         if (TJSONDB::MemberText(block, "isMaster") == u"true" && rows) {
             mark(QStringLiteral("forPrint"));
+            // Two masters would pour unrelated rows into one table; details are blocks of
+            // their own that a format ties to the master with a filter.
+            if (!masterCode.isNull()) {
+                if (error) {
+                    *error = QStringLiteral("数据块%1和%2都标记为主数据(isMaster)，只能有一个")
+                                 .arg(masterCode, code);
+                }
+                return false;
+            }
+            masterCode = code;
             table = &masterCds;
         } else {
             m_tables.push_back(std::make_unique<TClientDataSet>());

@@ -201,8 +201,9 @@ struct DisplayFormat
 {
     FormatKind kind = FormatKind::Text;
     QString formatStr;
-    QString decimalSeparator = QStringLiteral(".");
-    QString thousandSeparator = QStringLiteral(",");
+    // Empty when the element does not set them: the report-wide setting applies.
+    QString decimalSeparator;
+    QString thousandSeparator;
     bool isSet = false; // false: the element carried no format of its own
 
     bool operator==(const DisplayFormat&) const = default;

@@ -111,7 +111,14 @@ Frx::DisplayFormat TfrxMemoView::displayFormat() const
 
 void TfrxMemoView::setDisplayFormat(const Frx::DisplayFormat& f)
 {
-    setProp(QStringLiteral("DisplayFormat.DecimalSeparator"), f.decimalSeparator);
+    const auto setOrRemove = [this](const QString& name, const QString& value) {
+        if (value.isEmpty())
+            removeProp(name);
+        else
+            setProp(name, value);
+    };
+    setOrRemove(QStringLiteral("DisplayFormat.DecimalSeparator"), f.decimalSeparator);
+    setOrRemove(QStringLiteral("DisplayFormat.ThousandSeparator"), f.thousandSeparator);
     setProp(QStringLiteral("DisplayFormat.FormatStr"), f.formatStr);
     setEnumProp(QStringLiteral("DisplayFormat.Kind"), formatKindNames(), int(f.kind));
 }

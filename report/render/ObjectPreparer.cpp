@@ -205,6 +205,14 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
     }
     if (!ok)
         return false;
+    if (object.kind == PreparedObject::Kind::Barcode && !object.barcode) {
+        // Nothing to encode (an empty field): the label prints without this symbol.
+        const QString warning =
+            QStringLiteral("%1: barcode without data is left out").arg(view.name());
+        if (!m_warnings.contains(warning))
+            m_warnings << warning;
+        return true;
+    }
     out->push_back(std::move(object));
     return true;
 }
@@ -335,6 +343,8 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
     request.barType = view.barType();
     if (!barcodeData(view, view.expression(), view.barText(), &request.data, error))
         return false;
+    if (request.data.isEmpty())
+        return true;
     request.calcCheckSum = view.calcCheckSum();
     request.showText = view.showText();
     request.zoom = view.zoom() > 0 ? view.zoom() : 1;
@@ -379,6 +389,8 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
     request.barType = view.barType();
     if (!barcodeData(view, view.expression(), view.barText(), &request.data, error))
         return false;
+    if (request.data.isEmpty())
+        return true;
     request.showText = view.showText();
     request.moduleSize = qMax(1, view.pixelSize()) * (view.zoom() > 0 ? view.zoom() : 1);
     request.quietZone = view.quietZone();

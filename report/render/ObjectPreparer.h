@@ -26,7 +26,8 @@ public:
     ObjectPreparer(ScriptEngine& engine, IScriptContext& context);
 
     // Appends what view draws, with its box moved by origin. False with a reason when an
-    // expression fails or a barcode cannot encode its data.
+    // expression fails or a barcode cannot encode its data; a barcode without any data is
+    // left out with a warning.
     bool prepare(const TfrxView& view, const QPointF& origin, std::vector<PreparedObject>* out,
                  QString* error);
 

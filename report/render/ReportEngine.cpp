@@ -56,6 +56,7 @@ bool ReportEngine::layout(PageSink& sink)
     const PreparationBudget budget(m_limits);
     ScriptEngine engine;
     engine.setBudget(budget.scriptBudget());
+    engine.setFormatSettings(m_formatSettings);
     ReportScriptContext context(m_report);
     engine.setContext(&context);
     const TfrxFunctionList& functions = m_report.Functions();
@@ -102,7 +103,7 @@ bool ReportEngine::layout(PageSink& sink)
     preparer.setBudget(budget);
     preparer.setScript(&script);
     const bool ok = preparer.run(sink, &reason);
-    m_warnings = preparer.warnings();
+    m_warnings = preparer.warnings() + engine.warnings();
     if (!ok) {
         m_errors = engine.errors();
         sink.abort();

@@ -2,6 +2,7 @@
 
 #include "report/render/PreparationBudget.h"
 #include "report/render/PreparedPage.h"
+#include "report/script/FormatSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,10 @@ public:
     // prepared pages) as the engine's own; always false.
     bool failed(const QString& reason);
     void clearError() { m_error.clear(); }
+    // Separators and date formats for memos whose display format does not set its own;
+    // by default "." for decimals and "," for thousands.
+    void setFormatSettings(const FormatSettings& settings) { m_formatSettings = settings; }
+    const FormatSettings& formatSettings() const { return m_formatSettings; }
 
 private:
     bool needsTotalPages() const;
@@ -74,4 +79,5 @@ private:
     QStringList m_warnings;
     PreparationLimits m_limits;
     ErrorHandler m_onError;
+    FormatSettings m_formatSettings;
 };

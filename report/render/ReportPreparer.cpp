@@ -1,10 +1,10 @@
 #include "report/render/ReportPreparer.h"
 
-#include "report/core/TClientDataSet.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
+#include "report/render/DataBandRecords.h"
 #include "report/render/PageSink.h"
 #include "report/render/ReportScriptContext.h"
 #include "report/render/ReportScriptRuntime.h"
@@ -13,26 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-int dataLevel(Frx::BandKind kind)
-{
-    switch (kind) {
-    case Frx::BandKind::MasterData:
-        return 1;
-    case Frx::BandKind::DetailData:
-        return 2;
-    case Frx::BandKind::SubdetailData:
-        return 3;
-    case Frx::BandKind::DataBand4:
-        return 4;
-    case Frx::BandKind::DataBand5:
-        return 5;
-    case Frx::BandKind::DataBand6:
-        return 6;
-    default:
-        return 0;
-    }
-}
 
 // A hair of tolerance so a band that fits exactly is not pushed to the next page.
 constexpr double kFitTolerance = 0.01;
@@ -53,6 +33,11 @@ const TfrxBand* nextChild(const TfrxBand& band, std::vector<const TfrxBand*>* ch
     chain->push_back(&band);
     const TfrxBand* child = band.childBand();
     return std::find(chain->begin(), chain->end(), child) == chain->end() ? child : nullptr;
+}
+
+bool isSubreport(const TfrxView& view)
+{
+    return view.className().compare(QLatin1String("TfrxSubreport"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -88,6 +73,15 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
     m_sink = &sink;
     m_error.clear();
     m_pageNumber = 0;
+    // Pages that a subreport names print where the subreport stands, not on their own.
+    QStringList subreportPages;
+    for (const TfrxView* view : m_report.allViews()) {
+        if (isSubreport(*view))
+            subreportPages << view->prop(QStringLiteral("Page")).toLower();
+    }
+    // Objects on the first page read the first record, whatever an earlier pass left.
+    for (TfrxDBDataset* dataSet : m_report.DataSets().dataSources())
+        dataSet->First();
     connectScript();
     QString reason;
     bool ok = !m_script || m_script->start(&reason) || fail(reason);
@@ -98,7 +92,7 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
             ok = false;
             break;
         }
-        if (!page->visible())
+        if (!page->visible() || subreportPages.contains(page->name().toLower()))
             continue;
         if (!layoutReportPage(*page)) {
             ok = false;
@@ -111,106 +105,6 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
     if (!ok && error)
         *error = m_error;
     return ok;
-}
-
-void ReportPreparer::planBands(const TfrxReportPage& page)
-{
-    m_title = m_pageHeader = m_pageFooter = m_summary = nullptr;
-    m_columnHeader = m_columnFooter = nullptr;
-    m_plans.clear();
-
-    QList<TfrxBand*> bands = page.bands();
-    std::stable_sort(bands.begin(), bands.end(),
-                     [](const TfrxBand* a, const TfrxBand* b) { return a->top() < b->top(); });
-
-    std::vector<DataPlan*> open;
-    TfrxBand* pendingHeader = nullptr;
-    std::vector<TfrxBand*> pendingGroups;
-    for (TfrxBand* band : bands) {
-        const Frx::BandKind kind = band->bandKind();
-        const int level = dataLevel(kind);
-        if (level > 0) {
-            while (!open.empty() && open.back()->level >= level)
-                open.pop_back();
-            auto plan = std::make_unique<DataPlan>();
-            plan->band = band;
-            plan->level = level;
-            plan->header = pendingHeader;
-            pendingHeader = nullptr;
-            for (TfrxBand* groupHeader : pendingGroups)
-                plan->groups.push_back(Group{groupHeader, nullptr});
-            pendingGroups.clear();
-            DataPlan* raw = plan.get();
-            if (open.empty())
-                m_plans.push_back(std::move(plan));
-            else
-                open.back()->details.push_back(std::move(plan));
-            open.push_back(raw);
-            continue;
-        }
-        switch (kind) {
-        case Frx::BandKind::ReportTitle:
-            m_title = m_title ? m_title : band;
-            break;
-        case Frx::BandKind::PageHeader:
-            m_pageHeader = m_pageHeader ? m_pageHeader : band;
-            break;
-        case Frx::BandKind::PageFooter:
-            m_pageFooter = m_pageFooter ? m_pageFooter : band;
-            break;
-        case Frx::BandKind::ReportSummary:
-            m_summary = m_summary ? m_summary : band;
-            break;
-        case Frx::BandKind::Header:
-            pendingHeader = band;
-            break;
-        case Frx::BandKind::Footer:
-            if (!open.empty()) {
-                open.back()->footer = band;
-                open.pop_back();
-            }
-            break;
-        case Frx::BandKind::GroupHeader:
-            // Group headers above a data band belong to it, the outermost first.
-            pendingGroups.push_back(band);
-            break;
-        case Frx::BandKind::GroupFooter: {
-            // Footers below the data band close its groups from the innermost out.
-            bool placed = false;
-            for (auto plan = open.rbegin(); plan != open.rend() && !placed; ++plan) {
-                for (auto group = (*plan)->groups.rbegin();
-                     group != (*plan)->groups.rend() && !placed; ++group) {
-                    if (!group->footer) {
-                        group->footer = band;
-                        placed = true;
-                    }
-                }
-            }
-            if (!placed) {
-                warnOnce(
-                    QStringLiteral("%1 \"%2\" has no group header above it and is not laid out")
-                        .arg(band->className(), band->name()));
-            }
-            break;
-        }
-        case Frx::BandKind::ColumnHeader:
-            m_columnHeader = m_columnHeader ? m_columnHeader : band;
-            break;
-        case Frx::BandKind::ColumnFooter:
-            m_columnFooter = m_columnFooter ? m_columnFooter : band;
-            break;
-        case Frx::BandKind::Child:
-            break; // printed after the band that names it
-        default:
-            warnOnce(QStringLiteral("%1 \"%2\" is kept in the format but not laid out")
-                         .arg(band->className(), band->name()));
-            break;
-        }
-    }
-    for (const TfrxBand* band : pendingGroups) {
-        warnOnce(QStringLiteral("%1 \"%2\" has no data band below it and is not laid out")
-                     .arg(band->className(), band->name()));
-    }
 }
 
 bool ReportPreparer::layoutReportPage(const TfrxReportPage& page)
@@ -230,18 +124,18 @@ bool ReportPreparer::layoutReportPage(const TfrxReportPage& page)
         for (int i = 0; i < page.columns(); ++i)
             m_columnsX << Frx::mmToPx(i < positions.size() ? positions[i] : i * width);
     }
-    planBands(page);
+    m_tree = BandTree::plan(page, &m_warnings);
     m_reprint.clear();
 
     m_firstPageOfReportPage = true;
     m_printedData = false;
     if (!openPage())
         return false;
-    for (const auto& plan : m_plans) {
+    for (const auto& plan : m_tree.plans) {
         if (!outputData(*plan))
             return false;
     }
-    if (!outputBand(m_summary))
+    if (!outputBand(m_tree.summary))
         return false;
     if (!m_printedData && !page.printIfEmpty() && m_firstPageOfReportPage) {
         // Nothing but fixed bands on the only page: the page asks not to print then.
@@ -254,7 +148,7 @@ bool ReportPreparer::layoutReportPage(const TfrxReportPage& page)
 
 double ReportPreparer::columnX() const
 {
-    return m_columnsX.isEmpty() ? 0 : m_columnsX.value(m_column);
+    return (m_columnsX.isEmpty() ? 0 : m_columnsX.value(m_column)) + m_xOffset;
 }
 
 double ReportPreparer::bandHeight(const TfrxBand& band)
@@ -283,20 +177,23 @@ bool ReportPreparer::openPage()
     m_y = 0;
     m_column = 0;
 
-    // Objects placed on the page itself appear on every page, under the bands.
+    // Objects placed on the page itself appear on every page, under the bands, with the
+    // record that is current as the page starts.
     for (const TfrxView* view : m_page->objects()) {
         if (!m_objects.prepare(*view, m_origin, &m_current.objects, &reason))
             return fail(reason);
     }
+    if (!outputOverlay(false))
+        return false;
     const bool first = m_firstPageOfReportPage;
     const bool titleFirst = m_page->titleBeforeHeader();
-    if (first && titleFirst && !outputFixedBand(m_title))
+    if (first && titleFirst && !outputFixedBand(m_tree.title))
         return false;
-    if (m_pageHeader && (!first || m_pageHeader->printOnFirstPage()) &&
-        !outputFixedBand(m_pageHeader)) {
+    if (m_tree.pageHeader && (!first || m_tree.pageHeader->printOnFirstPage()) &&
+        !outputFixedBand(m_tree.pageHeader)) {
         return false;
     }
-    if (first && !titleFirst && !outputFixedBand(m_title))
+    if (first && !titleFirst && !outputFixedBand(m_tree.title))
         return false;
     for (const TfrxBand* header : m_reprint) {
         if (!outputFixedBand(header))
@@ -306,13 +203,24 @@ bool ReportPreparer::openPage()
     return outputColumnHeader();
 }
 
+bool ReportPreparer::outputOverlay(bool onTop)
+{
+    // Behind everything as the page starts, or over everything as it is closed.
+    const TfrxBand* overlay = m_tree.overlay;
+    if (!overlay || overlay->boolProp(QStringLiteral("PrintOnTop"), false) != onTop)
+        return true;
+    if (!scriptBeforeBand(*overlay))
+        return false;
+    return !overlay->visible() || placeBand(*overlay, 0, 0);
+}
+
 bool ReportPreparer::outputColumnHeader()
 {
-    if (m_columnHeader && !scriptBeforeBand(*m_columnHeader))
+    if (m_tree.columnHeader && !scriptBeforeBand(*m_tree.columnHeader))
         return false;
-    if (m_columnHeader && m_columnHeader->visible()) {
-        const double height = bandHeight(*m_columnHeader);
-        if (height < 0 || !placeBand(*m_columnHeader, columnX(), m_y))
+    if (m_tree.columnHeader && m_tree.columnHeader->visible()) {
+        const double height = bandHeight(*m_tree.columnHeader);
+        if (height < 0 || !placeBand(*m_tree.columnHeader, columnX(), m_y))
             return false;
         m_y += height;
     }
@@ -323,18 +231,18 @@ bool ReportPreparer::outputColumnHeader()
 
 bool ReportPreparer::outputColumnFooter()
 {
-    if (m_columnFooter && !scriptBeforeBand(*m_columnFooter))
+    if (m_tree.columnFooter && !scriptBeforeBand(*m_tree.columnFooter))
         return false;
-    if (!m_columnFooter || !m_columnFooter->visible())
+    if (!m_tree.columnFooter || !m_tree.columnFooter->visible())
         return true;
-    const double height = bandHeight(*m_columnFooter);
+    const double height = bandHeight(*m_tree.columnFooter);
     if (height < 0)
         return false;
     // At the foot of the column, just above the page footer; under the content on a page
     // that grows with it.
     const bool endless = m_page->endlessHeight();
     const double y = endless ? m_y : bottomLimit();
-    if (!placeBand(*m_columnFooter, columnX(), y))
+    if (!placeBand(*m_tree.columnFooter, columnX(), y))
         return false;
     if (endless)
         m_y += height;
@@ -344,10 +252,10 @@ bool ReportPreparer::outputColumnFooter()
 double ReportPreparer::bottomLimit() const
 {
     double bottom = m_height;
-    if (m_pageFooter && m_pageFooter->visible())
-        bottom -= m_pageFooter->height();
-    if (m_columnFooter && m_columnFooter->visible())
-        bottom -= m_columnFooter->height();
+    if (m_tree.pageFooter && m_tree.pageFooter->visible())
+        bottom -= m_tree.pageFooter->height();
+    if (m_tree.columnFooter && m_tree.columnFooter->visible())
+        bottom -= m_tree.columnFooter->height();
     return bottom;
 }
 
@@ -363,21 +271,23 @@ bool ReportPreparer::closePage(bool lastPage)
     if (!outputColumnFooter())
         return false;
     const bool endless = m_page->endlessHeight();
-    if (m_pageFooter && !scriptBeforeBand(*m_pageFooter))
+    if (m_tree.pageFooter && !scriptBeforeBand(*m_tree.pageFooter))
         return false;
-    const bool footerWanted = m_pageFooter && m_pageFooter->visible() &&
-                              (!lastPage || m_pageFooter->printOnLastPage()) &&
-                              (!m_firstPageOfReportPage || m_pageFooter->printOnFirstPage());
+    const bool footerWanted = m_tree.pageFooter && m_tree.pageFooter->visible() &&
+                              (!lastPage || m_tree.pageFooter->printOnLastPage()) &&
+                              (!m_firstPageOfReportPage || m_tree.pageFooter->printOnFirstPage());
     if (footerWanted) {
-        const double height = bandHeight(*m_pageFooter);
+        const double height = bandHeight(*m_tree.pageFooter);
         if (height < 0)
             return false;
         const double y = endless ? m_y : m_height - height;
-        if (!placeBand(*m_pageFooter, 0, y))
+        if (!placeBand(*m_tree.pageFooter, 0, y))
             return false;
         if (endless)
             m_y += height;
     }
+    if (!outputOverlay(true))
+        return false;
     if (endless) {
         // The page grows with its content instead of breaking.
         m_current.paperSize.setHeight(m_page->topMargin() + Frx::pxToMm(m_y) +
@@ -394,19 +304,26 @@ bool ReportPreparer::closePage(bool lastPage)
 
 bool ReportPreparer::nextColumnOrPage()
 {
+    // Column and page bands stand at the column's own place, not a subreport's.
+    const double offset = m_xOffset;
+    m_xOffset = 0;
+    bool ok = false;
     if (m_column + 1 < m_columnsX.size()) {
-        if (!outputColumnFooter())
-            return false;
-        ++m_column;
-        m_y = m_columnHeaderTop;
-        return outputColumnHeader();
+        if (outputColumnFooter()) {
+            ++m_column;
+            m_y = m_columnHeaderTop;
+            ok = outputColumnHeader();
+        }
+    } else {
+        ok = closePage(false) && openPage();
     }
-    return closePage(false) && openPage();
+    m_xOffset = offset;
+    return ok;
 }
 
 bool ReportPreparer::ensureRoom(double height)
 {
-    if (m_page->endlessHeight())
+    if (m_page->endlessHeight() || m_keepOnPage > 0)
         return true;
     if (m_y + height <= bottomLimit() + kFitTolerance)
         return true;
@@ -416,34 +333,106 @@ bool ReportPreparer::ensureRoom(double height)
     return nextColumnOrPage();
 }
 
-bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y)
+bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y, bool subreportsFollow)
 {
     QString reason;
     if (!m_budget.checkTime(&reason))
         return fail(reason);
     const QPointF origin = m_origin + QPointF(x, y);
     for (const TfrxView* view : band.objects()) {
+        if (isSubreport(*view)) {
+            if (!subreportsFollow) {
+                warnOnce(QStringLiteral("%1 \"%2\" in %3 is not laid out: subreports print in "
+                                        "bands that flow with the page")
+                             .arg(view->className(), view->name(), band.name()));
+            }
+            continue;
+        }
         if (!m_objects.prepare(*view, origin, &m_current.objects, &reason))
             return fail(reason);
     }
     return scriptAfterBand(band);
 }
 
+bool ReportPreparer::emitBand(const TfrxBand& band, double x, double height)
+{
+    const double top = m_y;
+    if (!placeBand(band, x, top, true))
+        return false;
+    double bottom = top + height;
+    for (const TfrxView* view : band.objects()) {
+        if (isSubreport(*view) && view->visible() && !outputSubreport(*view, x, top, &bottom))
+            return false;
+    }
+    m_y = bottom;
+    return true;
+}
+
+bool ReportPreparer::outputSubreport(const TfrxView& subreport, double x, double bandTop,
+                                     double* bottom)
+{
+    const QString pageName = subreport.prop(QStringLiteral("Page"));
+    const TfrxReportPage* page = nullptr;
+    for (const TfrxReportPage* candidate : m_report.pages()) {
+        if (candidate->name().compare(pageName, Qt::CaseInsensitive) == 0)
+            page = candidate;
+    }
+    if (!page || page == m_page) {
+        warnOnce(QStringLiteral("%1 \"%2\" names no other page (\"%3\") and prints nothing")
+                     .arg(subreport.className(), subreport.name(), pageName));
+        return true;
+    }
+    if (m_subreportDepth >= MaxSubreportDepth) {
+        return fail(QStringLiteral("%1: subreports nested deeper than %2")
+                        .arg(subreport.name())
+                        .arg(MaxSubreportDepth));
+    }
+    // Its own bands; the page, its header, footer and overlay stay the holding page's.
+    const BandTree tree = BandTree::plan(*page, &m_warnings);
+    const bool onParent = subreport.boolProp(QStringLiteral("PrintOnParent"), false);
+    const int pageBefore = m_pageNumber;
+    const int columnBefore = m_column;
+    const double offset = m_xOffset;
+    m_xOffset += x - columnX() + subreport.left();
+    m_y = bandTop + subreport.top();
+    ++m_subreportDepth;
+    if (onParent)
+        ++m_keepOnPage;
+    bool ok = outputBand(tree.title);
+    for (size_t i = 0; ok && i < tree.plans.size(); ++i)
+        ok = outputData(*tree.plans[i]);
+    ok = ok && outputBand(tree.summary);
+    if (onParent)
+        --m_keepOnPage;
+    --m_subreportDepth;
+    m_xOffset = offset;
+    if (!ok)
+        return false;
+    // After a break the holding band's own bottom was on the page before.
+    const bool moved = m_pageNumber != pageBefore || m_column != columnBefore;
+    *bottom = moved ? m_y : qMax(*bottom, m_y);
+    return true;
+}
+
 bool ReportPreparer::outputFixedBand(const TfrxBand* band)
 {
-    // Title and page header: at the top, full width, never moved to another page.
+    // Title and page header: at the top, full width, never moved to another page; a
+    // subreport in them stays on this page too.
+    ++m_keepOnPage;
+    bool ok = true;
     std::vector<const TfrxBand*> chain;
-    for (; band; band = nextChild(*band, &chain)) {
-        if (!scriptBeforeBand(*band))
-            return false;
+    for (; ok && band; band = nextChild(*band, &chain)) {
+        if (!scriptBeforeBand(*band)) {
+            ok = false;
+            break;
+        }
         if (!band->visible())
             continue;
         const double height = bandHeight(*band);
-        if (height < 0 || !placeBand(*band, 0, m_y))
-            return false;
-        m_y += height;
+        ok = height >= 0 && emitBand(*band, 0, height);
     }
-    return true;
+    --m_keepOnPage;
+    return ok;
 }
 
 bool ReportPreparer::outputBand(const TfrxBand* band)
@@ -460,27 +449,10 @@ bool ReportPreparer::outputBand(const TfrxBand* band)
         const double height = bandHeight(*band);
         if (height < 0 || !ensureRoom(height))
             return false;
-        if (!placeBand(*band, columnX(), m_y))
+        if (!emitBand(*band, columnX(), height))
             return false;
-        m_y += height;
     }
     return true;
-}
-
-int ReportPreparer::recordCount(const TfrxBand& band, TfrxDBDataset** dataSet)
-{
-    *dataSet = nullptr;
-    const QString name = band.dataSetName();
-    if (!name.isEmpty()) {
-        *dataSet = m_report.DataSets().Find(name);
-        if (*dataSet) {
-            (*dataSet)->First();
-            return (*dataSet)->RecordCount();
-        }
-        warnOnce(
-            QStringLiteral("data source \"%1\" of %2 is not registered").arg(name, band.name()));
-    }
-    return qMax(0, band.rowCount());
 }
 
 bool ReportPreparer::outputRecordInColumns(const TfrxBand& band, int column, bool rowEnds)
@@ -508,16 +480,14 @@ bool ReportPreparer::outputRecordInColumns(const TfrxBand& band, int column, boo
     return true;
 }
 
-bool ReportPreparer::groupKeys(const DataPlan& plan, TfrxDBDataset* dataSet, int count,
+bool ReportPreparer::groupKeys(const DataPlan& plan, const DataBandRecords& records,
                                GroupKeys* keys)
 {
     // One pass ahead over the records, so a group's footer is printed while its last record
     // is still the current one.
     keys->clear();
-    for (int i = 0; i < count; ++i) {
-        if (dataSet && dataSet->Eof())
-            break;
-        m_context.setLine(i + 1);
+    for (int i = 0; i < records.count(); ++i) {
+        records.moveTo(i, m_context);
         std::vector<ScriptValue> values;
         for (const Group& group : plan.groups) {
             ScriptValue value;
@@ -529,30 +499,24 @@ bool ReportPreparer::groupKeys(const DataPlan& plan, TfrxDBDataset* dataSet, int
             values.push_back(value);
         }
         keys->push_back(std::move(values));
-        if (dataSet)
-            dataSet->Next();
     }
-    if (dataSet)
-        dataSet->First();
+    if (records.count() > 0)
+        records.moveTo(0, m_context);
     return true;
 }
 
 double ReportPreparer::measureGroup(const DataPlan& plan, const GroupKeys& keys, size_t level,
-                                    int index, TfrxDBDataset* dataSet)
+                                    int index, const DataBandRecords& records)
 {
     // Headers, records (with their child bands) and footers of the group starting at index;
     // detail bands are not counted.
-    TClientDataSet* table = dataSet ? dataSet->DataSet() : nullptr;
-    const int recNo = table ? table->RecNo() : 0;
     const size_t count = plan.groups.size();
     const int columns = qMax(1, plan.band->columns());
     double height = 0;
     int inRow = 0;
     size_t openFrom = level;
     for (int i = index; i < int(keys.size()); ++i) {
-        if (table)
-            table->SetRecNo(recNo + i - index);
-        m_context.setLine(i + 1);
+        records.moveTo(i, m_context);
         for (size_t k = openFrom; k < count; ++k)
             height += plan.groups[k].header->visible() ? bandHeight(*plan.groups[k].header) : 0;
         if (inRow++ % columns == 0) {
@@ -575,14 +539,13 @@ double ReportPreparer::measureGroup(const DataPlan& plan, const GroupKeys& keys,
             inRow = 0;
         openFrom = closeFrom;
     }
-    if (table)
-        table->SetRecNo(recNo);
-    m_context.setLine(index + 1);
+    records.moveTo(index, m_context);
     return height;
 }
 
 bool ReportPreparer::startGroup(const DataPlan& plan, const GroupKeys& keys, size_t level,
-                                int index, TfrxDBDataset* dataSet, std::vector<bool>* reprinted)
+                                int index, const DataBandRecords& records,
+                                std::vector<bool>* reprinted)
 {
     const TfrxBand* header = plan.groups[level].header;
     const bool fresh = m_column == 0 && freshColumn();
@@ -590,7 +553,7 @@ bool ReportPreparer::startGroup(const DataPlan& plan, const GroupKeys& keys, siz
         return false;
     if (header->boolProp(QStringLiteral("KeepTogether"), false) && !freshColumn() &&
         !m_page->endlessHeight()) {
-        const double height = measureGroup(plan, keys, level, index, dataSet);
+        const double height = measureGroup(plan, keys, level, index, records);
         if (!m_error.isEmpty())
             return false;
         if (m_y + height > bottomLimit() + kFitTolerance && !nextColumnOrPage())
@@ -608,15 +571,25 @@ bool ReportPreparer::startGroup(const DataPlan& plan, const GroupKeys& keys, siz
 bool ReportPreparer::outputData(const DataPlan& plan)
 {
     const TfrxBand& band = *plan.band;
-    TfrxDBDataset* dataSet = nullptr;
-    const int count = recordCount(band, &dataSet);
-    if (count == 0 || !band.visible())
+    if (!band.visible())
         return true;
+    // Detail bands run again for each record of their master; a filter picks their rows.
+    DataBandRecords records;
     QString reason;
-    if (!m_budget.checkRecords(band.name(), count, &reason))
+    const auto admit = [this, &band](int total, QString* error) {
+        return m_budget.checkRecords(band.name(), total, error);
+    };
+    if (!records.select(band, m_report, m_engine, m_context, admit, &reason))
         return fail(reason);
+    if (!records.missingSource().isEmpty()) {
+        warnOnce(QStringLiteral("data source \"%1\" of %2 is not registered")
+                     .arg(records.missingSource(), band.name()));
+    }
+    const int count = records.count();
+    if (count == 0)
+        return true;
     GroupKeys keys;
-    if (!plan.groups.empty() && !groupKeys(plan, dataSet, count, &keys))
+    if (!plan.groups.empty() && !groupKeys(plan, records, &keys))
         return false;
     if (!outputBand(plan.header))
         return false;
@@ -640,15 +613,15 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     };
     int rowIndex = 0; // place in the row of band columns
     for (int i = 0; i < count; ++i) {
-        if ((dataSet && dataSet->Eof()) || scriptStopped())
+        if (scriptStopped())
             break;
-        m_context.setLine(i + 1);
+        records.moveTo(i, m_context);
         // A record's new page comes before the group headers it starts, so they stay with it.
         const bool fresh = m_column == 0 && freshColumn();
         if (i > 0 && band.startNewPage() && !fresh && !(closePage(false) && openPage()))
             return false;
         for (; openGroups < groups; ++openGroups) {
-            if (!startGroup(plan, keys, openGroups, i, dataSet, &reprinted))
+            if (!startGroup(plan, keys, openGroups, i, records, &reprinted))
                 return false;
         }
         // Groups whose condition changes with the next record end after this one.
@@ -667,13 +640,10 @@ bool ReportPreparer::outputData(const DataPlan& plan)
             if (!outputData(*detail))
                 return false;
         }
-        if (groups > 0) {
-            m_context.setLine(i + 1);
-            if (!closeGroups(closeFrom))
-                return false;
-        }
-        if (dataSet)
-            dataSet->Next();
+        // Details moved the context's line: footers read this band's record again.
+        records.moveTo(i, m_context);
+        if (groups > 0 && !closeGroups(closeFrom))
+            return false;
     }
     if (!closeGroups(0))
         return false;

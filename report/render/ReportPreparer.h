@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/render/BandTree.h"
 #include "report/render/ObjectPreparer.h"
 #include "report/render/PreparationBudget.h"
 #include "report/render/PreparedPage.h"
@@ -16,19 +17,22 @@ class PageSink;
 class ReportScriptContext;
 class ReportScriptRuntime;
 class TfrxComponent;
+class DataBandRecords;
 class ScriptEngine;
 class TfrxBand;
-class TfrxDBDataset;
 class TfrxReport;
 class TfrxReportPage;
+class TfrxView;
 
 // Lays a report out into pages: paper size, margins and page columns with their column
 // headers and footers; report title, page header, data bands (once per record of their
 // data source, RowCount times without one, band columns) with their headers, footers,
 // groups and detail bands, child bands, page footer and report summary; objects placed on
-// the page itself; a new column or page when a band does not fit. Each finished page goes
-// to the sink at once and is not kept. A group starts whenever its condition's value
-// differs from the previous record's; Line# counts the data band's records across groups.
+// the page itself; overlay bands; subreports inline; a new column or page when a band does
+// not fit. Each finished page goes to the sink at once and is not kept. A group starts
+// whenever its condition's value differs from the previous record's; Line# counts the data
+// band's kept records across groups. Pages that only serve as subreports are not printed
+// on their own.
 class ReportPreparer
 {
 public:
@@ -48,48 +52,38 @@ public:
     // The report's script, run at its events during the pass (not owned; may be null).
     void setScript(ReportScriptRuntime* script) { m_script = script; }
 
-private:
-    // A group header above a data band and the group footer below it that closes it.
-    struct Group
-    {
-        TfrxBand* header = nullptr;
-        TfrxBand* footer = nullptr;
-    };
+    // Subreports inside subreports deeper than this stop the preparation.
+    static constexpr int MaxSubreportDepth = 8;
 
-    struct DataPlan
-    {
-        TfrxBand* band = nullptr;
-        int level = 1;
-        TfrxBand* header = nullptr;
-        TfrxBand* footer = nullptr;
-        std::vector<Group> groups; // outermost first
-        std::vector<std::unique_ptr<DataPlan>> details;
-    };
-    // The value of each group's condition, per record.
+private:
+    using Group = BandTree::Group;
+    using DataPlan = BandTree::DataPlan;
+    // The value of each group's condition, per kept record.
     using GroupKeys = std::vector<std::vector<ScriptValue>>;
 
     bool layoutReportPage(const TfrxReportPage& page);
-    void planBands(const TfrxReportPage& page);
     bool openPage();
     bool closePage(bool lastPage);
     bool ensureRoom(double height);
     bool nextColumnOrPage();
     double bandHeight(const TfrxBand& band);
-    bool placeBand(const TfrxBand& band, double x, double y);
+    bool placeBand(const TfrxBand& band, double x, double y, bool subreportsFollow = false);
+    bool emitBand(const TfrxBand& band, double x, double height);
+    bool outputSubreport(const TfrxView& subreport, double x, double bandTop, double* bottom);
+    bool outputOverlay(bool onTop);
     bool outputBand(const TfrxBand* band);
     bool outputFixedBand(const TfrxBand* band);
     bool outputData(const DataPlan& plan);
     bool outputRecordInColumns(const TfrxBand& band, int column, bool rowEnds);
-    bool groupKeys(const DataPlan& plan, TfrxDBDataset* dataSet, int count, GroupKeys* keys);
+    bool groupKeys(const DataPlan& plan, const DataBandRecords& records, GroupKeys* keys);
     bool startGroup(const DataPlan& plan, const GroupKeys& keys, size_t level, int index,
-                    TfrxDBDataset* dataSet, std::vector<bool>* reprinted);
+                    const DataBandRecords& records, std::vector<bool>* reprinted);
     double measureGroup(const DataPlan& plan, const GroupKeys& keys, size_t level, int index,
-                        TfrxDBDataset* dataSet);
+                        const DataBandRecords& records);
     bool freshColumn() const;
     double bottomLimit() const;
     bool outputColumnHeader();
     bool outputColumnFooter();
-    int recordCount(const TfrxBand& band, TfrxDBDataset** dataSet);
     double columnX() const;
     bool fail(const QString& reason);
     void warnOnce(const QString& text);
@@ -117,13 +111,7 @@ private:
     double m_width = 0; // printable area, px
     double m_height = 0;
     QList<double> m_columnsX; // px from the printable area's left edge
-    TfrxBand* m_title = nullptr;
-    TfrxBand* m_pageHeader = nullptr;
-    TfrxBand* m_pageFooter = nullptr;
-    TfrxBand* m_summary = nullptr;
-    TfrxBand* m_columnHeader = nullptr;
-    TfrxBand* m_columnFooter = nullptr;
-    std::vector<std::unique_ptr<DataPlan>> m_plans;
+    BandTree m_tree;
     std::vector<const TfrxBand*> m_reprint; // data headers repeated on each new page
 
     // The page being filled.
@@ -137,4 +125,10 @@ private:
     double m_y = 0;               // px below the printable area's top
     double m_rowY = 0;            // band columns: top of the current row
     bool m_printedData = false;
+
+    // Subreports being laid out: how deep, how far right of the column their bands start,
+    // and how many of them keep their content on the page of the band that holds them.
+    int m_subreportDepth = 0;
+    double m_xOffset = 0;
+    int m_keepOnPage = 0;
 };

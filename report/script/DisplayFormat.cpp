@@ -4,6 +4,8 @@
 #include "report/script/FloatFormatter.h"
 #include "report/script/PrintfFormatter.h"
 
+#include <QRegularExpression>
+
 DisplayFormat::Kind DisplayFormat::kindFromName(const QString& name, bool* ok)
 {
     static const QStringList names = {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"};
@@ -29,12 +31,24 @@ FormatSettings DisplayFormat::effectiveSettings(const FormatSettings& settings) 
         s.decimalSeparator = decimalSeparator;
     if (!thousandSeparator.isNull())
         s.thousandSeparator = thousandSeparator;
-    else if (s.thousandSeparator == s.decimalSeparator)
-        // A format that only sets a decimal comma ("%2.2m" with ",") means the other
-        // convention: 1.234,50, not 1,234,50.
+    if (s.thousandSeparator == s.decimalSeparator) {
+        // One character for both makes numbers unreadable ("1,200,00"): a decimal comma
+        // goes with a thousands point, anything else with a thousands comma.
         s.thousandSeparator =
             s.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    }
     return s;
+}
+
+QString DisplayFormat::normalizedFormatStr(const QString& formatStr)
+{
+    // Formats saved on machines with a decimal comma write the precision after a comma
+    // ("%2,2m"), as their numbers do.
+    static const QRegularExpression decimalComma(
+        QStringLiteral("(%(?:\\d+:)?-?\\d*),(\\d+[A-Za-z])"));
+    QString out = formatStr;
+    out.replace(decimalComma, QStringLiteral("\\1.\\2"));
+    return out;
 }
 
 bool DisplayFormat::apply(const ScriptValue& value, const FormatSettings& settings, QString* text,
@@ -56,7 +70,8 @@ bool DisplayFormat::apply(const ScriptValue& value, const FormatSettings& settin
             number = isInt ? ScriptValue::fromInteger(n) : ScriptValue::fromFloat(value.toFloat());
         }
         if (formatStr.contains(QLatin1Char('%')))
-            return PrintfFormatter::format(formatStr, {number}, s, text, error);
+            return PrintfFormatter::format(normalizedFormatStr(formatStr), {number}, s, text,
+                                           error);
         *text = FloatFormatter::formatFloat(formatStr, number.toFloat(), s);
         return true;
     }

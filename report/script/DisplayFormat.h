@@ -33,6 +33,11 @@ public:
     bool apply(const ScriptValue& value, const FormatSettings& settings, QString* text,
                QString* error) const;
 
-    // The settings with this format's separators in place.
+    // The settings with this format's separators in place; the thousands separator is
+    // never the decimal separator.
     FormatSettings effectiveSettings(const FormatSettings& settings) const;
+
+    // A Format string with a decimal comma before its precision ("%2,2m") read as the
+    // decimal point it stands for.
+    static QString normalizedFormatStr(const QString& formatStr);
 };

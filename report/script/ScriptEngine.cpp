@@ -152,13 +152,19 @@ bool ScriptEngine::expandText(const QString& text, const TextOptions& options, Q
         }
         QString formatted;
         QString error;
-        if (!formatValue(value, segment.formatKind, segment.format,
-                         own ? *own : options.displayFormat, options.hideZeros, &formatted,
-                         &error)) {
-            addError(describe(options.where, segment.text, 0, error));
-            out += segment.source;
-            ok = false;
-            continue;
+        const DisplayFormat& base = own ? *own : options.displayFormat;
+        if (!formatValue(value, segment.formatKind, segment.format, base, options.hideZeros,
+                         &formatted, &error)) {
+            // One unreadable format must not sink the whole job.
+            const QString format = segment.formatKind.isNull() ? base.formatStr : segment.format;
+            const QString warning =
+                QStringLiteral("%1: display format \"%2\" cannot be applied (%3); the value "
+                               "prints unformatted")
+                    .arg(options.where.isEmpty() ? QStringLiteral("text") : options.where, format,
+                         error);
+            if (m_warnings.size() < MaxErrors && !m_warnings.contains(warning))
+                m_warnings << warning;
+            formatted = value.toString(base.effectiveSettings(m_settings));
         }
         out += formatted;
     }

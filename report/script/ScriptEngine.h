@@ -103,7 +103,9 @@ public:
     // value, formatted by an inline format ("#n%2.2f", "#d yyyy-mm-dd", "#b否,是") or the
     // display format. Delimiters inside quotes do not count; nested brackets balance; an
     // opening delimiter without its closing one stays as text. On failure *text holds the
-    // text with failing expressions left as written, and the result is false.
+    // text with failing expressions left as written, and the result is false. A format that
+    // cannot be applied is no failure: that value prints unformatted and warnings() names
+    // the object and the format.
     bool expandText(const QString& text, const TextOptions& options, QString* result);
 
     // The value as plain text with the engine's format settings.
@@ -116,6 +118,11 @@ public:
     // Messages of failed evaluations since the last clearErrors(), oldest first.
     const QStringList& errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
+
+    // Display formats that could not be applied (their values print unformatted), each
+    // once, since the last clearWarnings().
+    const QStringList& warnings() const { return m_warnings; }
+    void clearWarnings() { m_warnings.clear(); }
 
     // Largest nesting of variables whose values refer to other variables.
     static constexpr int MaxVariableDepth = 64;
@@ -139,4 +146,5 @@ private:
     QHash<QString, QList<TemplateScanner::Segment>> m_templates;
     QStringList m_errors;
     ScriptBudget m_budget;
+    QStringList m_warnings;
 };

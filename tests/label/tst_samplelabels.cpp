@@ -75,6 +75,23 @@ private slots:
             << "price-tag"
             << QByteArray::fromStdString(Json{{"printData", Json::array({price})}}.dump())
             << QStringList() << 2;
+
+        // Master and detail blocks; the format's detail band keeps each order's own lines.
+        Json order{{"uiObjCode", "order"}, {"uiObjName", "Order"}, {"isMaster", "true"}};
+        order["fieldList"] =
+            Json::array({field("ID", "ID"), field("NO", "单号"), field("CUSTOMER", "客户")});
+        order["forPrint"] = Json::array({Json{{"ID", "1"}, {"NO", "SO-1"}, {"CUSTOMER", "张三"}},
+                                         Json{{"ID", "2"}, {"NO", "SO-2"}, {"CUSTOMER", "李四"}}});
+        Json lines{{"uiObjCode", "lines"}, {"uiObjName", "OrderLines"}, {"isMaster", "false"}};
+        lines["fieldList"] = Json::array({field("ORDER_ID", "订单ID"), field("NAME", "品名"),
+                                          field("QTY", "数量", "0"), field("AMOUNT", "金额", "0")});
+        lines["forPrint"] =
+            Json::array({Json{{"ORDER_ID", "1"}, {"NAME", "大米"}, {"QTY", 2}, {"AMOUNT", 179.8}},
+                         Json{{"ORDER_ID", "2"}, {"NAME", "绿茶"}, {"QTY", 3}, {"AMOUNT", 45}}});
+        QTest::newRow("sales-order")
+            << "sales-order"
+            << QByteArray::fromStdString(Json{{"printData", Json::array({order, lines})}}.dump())
+            << QStringList() << 1;
     }
 
     void samples()

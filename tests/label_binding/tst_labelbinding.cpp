@@ -66,7 +66,8 @@ private slots:
     void dataBlocksBecomeDataSources();
     void masterSelection_data();
     void masterSelection();
-    void twoMasterBlocksShareTheMasterTable();
+    void twoMasterBlocksAreRefused();
+    void masterAndDetailBlocksStaySeparate();
     void badData_data();
     void badData();
     void formatStream_data();
@@ -161,15 +162,16 @@ void TestLabelBinding::masterSelection()
     QCOMPARE(master.FieldCount(), usesMaster ? 1 : 0);
 }
 
-void TestLabelBinding::twoMasterBlocksShareTheMasterTable()
+void TestLabelBinding::twoMasterBlocksAreRefused()
 {
+    // A second block marked master fails with both names instead of mixing its rows into
+    // the first block's table.
     const Json printData = Json::parse(R"([
       {"uiObjCode":"A","uiObjName":"First","isMaster":"true",
        "fieldList":[{"fieldName":"n","fieldDes":"号","dataType":"1","dataWidth":"5"}],
        "forPrint":[{"n":"1"},{"n":"2"}]},
       {"uiObjCode":"B","uiObjName":"Second","isMaster":"true",
-       "fieldList":[{"fieldName":"n","fieldDes":"其他","dataType":"0","dataWidth":"5"},
-                    {"fieldName":"m","dataType":"1","dataWidth":"5"}],
+       "fieldList":[{"fieldName":"n","fieldDes":"其他","dataType":"0","dataWidth":"5"}],
        "forPrint":[{"n":"x"}]}
     ])");
     TfrxReport report;
@@ -177,15 +179,34 @@ void TestLabelBinding::twoMasterBlocksShareTheMasterTable()
     TLabelBinding binding(report);
     QString marker;
     QString error;
+    QVERIFY(!binding.BindDataBlocks(&printData, master, &marker, &error));
+    QVERIFY2(error.contains("A") && error.contains("B") && error.contains("isMaster"),
+             qPrintable(error));
+    QCOMPARE(master.RecordCount(), 2);
+}
+
+void TestLabelBinding::masterAndDetailBlocksStaySeparate()
+{
+    const Json printData = Json::parse(R"([
+      {"uiObjCode":"O","uiObjName":"Order","isMaster":"true",
+       "fieldList":[{"fieldName":"id","fieldDes":"id","dataType":"1","dataWidth":"5"}],
+       "forPrint":[{"id":"1"},{"id":"2"}]},
+      {"uiObjCode":"L","uiObjName":"OrderLines","isMaster":"false",
+       "fieldList":[{"fieldName":"order_id","dataType":"1","dataWidth":"5"}],
+       "forPrint":[{"order_id":"1"},{"order_id":"1"},{"order_id":"2"}]}
+    ])");
+    TfrxReport report;
+    TClientDataSet master;
+    TLabelBinding binding(report);
+    QString marker;
+    QString error;
     QVERIFY2(binding.BindDataBlocks(&printData, master, &marker, &error), qPrintable(error));
-    QCOMPARE(master.RecordCount(), 3);
-    QCOMPARE(master.FieldCount(), 1);
-    TfrxDBDataset* first = report.DataSets().Find(QStringLiteral("First"));
-    TfrxDBDataset* second = report.DataSets().Find(QStringLiteral("Second"));
-    QVERIFY(first && second && first != second);
-    QCOMPARE(first->DataSet(), second->DataSet());
-    QCOMPARE(second->FieldAliases(), QStringList({"n=号"}));
-    QCOMPARE(second->Description(), QStringLiteral("B"));
+    TfrxDBDataset* order = report.DataSets().Find(QStringLiteral("Order"));
+    TfrxDBDataset* lines = report.DataSets().Find(QStringLiteral("OrderLines"));
+    QVERIFY(order && lines);
+    QCOMPARE(order->DataSet(), &master);
+    QCOMPARE(order->RecordCount(), 2);
+    QCOMPARE(lines->RecordCount(), 3);
 }
 
 void TestLabelBinding::badData_data()

@@ -26,6 +26,7 @@ struct Run
 {
     int exitCode = -1;
     QString err;
+    QByteArray out;
 };
 
 Run labelrender(const QStringList& args)
@@ -39,6 +40,7 @@ Run labelrender(const QStringList& args)
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.err = QString::fromUtf8(process.readAllStandardError());
+    run.out = process.readAllStandardOutput();
     return run;
 }
 
@@ -115,6 +117,7 @@ void TestLabelRender::initTestCase()
     QVERIFY(TestFiles::write(m_dir.filePath("bad.json"), "{\"printData\": [ {\"uiObjName\": "));
     QVERIFY(TestFiles::write(m_dir.filePath("no-print-data.json"), "{\"variables\": []}"));
     QVERIFY(TestFiles::write(m_dir.filePath("array.json"), "[1, 2]"));
+    QVERIFY(TestFiles::write(m_dir.filePath("empty-print-data.json"), "{\"printData\": []}"));
 }
 
 void TestLabelRender::badInputFailsCleanly_data()
@@ -150,8 +153,13 @@ void TestLabelRender::badInputFailsCleanly_data()
         << QStringList{"--report", dataFile("bad_expression.fr3"), "--out", out} << 1
         << "NoSuchFunction";
     QTest::newRow("unregistered data source prints no records")
+        << QStringList{"--report",  dataFile("master_pages.fr3"),
+                       "--request", m_dir.filePath("empty-print-data.json"),
+                       "--out",     out}
+        << 0 << "warning: data source \"Items\" of MasterData1 is not registered";
+    QTest::newRow("no request: one empty record per data source")
         << QStringList{"--report", dataFile("master_pages.fr3"), "--out", out} << 0
-        << "warning: data source \"Items\" of MasterData1 is not registered";
+        << "warning: no request: data source \"Items\" gets one empty record";
     QTest::newRow("unknown output kind")
         << QStringList{"--report", dataFile("objects.fr3"), "--out", "label.txt"} << 2
         << ".pdf or .png";
@@ -234,6 +242,29 @@ void TestLabelRender::sharedFixturesRender()
     const QStringList pngs = QDir(dir.path()).entryList({"label*.png"}, QDir::Files);
     QVERIFY(!pngs.isEmpty());
     QVERIFY(!QImage(dir.filePath(pngs.first())).isNull());
+
+    // Without a request the layout renders with empty data.
+    const QString layout = dir.filePath("layout.pdf");
+    run = labelrender({"--report", format, "--out", layout});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains("gets one empty record"), qPrintable(run.err));
+    QVERIFY(OutputProbe::pdfPageCount(layout) >= 1);
+
+    // The request skeleton names the data sources and fields the format reads, and renders
+    // when given back as it is.
+    run = labelrender({"--report", format, "--print-request"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject skeleton = QJsonDocument::fromJson(run.out).object();
+    QVERIFY2(!skeleton.value("printData").toArray().isEmpty() &&
+                 skeleton.value("variables").isArray(),
+             run.out.constData());
+    const QJsonObject block = skeleton.value("printData").toArray().first().toObject();
+    QCOMPARE(block.value("isMaster").toString(), QStringLiteral("true"));
+    QCOMPARE(block.value("forPrint").toArray().size(), 1);
+    const QString filled = dir.filePath("skeleton.json");
+    QVERIFY(TestFiles::write(filled, run.out));
+    run = labelrender({"--report", format, "--request", filled, "--out", dir.filePath("s.pdf")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 }
 
 void TestLabelRender::printsToANamedPrinter()

@@ -154,11 +154,6 @@ private slots:
             << "[1 +* 2]"
             << "[1 +* 2]"
             << QStringList{"Memo1: error in expression \"1 +* 2\" at position 4: unexpected '*'"};
-        QTest::newRow("inline format that does not fit")
-            << "[5 #n%s %s]"
-            << "[5 #n%s %s]"
-            << QStringList{"Memo1: error in expression \"5\" at position 1: Format \"%s %s\", "
-                           "directive at position 4: not enough arguments"};
     }
     void failures()
     {
@@ -171,6 +166,59 @@ private slots:
         QVERIFY(!m_engine.expandText(text, options, &result));
         QCOMPARE(result, expected);
         QCOMPARE(m_engine.errors(), errors);
+    }
+
+    // A format that cannot be applied prints the value unformatted and warns once; an
+    // expression that fails stays an error.
+    void formatsThatCannotApply_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("displayFormat");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("warnedFormat");
+        QTest::newRow("inline format that does not fit") << "[5 #n%s %s]"
+                                                         << ""
+                                                         << "5"
+                                                         << "%s %s";
+        QTest::newRow("unknown directive") << "[<Price>]"
+                                           << "%2.2q"
+                                           << "12.5"
+                                           << "%2.2q";
+        QTest::newRow("decimal comma before the precision") << "[<Price>]"
+                                                            << "%2,2f"
+                                                            << "12.50"
+                                                            << "";
+        QTest::newRow("decimal comma with an index") << "[<Price>]"
+                                                     << "%0:8,3f"
+                                                     << "  12.500"
+                                                     << "";
+    }
+    void formatsThatCannotApply()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, displayFormat);
+        QFETCH(QString, expected);
+        QFETCH(QString, warnedFormat);
+        ScriptEngine::TextOptions options;
+        options.where = "Memo1";
+        if (!displayFormat.isEmpty()) {
+            options.displayFormat.kind = DisplayFormat::Kind::Numeric;
+            options.displayFormat.formatStr = displayFormat;
+        }
+        m_engine.clearWarnings();
+        QString result;
+        QVERIFY(m_engine.expandText(text, options, &result));
+        QVERIFY(m_engine.expandText(text, options, &result));
+        QCOMPARE(result, expected);
+        QVERIFY(m_engine.errors().isEmpty());
+        if (warnedFormat.isEmpty()) {
+            QVERIFY(m_engine.warnings().isEmpty());
+        } else {
+            QCOMPARE(m_engine.warnings().size(), 1);
+            QVERIFY2(m_engine.warnings()[0].startsWith("Memo1: ") &&
+                         m_engine.warnings()[0].contains('"' + warnedFormat + '"'),
+                     qPrintable(m_engine.warnings()[0]));
+        }
     }
 
     void displayFormatAndHideZeros_data()

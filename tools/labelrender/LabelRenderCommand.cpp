@@ -6,6 +6,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
+#include "tools/labelrender/RequestSkeleton.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,11 @@ QString LabelRenderCommand::usage()
     return QStringLiteral(
         "usage: labelrender --report label.fr3 [--request request.json]\n"
         "                   [--out out.pdf|out.png] [--dpi N] [--printer NAME] [--copies N]\n"
+        "       labelrender --report label.fr3 --print-request\n"
+        "  --request  the label request (printData, variables); without it every data\n"
+        "             source of the format gets one empty record\n"
+        "  --print-request  write a request skeleton for the format (its data sources,\n"
+        "             their fields, its variables) as JSON that --request accepts\n"
         "  --out      output file; the extension picks PDF or PNG (several pages as PNG\n"
         "             give out-1.png, out-2.png, ...)\n"
         "  --dpi      resolution of PNG output (default 300)\n"
@@ -49,6 +55,8 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
         } else if (arg == QLatin1String("--printer")) {
             if (!value(&options->printer))
                 return false;
+        } else if (arg == QLatin1String("--print-request")) {
+            options->printRequest = true;
         } else if (arg == QLatin1String("--dpi")) {
             bool ok = false;
             if (!value(&text))
@@ -78,7 +86,7 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
         *error = QStringLiteral("--report is required");
         return false;
     }
-    if (options->out.isEmpty() && options->printer.isEmpty()) {
+    if (options->out.isEmpty() && options->printer.isEmpty() && !options->printRequest) {
         *error = QStringLiteral("--out or --printer is required");
         return false;
     }
@@ -91,7 +99,7 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
     return true;
 }
 
-int LabelRenderCommand::run(const QStringList& arguments, QTextStream& err)
+int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     Options options;
     QString error;
@@ -139,6 +147,19 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& err)
         if (!binding.SetVariables(variables == request.end() ? nullptr : &*variables, &error))
             return fail(QStringLiteral("request %1, variables: %2").arg(options.request, error));
     }
+    RequestSkeleton skeleton(report);
+    if (options.printRequest) {
+        out << QString::fromStdString(skeleton.request().dump(
+                   2, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+            << "\n";
+        return Ok;
+    }
+    // Without a request the layout shows with empty data rather than failing on it.
+    QStringList bindWarnings;
+    if (!haveRequest)
+        skeleton.bindEmptyData(report, &bindWarnings);
+    for (const QString& warning : bindWarnings)
+        err << "labelrender: warning: " << warning << "\n";
 
     ReportEngine engine(report);
     auto engineFailure = [&] {

@@ -7,8 +7,9 @@ class QTextStream;
 
 // The labelrender command: loads a label format, binds a label request's data and
 // variables to it the way the label plug-in does, and writes a PDF or PNG files or
-// prints. Failures go to the error stream with their reason; the exit code says whether
-// the run worked.
+// prints. Without a request the layout is shown with one empty record per data source the
+// format names; --print-request writes a request skeleton for the format instead. Failures
+// go to the error stream with their reason; the exit code says whether the run worked.
 class LabelRenderCommand
 {
 public:
@@ -20,7 +21,7 @@ public:
     };
 
     // arguments without the program name.
-    int run(const QStringList& arguments, QTextStream& err);
+    int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 private:
     struct Options
@@ -31,6 +32,7 @@ private:
         QString printer;
         double dpi = 300;
         int copies = 1;
+        bool printRequest = false;
     };
 
     bool parse(const QStringList& arguments, Options* options, QString* error) const;

@@ -13,11 +13,13 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     LabelRenderCommand command;
-    const int code = command.run(arguments, err);
+    const int code = command.run(arguments, out, err);
+    out.flush();
     err.flush();
     return code;
 }
