@@ -744,8 +744,12 @@ void TstReportDesigner::preview_data()
     QTest::addColumn<QString>("box");
     QTest::newRow("shown") << QStringLiteral("6901234567892") << QStringLiteral("PreviewWindow")
                            << QString();
+    // A barcode without data is left out; the rest of the label still shows.
+    QTest::newRow("barcode without data")
+        << QString() << QStringLiteral("PreviewWindow") << QString();
     // The engine names the object it cannot draw; no empty preview opens.
-    QTest::newRow("barcode without data") << QString() << QString() << QStringLiteral("BarCode1");
+    QTest::newRow("barcode with ideographs")
+        << QStringLiteral("条码") << QString() << QStringLiteral("BarCode1");
 }
 
 void TstReportDesigner::preview()
