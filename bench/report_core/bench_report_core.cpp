@@ -1,6 +1,6 @@
 // Loading and saving report files, and filling tables from label requests.
-#include "plugins/label/untJsonDB.h"
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TJSONDB.h"
+#include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 

@@ -1,7 +1,7 @@
 // A label request as a web page posts it, bound to a small label format.
 #include "common/BoundedJson.h"
-#include "plugins/label/untJsonDB.h"
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TJSONDB.h"
+#include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "tests/fuzz/FuzzQt.h"

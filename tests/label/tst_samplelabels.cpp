@@ -1,6 +1,6 @@
 // The demo server's sample labels load, fill and render, and their barcodes decode.
+#include "plugins/label/TLabelBinding.h"
 #include "plugins/label/TReportFunctions.h"
-#include "plugins/label/untLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/render/ReportEngine.h"

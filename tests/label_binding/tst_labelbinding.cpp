@@ -1,4 +1,4 @@
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TLabelBinding.h"
 
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxDBDataset.h"

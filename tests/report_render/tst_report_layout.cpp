@@ -1,6 +1,6 @@
 #include "OutputProbe.h"
 
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/print/PageView.h"

@@ -1,7 +1,7 @@
 #include "tools/labelrender/LabelRenderCommand.h"
 
 #include "common/BoundedJson.h"
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/print/ReportPrinter.h"

@@ -1,4 +1,4 @@
-#include "plugins/label/untJsonDB.h"
+#include "plugins/label/TJSONDB.h"
 
 #include "report/core/TClientDataSet.h"
 

@@ -1,6 +1,6 @@
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TLabelBinding.h"
 
-#include "plugins/label/untJsonDB.h"
+#include "plugins/label/TJSONDB.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxReport.h"
