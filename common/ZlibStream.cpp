@@ -102,7 +102,8 @@ namespace {
 
 // windowBits as inflateInit2 takes them: 15 for zlib, 15 + 32 for zlib or gzip by header.
 // maxOutput 0 means no cap.
-bool inflateDevice(QIODevice& in, QIODevice& out, int windowBits, qint64 maxOutput, QString* error)
+bool inflateDevice(QIODevice& in, QIODevice& out, int windowBits, qint64 maxOutput, QString* error,
+                   bool* overCap = nullptr)
 {
     if (!rewind(in, "input", error))
         return false;
@@ -137,10 +138,13 @@ bool inflateDevice(QIODevice& in, QIODevice& out, int windowBits, qint64 maxOutp
                             QStringLiteral("Corrupt compressed data: %1").arg(zlibReason(z, code)));
             const qint64 produced = inflatePiece - z.avail_out;
             written += produced;
-            if (maxOutput > 0 && written > maxOutput)
+            if (maxOutput > 0 && written > maxOutput) {
+                if (overCap)
+                    *overCap = true;
                 return fail(
                     error,
                     QStringLiteral("The data inflates to more than %1 bytes").arg(maxOutput));
+            }
             if (!writeAll(out, piece, produced, error))
                 return false;
         } while (code != Z_STREAM_END && z.avail_out == 0);
@@ -149,14 +153,14 @@ bool inflateDevice(QIODevice& in, QIODevice& out, int windowBits, qint64 maxOutp
 }
 
 bool inflateBytes(const QByteArray& in, QByteArray* out, int windowBits, qint64 maxOutput,
-                  QString* error)
+                  QString* error, bool* overCap = nullptr)
 {
     QBuffer source;
     source.setData(in);
     QByteArray result;
     QBuffer target(&result);
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
-        !inflateDevice(source, target, windowBits, maxOutput, error))
+        !inflateDevice(source, target, windowBits, maxOutput, error, overCap))
         return false;
     target.close();
     *out = result;
@@ -170,9 +174,12 @@ bool ZlibStream::decompress(QIODevice& in, QIODevice& out, QString* error)
     return inflateDevice(in, out, MAX_WBITS, 0, error);
 }
 
-bool ZlibStream::gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput, QString* error)
+bool ZlibStream::gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput, QString* error,
+                        bool* overCap)
 {
-    return inflateBytes(in, out, MAX_WBITS + 32, maxOutput, error);
+    if (overCap)
+        *overCap = false;
+    return inflateBytes(in, out, MAX_WBITS + 32, maxOutput, error, overCap);
 }
 
 bool ZlibStream::compress(const QByteArray& in, QByteArray& out, int level, QString* error)

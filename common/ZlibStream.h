@@ -30,7 +30,8 @@ public:
     static bool decompress(const QByteArray& in, QByteArray& out, QString* error = nullptr);
 
     // gzip (RFC 1952) or zlib data, told apart by their header, inflated up to maxOutput bytes
-    // (0: no cap); data that inflates to more gives false, so a small bomb cannot fill memory.
+    // (0: no cap); data that inflates to more gives false, so a small bomb cannot fill memory,
+    // and sets overCap when given (callers word that case for their own users).
     static bool gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput,
-                       QString* error = nullptr);
+                       QString* error = nullptr, bool* overCap = nullptr);
 };

@@ -1,11 +1,10 @@
 #include "report/core/Fr3Reader.h"
 
+#include "common/ZlibStream.h"
 #include "report/core/FrxValue.h"
 #include "report/core/TfrxReport.h"
 
 #include <QStringDecoder>
-
-#include <zlib.h>
 
 #include <vector>
 
@@ -354,55 +353,19 @@ QString decodeText(const QByteArray& bytes)
 
 } // namespace
 
-bool Fr3Reader::gunzip(const QByteArray& in, QByteArray* out, QString* error)
-{
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) {
-        if (error)
-            *error = QStringLiteral("无法解压缩报表");
-        return false;
-    }
-    QByteArray result;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    zs.avail_in = uInt(in.size());
-    char buf[65536];
-    int rc = Z_OK;
-    do {
-        zs.next_out = reinterpret_cast<Bytef*>(buf);
-        zs.avail_out = sizeof(buf);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            if (error)
-                *error = QStringLiteral("压缩的报表已损坏");
-            return false;
-        }
-        result.append(buf, qsizetype(sizeof(buf) - zs.avail_out));
-        if (result.size() > MaxInflatedSize) {
-            inflateEnd(&zs);
-            if (error)
-                *error = QStringLiteral("压缩的报表解压后超过%1 MB").arg(MaxInflatedSize >> 20);
-            return false;
-        }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            inflateEnd(&zs);
-            if (error)
-                *error = QStringLiteral("压缩的报表不完整");
-            return false;
-        }
-    } while (rc != Z_STREAM_END);
-    inflateEnd(&zs);
-    *out = result;
-    return true;
-}
-
 bool Fr3Reader::read(const QByteArray& bytes, TfrxReport& report, QString* error)
 {
     report.Clear();
     QByteArray data = bytes;
     if (data.startsWith("\x1F\x8B")) {
-        if (!gunzip(bytes, &data, error))
+        bool overCap = false;
+        if (!ZlibStream::gunzip(bytes, &data, MaxInflatedSize, nullptr, &overCap)) {
+            if (error)
+                *error =
+                    overCap ? QStringLiteral("压缩的报表解压后超过%1 MB").arg(MaxInflatedSize >> 20)
+                            : QStringLiteral("压缩的报表已损坏或不完整");
             return false;
+        }
     }
     const QString text = decodeText(data);
     std::unique_ptr<TfrxComponent> root;

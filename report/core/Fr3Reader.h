@@ -16,10 +16,6 @@ class Fr3Reader
 public:
     static bool read(const QByteArray& bytes, TfrxReport& report, QString* error);
 
-    // Inflates gzip data; false with a reason when it is damaged or would inflate past
-    // MaxInflatedSize.
-    static bool gunzip(const QByteArray& in, QByteArray* out, QString* error);
-
     // Formats come from outside; real ones nest a few levels and inflate to a few
     // megabytes at most.
     static constexpr size_t MaxDepth = 512;

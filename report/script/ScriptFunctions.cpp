@@ -1,5 +1,6 @@
 #include "report/script/ScriptFunctions.h"
 
+#include "common/TextTrim.h"
 #include "report/script/DateTimeFormatter.h"
 #include "report/script/FloatFormatter.h"
 #include "report/script/PrintfFormatter.h"
@@ -52,18 +53,6 @@ bool dateArg(const ScriptValue& v, const FormatSettings& settings, double* d, QS
 }
 
 // The platform trims control characters and spaces, nothing else.
-QString trim(const QString& s, bool left, bool right)
-{
-    int start = 0, end = s.size();
-    if (left)
-        while (start < end && s.at(start).unicode() <= ' ')
-            ++start;
-    if (right)
-        while (end > start && s.at(end - 1).unicode() <= ' ')
-            --end;
-    return s.mid(start, end - start);
-}
-
 bool parseInt(const QString& text, qint64* n)
 {
     const QString t = text.trimmed();
@@ -237,17 +226,17 @@ const ScriptFunctions::Builtin builtins[] = {
      }},
     {"Trim", 1, 1,
      [](const Args& a, const FormatSettings& s, ScriptValue* r, QString*) {
-         *r = ScriptValue::fromString(trim(a[0].toString(s), true, true));
+         *r = ScriptValue::fromString(TextTrim::trimmed(a[0].toString(s)));
          return true;
      }},
     {"TrimLeft", 1, 1,
      [](const Args& a, const FormatSettings& s, ScriptValue* r, QString*) {
-         *r = ScriptValue::fromString(trim(a[0].toString(s), true, false));
+         *r = ScriptValue::fromString(TextTrim::leftTrimmed(a[0].toString(s)));
          return true;
      }},
     {"TrimRight", 1, 1,
      [](const Args& a, const FormatSettings& s, ScriptValue* r, QString*) {
-         *r = ScriptValue::fromString(trim(a[0].toString(s), false, true));
+         *r = ScriptValue::fromString(TextTrim::rightTrimmed(a[0].toString(s)));
          return true;
      }},
     {"UpperCase", 1, 1,
