@@ -45,28 +45,16 @@ QString megabytes(qint64 bytes)
 
 bool readLinkTarget(zip_t* za, const TPackageCheck::Entry& entry, QByteArray* out, QString* error)
 {
-    ZipFile file(zip_fopen_index(za, entry.index, 0));
-    if (!file) {
-        *error = QStringLiteral("无法读取更新包条目 %1：%2")
-                     .arg(entry.name, QString::fromUtf8(zip_strerror(za)));
-        return false;
-    }
-    char buffer[4096];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            *error = QStringLiteral("无法读取更新包条目 %1：%2")
-                         .arg(entry.name, QString::fromUtf8(zip_file_strerror(file.get())));
-            return false;
-        }
-        if (n == 0)
-            return true;
-        out->append(buffer, n);
-        if (out->size() > TPackageCheck::MaxLinkTargetSize) {
+    return TPackageCheck::ReadEntry(
+        za, entry,
+        [&](const char* data, qint64 size) {
+            out->append(data, size);
+            if (out->size() <= TPackageCheck::MaxLinkTargetSize)
+                return true;
             *error = QStringLiteral("更新包条目 %1 过大").arg(entry.name);
             return false;
-        }
-    }
+        },
+        error);
 }
 
 } // namespace
@@ -82,6 +70,30 @@ TPackageCheck::TPackageCheck(const QString& folder, qint64 freeSpace)
     if (m_folderGiven) {
         m_root = QFileInfo(folder).canonicalFilePath();
         m_shownFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    }
+}
+
+bool TPackageCheck::ReadEntry(zip_t* archive, const Entry& entry,
+                              const std::function<bool(const char*, qint64)>& sink, QString* error)
+{
+    ZipFile file(zip_fopen_index(archive, entry.index, 0));
+    if (!file) {
+        *error = QStringLiteral("无法读取更新包条目 %1：%2")
+                     .arg(entry.name, QString::fromUtf8(zip_strerror(archive)));
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            *error = QStringLiteral("无法读取更新包条目 %1：%2")
+                         .arg(entry.name, QString::fromUtf8(zip_file_strerror(file.get())));
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!sink(buffer, n))
+            return false;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 
 struct zip;
@@ -58,6 +59,12 @@ public:
 
     // Bytes free for this user on the file system holding folder; -1 when unknown.
     static qint64 FreeSpaceOf(const QString& folder);
+
+    // Reads one entry of archive piece by piece into sink. False with the reason when the
+    // entry cannot be read, or when sink returns false (sink then sets error itself).
+    static bool ReadEntry(struct zip* archive, const Entry& entry,
+                          const std::function<bool(const char* data, qint64 size)>& sink,
+                          QString* error);
 
 private:
     struct Node

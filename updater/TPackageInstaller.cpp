@@ -22,12 +22,6 @@ const QString TPackageInstaller::PublicKeyName = QStringLiteral("publisher.pub")
 
 namespace {
 
-struct ZipFileCloser
-{
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
 class FileDescriptor
 {
 public:
@@ -145,33 +139,18 @@ private:
             return false;
         }
         m_staged.append({temporary, dest});
-        ZipFile file(zip_fopen_index(m_archive, entry.index, 0));
-        if (!file) {
-            *error = QStringLiteral("无法读取更新包条目 %1：%2")
-                         .arg(entry.name, QString::fromUtf8(zip_strerror(m_archive)));
-            return false;
-        }
-        char buffer[65536];
         qint64 total = 0;
-        for (;;) {
-            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-            if (n < 0) {
-                *error = QStringLiteral("无法读取更新包条目 %1：%2")
-                             .arg(entry.name, QString::fromUtf8(zip_file_strerror(file.get())));
-                return false;
-            }
-            if (n == 0)
-                break;
+        const auto write = [&](const char* data, qint64 size) {
             // The declared sizes were checked against the limits; the data must keep to them.
-            total += n;
+            total += size;
             if (total > entry.size) {
                 *error = QStringLiteral("更新包条目 %1 的实际大小超过声明的大小，已拒绝")
                              .arg(entry.name);
                 return false;
             }
-            for (zip_int64_t done = 0; done < n;) {
+            for (qint64 done = 0; done < size;) {
                 const ssize_t written =
-                    ::write(fd.get(), buffer + done, static_cast<size_t>(n - done));
+                    ::write(fd.get(), data + done, static_cast<size_t>(size - done));
                 if (written < 0 && errno == EINTR)
                     continue;
                 if (written <= 0) {
@@ -180,7 +159,10 @@ private:
                 }
                 done += written;
             }
-        }
+            return true;
+        };
+        if (!TPackageCheck::ReadEntry(m_archive, entry, write, error))
+            return false;
         if (total != entry.size) {
             *error = QStringLiteral("更新包条目 %1 的实际大小与声明不符，已拒绝").arg(entry.name);
             return false;
