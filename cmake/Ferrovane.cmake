@@ -35,3 +35,13 @@ function(ferrovane_add_test)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime_dir}")
 endfunction()
+
+# Adds every sub-folder of the calling folder that has a CMakeLists.txt: each is one program.
+macro(ferrovane_add_program_folders)
+  file(GLOB _program_dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_dir ${_program_dirs})
+    if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt)
+      add_subdirectory(${_dir})
+    endif()
+  endforeach()
+endmacro()
