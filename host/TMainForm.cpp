@@ -107,6 +107,12 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     else
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
+    if (!m_tray) {
+        // The tray menu's exit is out of reach without a tray: the window offers it instead.
+        m_speedButton1->setText(QStringLiteral("最小化"));
+        m_speedButton1->setGeometry(305, 16, 56, 30);
+        m_btnExit->show();
+    }
     SetFormHeight(NormalHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, NormalHeight / 2));
@@ -154,6 +160,9 @@ void TMainForm::buildControls()
     m_speedButton1 = placedButton(QStringLiteral("SpeedButton1"), QStringLiteral("最小化到托盘"),
                                   QRect(305, 16, 116, 30), pnl2);
     m_speedButton1->setFlat(true);
+    m_btnExit = placedButton(QStringLiteral("btnExit"), QStringLiteral("退出"),
+                             QRect(365, 16, 56, 30), pnl2);
+    m_btnExit->hide();
     m_btnDoChrome =
         placedButton(QStringLiteral("btnDoChrome"), QStringLiteral("处理Chrome打印问题"),
                      QRect(16, 63, 186, 52), pnl2);
@@ -193,6 +202,7 @@ void TMainForm::buildControls()
     connect(m_btnStart, &QPushButton::clicked, this, &TMainForm::btnBtnStartClick);
     connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::btnBtnStopClick);
     connect(m_speedButton1, &QPushButton::clicked, this, &TMainForm::SpeedButton1Click);
+    connect(m_btnExit, &QPushButton::clicked, this, [this] { ExitService(QStringLiteral("A")); });
     connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::btnSetClick);
     connect(m_btnDoChrome, &QPushButton::clicked, this, &TMainForm::btnDoChromeClick);
     connect(m_timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);

@@ -20,7 +20,8 @@ class TUpdateService;
 
 // The host's main window: version and gateway state, Start/Stop, the tray icon and its menu.
 // Closing or minimising only hides it (without a tray it is minimised instead, so it stays
-// reachable). Owns the gateway and the call carrier for the whole run.
+// reachable, and the window carries the exit the tray menu would offer). Owns the gateway and the
+// call carrier for the whole run.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -92,6 +93,7 @@ private:
     QPushButton* m_btnStart = nullptr;
     QPushButton* m_btnStop = nullptr;
     QPushButton* m_speedButton1 = nullptr;
+    QPushButton* m_btnExit = nullptr; // shown only without a tray
     QPushButton* m_btnDoChrome = nullptr;
     QProgressBar* m_pb1 = nullptr;
     QLabel* m_lb1 = nullptr;

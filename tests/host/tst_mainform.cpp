@@ -247,6 +247,33 @@ private slots:
         // Exiting closes the window for real.
         QVERIFY(m_form->close());
     }
+
+    void exitButtonWithoutTray()
+    {
+        // Offscreen there is no tray, so the window itself must offer the way out.
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.HasTrayIcon());
+        QPushButton* exit = form.findChild<QPushButton*>(QStringLiteral("btnExit"));
+        QVERIFY(exit);
+        QCOMPARE(exit->text(), QStringLiteral("退出"));
+        QVERIFY(exit->isVisible());
+        QVERIFY(!exit->geometry().intersects(
+            form.findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(form.Gateway().IsActive(), 10000);
+
+        // The click must end the event loop, as the tray menu's exit does.
+        QTimer::singleShot(0, exit, &QPushButton::click);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form.Gateway().IsActive());
+        QVERIFY(!HttpProbe::WaitForListener(m_port, 100));
+        QVERIFY(form.close());
+    }
 };
 
 QTEST_MAIN(TestMainForm)
