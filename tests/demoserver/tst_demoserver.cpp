@@ -1,10 +1,12 @@
 #include "tests/support/DemoServerProcess.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
 
 using Json = nlohmann::ordered_json;
 
@@ -61,6 +64,14 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<DemoServerProcess> m_server;
 };
+
+// The configuration the demo page hands its script ("const demo = {...};").
+static Json pageConfig(const QString& page)
+{
+    static const QRegularExpression literal(QStringLiteral("const demo = (.*);\n</script>"));
+    const QRegularExpressionMatch match = literal.match(page);
+    return match.hasMatch() ? Json::parse(match.captured(1).toStdString(), nullptr, false) : Json();
+}
 
 static Json fetchRequest(const std::string& labelId)
 {
@@ -296,18 +307,169 @@ private slots:
     void demoPage()
     {
         RunningServer server({"--dock-port", "19123"});
+        // A label saved from the designer joins the list; its data file is optional.
+        QFile saved(server.storeDir() + "/new-label.fr3");
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(
+            "<?xml version=\"1.0\"?><TfrxReport ReportOptions.Description.Text=\"新&lt;标签\"/>");
+        saved.close();
         httplib::Client client("127.0.0.1", server.port());
         const auto res = client.Get("/");
         QVERIFY(res);
         QCOMPARE(res->status, 200);
-        const QString page = QString::fromStdString(res->body);
-        QVERIFY(page.contains(QStringLiteral("打印示例标签")));
-        QVERIFY(page.contains(QStringLiteral("预览示例标签")));
-        QVERIFY(page.contains(QStringLiteral("http://127.0.0.1:19123/lblprint")));
-        QVERIFY(page.contains(QStringLiteral("const token = \"demo-Tok-123\";")));
-        QVERIFY(page.contains(QStringLiteral("labelId: \"product-cn\"")));
         // Pages of other origins must not read the token.
         QVERIFY(!res->has_header("Access-Control-Allow-Origin"));
+        const Json config = pageConfig(QString::fromStdString(res->body));
+        QVERIFY2(config.is_object(), res->body.c_str());
+        QCOMPARE(config.value("token", std::string()), std::string(Token));
+        QCOMPARE(config.value("dock", std::string()), std::string("http://127.0.0.1:19123"));
+        QStringList ids;
+        for (const Json& label : config["labels"]) {
+            const QString id = QString::fromStdString(label.value("id", std::string()));
+            ids.append(id);
+            if (id == QLatin1String("new-label")) {
+                QCOMPARE(label.value("description", std::string()), std::string("新<标签"));
+                QVERIFY(label["sample"].empty());
+                continue;
+            }
+            // Every shipped sample comes with data for each data source it names.
+            QVERIFY2(!label.value("description", std::string()).empty(), qPrintable(id));
+            QFile format(server.labelsDir() + "/" + id + ".fr3");
+            QVERIFY(format.open(QIODevice::ReadOnly));
+            const QByteArray fr3 = format.readAll();
+            QVERIFY2(label["sample"]["printData"].is_array(), qPrintable(id));
+            for (const Json& block : label["sample"]["printData"]) {
+                const std::string source = block.value("uiObjName", std::string());
+                QVERIFY2(fr3.contains("DataSetName=\"" + QByteArray::fromStdString(source) + "\""),
+                         qPrintable(id + " " + QString::fromStdString(source)));
+                QVERIFY(!block["forPrint"].empty());
+            }
+        }
+        QCOMPARE(ids,
+                 (QStringList{"new-label", "price-tag", "product-cn", "sales-order", "shipping"}));
+        // The page's text cannot close its own script element.
+        QVERIFY(!res->body.empty());
+        QCOMPARE(QString::fromStdString(res->body).count(QStringLiteral("</script>")), 2);
+
+        const auto script = client.Get("/demo.js");
+        QVERIFY(script);
+        QCOMPARE(script->status, 200);
+        QVERIFY(script->body.find(Token) == std::string::npos);
+        QVERIFY(script->body.find("/lblprint") != std::string::npos);
+    }
+
+    // The page's own script in a real browser, on another origin than the dock, as a person
+    // uses it: the request it sends and the answer it shows.
+    void demoPageInBrowser_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: no dock listening
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("wordsClass");
+        QTest::newRow("printed") << QByteArray(
+                                        R"({"message":"标签打印格式设置完成！","status":200})")
+                                 << "0" << QStringLiteral("成功：标签打印格式设置完成！") << "ok";
+        QTest::newRow("engine refused")
+            << QByteArray(R"({"status":5000,"message":"标签格式有误：未知字段 品名"})") << "1"
+            << QStringLiteral("失败：标签格式有误：未知字段 品名") << "failed";
+        QTest::newRow("not JSON") << QByteArray("传入参数非法") << "2"
+                                  << QStringLiteral("失败：扩展坞的应答无法识别（HTTP 200）。")
+                                  << "failed";
+        QTest::newRow("dock not running")
+            << QByteArray() << "0" << QStringLiteral("扩展坞没有运行：") << "failed";
+    }
+
+    void demoPageInBrowser()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, mode);
+        QFETCH(QString, words);
+        QFETCH(QString, wordsClass);
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium not installed");
+
+        QByteArray received;
+        std::mutex receivedMutex;
+        auto dock = std::make_unique<LoopbackHttpServer>();
+        dock->server().Post("/lblprint", [&](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(receivedMutex);
+                received = QByteArray::fromStdString(req.body);
+            }
+            res.set_header("Access-Control-Allow-Origin", "*");
+            res.set_content(answer.toStdString(), "text/html;charset=UTF-8");
+        });
+        QVERIFY(dock->start());
+        const int dockPort = dock->port();
+        if (answer.isEmpty())
+            dock.reset(); // the port stays known, nothing listens on it
+
+        RunningServer server({"--dock-port", QString::number(dockPort)});
+        httplib::Client client("127.0.0.1", server.port());
+        const auto res = client.Get("/");
+        QVERIFY(res);
+        Json config = pageConfig(QString::fromStdString(res->body));
+        QVERIFY(config.is_object());
+        const std::string demoOrigin = "http://127.0.0.1:" + std::to_string(server.port());
+        config["server"] = demoOrigin;
+
+        const std::string page =
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>"
+            "<div id=\"app\"></div><script>const demo = " +
+            config.dump() + ";</script><script src=\"" + demoOrigin +
+            "/demo.js\"></script><script>demoSend(\"product-cn\", \"" + mode.toStdString() +
+            "\");</script></body></html>";
+        LoopbackHttpServer pageServer;
+        pageServer.server().Get("/page.html",
+                                [&page](const httplib::Request&, httplib::Response& r) {
+                                    r.set_content(page, "text/html; charset=utf-8");
+                                });
+        QVERIFY(pageServer.start());
+
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                 "--no-first-run", "--disable-background-networking",
+                                 "--disable-component-update", "--disable-sync",
+                                 "--user-data-dir=" + profile.path(), "--virtual-time-budget=20000",
+                                 "--dump-dom", pageServer.url(QStringLiteral("/page.html"))});
+        const bool finished = browser.waitForFinished(90000);
+        if (!finished)
+            browser.kill();
+        QVERIFY(finished);
+        const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+
+        static const QRegularExpression wordsElement(
+            QStringLiteral("<div id=\"words\" class=\"(\\w+)\">([^<]*)</div>"));
+        const QRegularExpressionMatch shown = wordsElement.match(dom);
+        QVERIFY2(shown.hasMatch(), qPrintable(dom));
+        QCOMPARE(shown.captured(1), wordsClass);
+        QVERIFY2(shown.captured(2).startsWith(words), qPrintable(shown.captured(2)));
+
+        // The box shows exactly what went to the dock: the sample with the page's token.
+        static const QRegularExpression requestBox(
+            QStringLiteral("<textarea id=\"request\"[^>]*>([^<]*)</textarea>"));
+        const QRegularExpressionMatch box = requestBox.match(dom);
+        QVERIFY2(box.hasMatch(), qPrintable(dom));
+        QString boxText = box.captured(1);
+        boxText.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const Json shownRequest = Json::parse(boxText.toStdString(), nullptr, false);
+        QVERIFY2(shownRequest.is_object(), qPrintable(boxText));
+        QCOMPARE(shownRequest.value("labelId", std::string()), std::string("product-cn"));
+        QCOMPARE(shownRequest.value("mode", std::string()), mode.toStdString());
+        QCOMPARE(shownRequest.value("token", std::string()), std::string(Token));
+        QCOMPARE(shownRequest["printSet"].value("url", std::string()), demoOrigin);
+        QCOMPARE(shownRequest["printData"][0].value("uiObjName", std::string()),
+                 std::string("Goods"));
+        if (!answer.isEmpty()) {
+            std::lock_guard lock(receivedMutex);
+            QVERIFY2(received.startsWith("data="), received.constData());
+            const QByteArray sent = QByteArray::fromPercentEncoding(received.mid(5));
+            QVERIFY2(Json::parse(sent.toStdString(), nullptr, false) == shownRequest,
+                     sent.constData());
+        }
     }
 };
 

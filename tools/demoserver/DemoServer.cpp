@@ -48,8 +48,11 @@ DemoServer::DemoServer(const DemoOptions& options)
         m_server.set_mount_point("/update", m_options.updatesDir.toStdString());
     // The page other origins cannot read (no cross-origin header): it carries the token.
     m_server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(DemoPage::Html(m_options.token, m_options.dockPort),
+        res.set_content(DemoPage::Html(m_options.token, m_options.dockPort, m_store.list()),
                         "text/html; charset=utf-8");
+    });
+    m_server.Get("/demo.js", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(DemoPage::Script(), "text/javascript; charset=utf-8");
     });
     // One line per request on stderr; the token never appears in it.
     m_server.set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -1,8 +1,43 @@
 #include "tools/demoserver/LabelStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <map>
+
+namespace {
+
+// Saved formats come back from the designer, so only their head is read for the listing.
+constexpr qint64 MaxHeadBytes = 64 * 1024;
+constexpr qint64 MaxSampleBytes = 1024 * 1024;
+
+QString descriptionOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(file.read(MaxHeadBytes));
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            return xml.attributes()
+                .value(QLatin1String("ReportOptions.Description.Text"))
+                .toString();
+    }
+    return QString();
+}
+
+QByteArray sampleOf(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > MaxSampleBytes || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
 
 LabelStore::LabelStore(const QString& labelsDir, const QString& storeDir)
     : m_labelsDir(labelsDir), m_storeDir(storeDir)
@@ -84,4 +119,27 @@ bool LabelStore::save(const QString& labelId, const QString& version, const QStr
         return false;
     }
     return true;
+}
+
+QList<LabelStore::Entry> LabelStore::list() const
+{
+    std::lock_guard lock(m_mutex);
+    std::map<QString, QString> formats; // labelId -> path; the store wins as in load()
+    for (const QString& dir : {m_labelsDir, m_storeDir}) {
+        if (dir.isEmpty())
+            continue;
+        const QFileInfoList files =
+            QDir(dir).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& info : files) {
+            if (isValidName(info.completeBaseName()))
+                formats[info.completeBaseName()] = info.filePath();
+        }
+    }
+    QList<Entry> entries;
+    for (const auto& [labelId, path] : formats) {
+        entries.append(
+            {labelId, descriptionOf(path),
+             sampleOf(m_labelsDir + QLatin1Char('/') + labelId + QStringLiteral(".sample.json"))});
+    }
+    return entries;
 }

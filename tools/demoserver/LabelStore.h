@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <mutex>
@@ -9,6 +11,14 @@
 class LabelStore
 {
 public:
+    // One label the demo page offers.
+    struct Entry
+    {
+        QString labelId;
+        QString description; // the format's own description, empty when it has none
+        QByteArray sample;   // "<labelId>.sample.json" beside the format: data and variables
+    };
+
     LabelStore(const QString& labelsDir, const QString& storeDir);
 
     // Identifiers become file names: letters, digits, "_", "-" and inner "." only.
@@ -20,6 +30,9 @@ public:
     // Writes the format as "<labelId>.fr3" and its version as "<labelId>.version".
     bool save(const QString& labelId, const QString& version, const QString& format,
               QString* error);
+
+    // Every label in either folder, by identifier.
+    QList<Entry> list() const;
 
 private:
     QString findFormat(const QString& labelId) const;
