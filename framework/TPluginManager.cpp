@@ -88,6 +88,18 @@ std::unique_ptr<TPlugin> TPluginManager::GetPlugin(QObject* application, const Q
         call(application, reinterpret_cast<const char16_t*>(name.utf16()), CommonVar()));
 }
 
+bool TPluginManager::LibraryPresent(const QString& dllName)
+{
+    const QString fileName = dllName + QStringLiteral(".so");
+    if (QFile::exists(TUSystem::GetAppPath() + fileName))
+        return true;
+    void* loaded = ::dlopen(QFile::encodeName(fileName).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!loaded)
+        return false;
+    ::dlclose(loaded); // gives back only the count this look-up took
+    return true;
+}
+
 IQvrCommonVar* TPluginManager::CommonVar()
 {
     return moduleCommonVar;

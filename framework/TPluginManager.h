@@ -44,6 +44,10 @@ public:
     static std::unique_ptr<TPlugin> GetPlugin(QObject* application, const QString& dllName,
                                               const QString& pluginName);
 
+    // Whether GetPlugin would find "<dllName>.so" without loading it now: the file lies in the
+    // program's folder, or the library is loaded already.
+    static bool LibraryPresent(const QString& dllName);
+
     // The common variables of this module: set by the host at start, kept by a library from
     // the first call of its export; passed on by GetPlugin.
     static IQvrCommonVar* CommonVar();

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "framework/TPluginManager.h"
 #include "host/TAutoStart.h"
 #include "host/TChromeRepair.h"
 #include "host/TQvrExtension.h"
@@ -95,6 +96,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     m_myFunc = new TMyThread(&TQvrExtension::DoPlugin, this);
     m_myFunc->setObjectName(QStringLiteral("MyFunc"));
     m_gateway = std::make_unique<THttpGateway>(*m_myFunc);
+    m_gateway->SetLibraryPresent(&TPluginManager::LibraryPresent);
 
     buildControls();
     buildTray();

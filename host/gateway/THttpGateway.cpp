@@ -40,6 +40,23 @@ constexpr PluginRoute PluginRoutes[] = {
     {"/card", "Swipewell", "Card"},
 };
 
+constexpr const char* PolicyFiles[] = {"/clientaccesspolicy.xml", "/crossdomain.xml"};
+
+// The start page names the routes that can answer in the content of this element, so its
+// test box offers only those. A page without the element is served as it is.
+const QString RoutesElement = QStringLiteral("<meta name=\"ferrovane-routes\" content=\"\">");
+
+QString withRoutes(QString page, const QStringList& routes)
+{
+    const qsizetype at = page.indexOf(RoutesElement);
+    if (at >= 0) {
+        page.replace(at, RoutesElement.size(),
+                     QStringLiteral("<meta name=\"ferrovane-routes\" content=\"%1\">")
+                         .arg(routes.join(QLatin1Char(' '))));
+    }
+    return page;
+}
+
 THttpGateway::Answer ok(const QString& body)
 {
     return {200, OkContentType, body.toStdString()};
@@ -99,14 +116,14 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
         throw std::runtime_error(error.toStdString());
 
     if (document.contains(QLatin1String("/index.html")))
-        return ok(TTextFiles::ReadTextFileUtf8(TUSystem::GetAppPath() + StartPageName));
+        return ok(withRoutes(TTextFiles::ReadTextFileUtf8(TUSystem::GetAppPath() + StartPageName),
+                             PresentRoutes()));
 
     if (!params.startsWith(QLatin1String("data=")))
         return ok(IllegalParams);
     params.remove(0, 5);
 
-    if (document == QLatin1String("/clientaccesspolicy.xml") ||
-        document == QLatin1String("/crossdomain.xml")) {
+    if (document == QLatin1String(PolicyFiles[0]) || document == QLatin1String(PolicyFiles[1])) {
         // Fixed names, read from the current directory as the pages have always expected.
         QString text;
         if (!TTextFiles::ReadPolicyFile(QDir::current().filePath(document.mid(1, 200)), &text,
@@ -126,6 +143,25 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
     return {404, NotFoundContentType,
             " <html> <head> <title> Error </title> </head> <body> <h1> Not Found </h1> </body> "
             "</html> "};
+}
+
+void THttpGateway::SetLibraryPresent(std::function<bool(const QString&)> present)
+{
+    FLibraryPresent = std::move(present);
+}
+
+QStringList THttpGateway::PresentRoutes() const
+{
+    QStringList routes;
+    for (const PluginRoute& route : PluginRoutes) {
+        if (!FLibraryPresent || FLibraryPresent(QLatin1String(route.dllName)))
+            routes.append(QLatin1String(route.document));
+    }
+    for (const char* policy : PolicyFiles) {
+        if (QDir::current().exists(QLatin1String(policy + 1)))
+            routes.append(QLatin1String(policy));
+    }
+    return routes;
 }
 
 void THttpGateway::SetAllowedOrigins(const QString& list)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,13 @@ public:
     // A request without an Origin header is always allowed.
     bool OriginAllowed(const QByteArray& origin) const;
 
+    // Tells whether the library of a plug-in route ("Tagwright" …) can be called; the start
+    // page offers only the routes that can answer. Unset, every plug-in route counts.
+    void SetLibraryPresent(std::function<bool(const QString& dllName)> present);
+    // The routes that can answer now, in route order: plug-in routes whose library is present,
+    // policy files that exist.
+    QStringList PresentRoutes() const;
+
     // The route table for one HEAD, GET or POST request. document is the decoded path
     // without query; contentType the request's header; body its raw bytes. Failures become
     // status 500 with their message.
@@ -70,4 +78,5 @@ private:
     mutable std::mutex FOriginMutex;
     QSet<QString> FAllowedOrigins;
     QSet<QByteArray> FLoggedOrigins;
+    std::function<bool(const QString&)> FLibraryPresent; // set before Start, read by workers
 };

@@ -79,6 +79,9 @@ private slots:
         QByteArray startPage = page.readAll().replace("\r\n", "\n").replace("\n", "\r\n");
         if (!startPage.endsWith("\r\n"))
             startPage += "\r\n";
+        // The page learns the routes that answer here: Slatejet and the policy file only.
+        startPage.replace("<meta name=\"ferrovane-routes\" content=\"\">",
+                          "<meta name=\"ferrovane-routes\" content=\"/print /crossdomain.xml\">");
 
         QTest::newRow("data=%7B%7D reaches the plug-in as {}")
             << HttpProbe::Request("POST", "/print", "data=%7B%7D") << 200 << echoOf("{}") << ok

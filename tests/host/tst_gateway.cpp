@@ -1,6 +1,7 @@
 // The gateway in-process: form decoding, text files, and stopping the server while workers
 // wait for the GUI thread (which is the thread that stops it).
 #include "common/TUSystem.h"
+#include "framework/TPluginManager.h"
 #include "host/TQvrExtension.h"
 #include "host/gateway/TFormText.h"
 #include "host/gateway/THttpGateway.h"
@@ -164,6 +165,57 @@ private slots:
         file.close();
         QVERIFY(TTextFiles::ReadPolicyFile(path, &text, &error));
         QCOMPARE(text, QStringLiteral("<a>中</a>\r\n"));
+    }
+
+    // The start page offers only routes that can answer: their library is beside the program
+    // (or loaded), their policy file is in the current folder.
+    void startPageNamesTheRoutesThatAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("checkLibraries");
+        QTest::addColumn<bool>("policyFile");
+        QTest::addColumn<QByteArray>("served");
+        const QByteArray marker = "<meta name=\"ferrovane-routes\" content=\"\">\n<p>x</p>";
+        QTest::newRow("library beside the program")
+            << marker << true << false
+            << QByteArray("<meta name=\"ferrovane-routes\" content=\"/print\">\r\n<p>x</p>\r\n");
+        QTest::newRow("with a policy file")
+            << marker << true << true
+            << QByteArray("<meta name=\"ferrovane-routes\" content=\"/print /crossdomain.xml\">"
+                          "\r\n<p>x</p>\r\n");
+        QTest::newRow("libraries not checked")
+            << marker << false << false
+            << QByteArray("<meta name=\"ferrovane-routes\" content=\"/print /lblprint /card\">"
+                          "\r\n<p>x</p>\r\n");
+        QTest::newRow("page without the element") << QByteArray("<p>content=\"\"</p>") << true
+                                                  << false << QByteArray("<p>content=\"\"</p>\r\n");
+    }
+
+    void startPageNamesTheRoutesThatAnswer()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, checkLibraries);
+        QFETCH(bool, policyFile);
+        QFETCH(QByteArray, served);
+        QFile file(m_dir.filePath(THttpGateway::StartPageName));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(page);
+        file.close();
+        QTemporaryDir current;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current.path()));
+        if (policyFile) {
+            QFile policy(QStringLiteral("crossdomain.xml"));
+            QVERIFY(policy.open(QIODevice::WriteOnly));
+        }
+        THttpGateway gateway(*m_carrier);
+        if (checkLibraries)
+            gateway.SetLibraryPresent(&TPluginManager::LibraryPresent);
+        const THttpGateway::Answer answer = gateway.Handle(QStringLiteral("/index.html"), {}, {});
+        QDir::setCurrent(before);
+        QFile::remove(file.fileName());
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(QByteArray::fromStdString(answer.body), served);
     }
 
     void stopWhileACallWaitsForTheGuiThread()
