@@ -26,7 +26,9 @@ if [ -x "$demo" ]; then
   "$demo" --port 8090 --dock-port 19091 &
   demo_pid=$!
   trap 'kill $demo_pid 2>/dev/null || true' EXIT
-  echo "Demo business page (print or preview a sample label): http://127.0.0.1:8090/"
+  echo "Demo business page (print, preview or design the sample labels): http://127.0.0.1:8090/"
 fi
 echo "Dock start page: http://127.0.0.1:19091/index.html"
+tools/print-destination.sh || true
+echo "Stop the dock with Ctrl+C here, or with 退出 (its window without a tray, or the tray menu)."
 "$dist/Ferrovane"
