@@ -1,4 +1,5 @@
 #include "tests/support/DemoServerProcess.h"
+#include "tests/support/HeadlessBrowser.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -385,8 +385,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, words);
         QFETCH(QString, wordsClass);
-        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (chromium.isEmpty())
+        if (!HeadlessBrowser::Available())
             QSKIP("chromium not installed");
 
         QByteArray received;
@@ -427,18 +426,11 @@ private slots:
                                 });
         QVERIFY(pageServer.start());
 
-        QTemporaryDir profile;
-        QProcess browser;
-        browser.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                                 "--no-first-run", "--disable-background-networking",
-                                 "--disable-component-update", "--disable-sync",
-                                 "--user-data-dir=" + profile.path(), "--virtual-time-budget=20000",
-                                 "--dump-dom", pageServer.url(QStringLiteral("/page.html"))});
-        const bool finished = browser.waitForFinished(90000);
-        if (!finished)
-            browser.kill();
-        QVERIFY(finished);
-        const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+        QString dom;
+        QString error;
+        QVERIFY2(
+            HeadlessBrowser::DumpDom(pageServer.url(QStringLiteral("/page.html")), &dom, &error),
+            qPrintable(error));
 
         static const QRegularExpression wordsElement(
             QStringLiteral("<div id=\"words\" class=\"(\\w+)\">([^<]*)</div>"));

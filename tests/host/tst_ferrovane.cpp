@@ -2,11 +2,13 @@
 // concurrency, single instance and start-up failures.
 #include "common/NarrowCodePage.h"
 #include "tests/support/GatewayForms.h"
+#include "tests/support/HeadlessBrowser.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/HttpProbe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -178,6 +180,30 @@ private slots:
             if (customHeaders)
                 QCOMPARE(answer.headers.value(name), QByteArray("*"));
         }
+    }
+
+    // In a browser the start page offers what answers here (Slatejet and the policy file,
+    // not the missing label and card plug-ins) and a request for the first route.
+    void startPageInBrowser()
+    {
+        if (!HeadlessBrowser::Available())
+            QSKIP("chromium not installed");
+        QString dom;
+        QString error;
+        QVERIFY2(
+            HeadlessBrowser::DumpDom(
+                QStringLiteral("http://127.0.0.1:%1/index.html").arg(m_host->port()), &dom, &error),
+            qPrintable(error));
+        static const QRegularExpression option(QStringLiteral("<option value=\"([^\"]*)\""));
+        QStringList offered;
+        for (const QRegularExpressionMatch& match : option.globalMatch(dom))
+            offered.append(match.captured(1));
+        QCOMPARE(offered, (QStringList{"/print", "/crossdomain.xml"}));
+        QVERIFY2(dom.contains(QStringLiteral("Slatejet（/print，打印（外部插件））：已安装")),
+                 qPrintable(dom));
+        QVERIFY(
+            dom.contains(QStringLiteral("Tagwright（/lblprint，标签打印、预览、设计）：未找到")));
+        QVERIFY(dom.contains(QStringLiteral("Swipewell（/card，读卡（外部插件））：未找到")));
     }
 
     void missingLibraryIsLogged()
