@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -14,15 +13,20 @@ char* argv[] = {name, nullptr};
 
 } // namespace
 
+// The application lives as long as the process and is never destroyed: libFuzzer ends
+// through exit(), when Qt's own globals may already be gone, and a QGuiApplication torn down
+// then crashes. It stays reachable through the static pointer, so no leak is reported.
 void FuzzQt::ensureCoreApp()
 {
-    static const std::unique_ptr<QCoreApplication> app(
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv));
+    static QCoreApplication* const app =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
 }
 
 void FuzzQt::ensureGuiApp()
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static const std::unique_ptr<QGuiApplication> app(
-        QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv));
+    static QGuiApplication* const app =
+        QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
 }

@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<QByteArray>("zipAfter");      // printupdate.zip; empty: none
         QTest::addColumn<bool>("exitB");
 
-        const QByteArray zip = QByteArray("PK\x03\x04 package bytes", 20);
+        const QByteArray zip = QByteArray("PK\x03\x04 package bytes");
         QTest::newRow("empty address")
             << "" << QByteArray() << list("1.0.0.1") << 200 << true << QStringList{NoAddress}
             << QByteArray("<none>") << QByteArray() << false;
