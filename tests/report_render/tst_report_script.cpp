@@ -4,7 +4,7 @@
 #include "report/render/ReportEngine.h"
 
 #include <QGuiApplication>
-#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -77,8 +77,9 @@ private slots:
     void geometryAndFont();
     void errors_data();
     void errors();
-    void runawayLoopEndsQuickly();
-    void refusedPictureWarnsAndGoesOn();
+    void loopsCountAgainstThePreparation();
+    void pictureLoads_data();
+    void pictureLoads();
     void formatIsRestoredAfterThePass();
 };
 
@@ -199,9 +200,10 @@ void ReportScriptTest::errors_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("syntax error") << "begin\n  Stamp.Text := ;\nend."
-                                  << "script: error in script at line 2, column 17:";
-    QTest::newRow("unclosed block") << "begin\n Stamp.Text := 'x';\n"
-                                    << "script: error in script at line 3, column 1: 'end'";
+                                  << "script: error in script at line 2, column 17: unexpected ';'";
+    QTest::newRow("unclosed block")
+        << "begin\n Stamp.Text := 'x';\n"
+        << "script: error in script at line 3, column 1: 'end' expected at the end";
     QTest::newRow("unknown object")
         << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n Memo9.Visible := False;\nend;\n"
            "begin end."
@@ -214,12 +216,46 @@ void ReportScriptTest::errors_data()
         << "main block: error in script at line 2, column 8: type mismatch: Stamp.Visible takes "
            "True or False, not 'maybe'";
     QTest::newRow("typed variable mismatch") << "var i: Integer;\nbegin\n i := 'abc';\nend."
-                                             << "line 3, column 2: type mismatch: i is Integer";
+                                             << "main block: error in script at line 3, column 2: "
+                                                "type mismatch: i is Integer, not 'abc'";
+    QTest::newRow("unknown procedure")
+        << "begin\n Foo(1);\nend."
+        << "main block: error in script at line 2, column 2: unknown function \"Foo\"";
+    // Runaway work ends at the script's own bounds and names the loop or the routine.
+    QTest::newRow("runaway while")
+        << "var i: Integer;\nbegin\n i := 0;\n while true do i := i + 1;\nend."
+        << "main block: error in script at line 4, column 2: the while loop runs too long (more "
+           "than 1000000 steps); is it endless?";
+    QTest::newRow("empty while in a handler")
+        << "procedure PageStart(Sender: TfrxComponent);\nbegin\n  while 1 = 1 do ;\nend;\n"
+           "begin end."
+        << "Page1: error in script at line 3, column 3: the while loop runs too long (more than "
+           "1000000 steps); is it endless?";
+    QTest::newRow("repeat until false in a handler")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n repeat until false;\nend;\n"
+           "begin end."
+        << "MasterData1: error in script at line 3, column 2: the repeat loop runs too long (more "
+           "than 1000000 steps); is it endless?";
+    QTest::newRow("inner loop named")
+        << "var i, j: Integer;\nbegin\n for i := 1 to 3 do\n  for j := 1 to 2000000000 do ;\nend."
+        << "main block: error in script at line 4, column 3: the for loop runs too long (more "
+           "than 1000000 steps); is it endless?";
     QTest::newRow("deep recursion")
         << "procedure P;\nbegin\n P;\nend;\nbegin\n P;\nend."
-        << "main block: error in script at line 3, column 2: calls are nested too deeply";
-    QTest::newRow("unknown procedure") << "begin\n Foo(1);\nend."
-                                       << "unknown function \"Foo\"";
+        << "main block: error in script at line 3, column 2: calls are nested too deeply (more "
+           "than 256) in P";
+    QTest::newRow("deep recursion in an expression")
+        << "function F(n: Integer): Integer;\nbegin\n Result := F(n + 1);\nend;\nbegin\n"
+           " Stamp.Text := IntToStr(F(0));\nend."
+        << "main block: error in script at line 3, column 12: calls are nested too deeply (more "
+           "than 256) in F";
+    QTest::newRow("runaway recursion without a loop")
+        << "function Fib(n: Integer): Integer;\nbegin\n if n < 2 then Result := n\n"
+           " else Result := Fib(n - 1) + Fib(n - 2);\nend;\nbegin\n Stamp.Text := "
+           "IntToStr(Fib(40));\n"
+           "end."
+        << "main block: error in script at line 4, column 7: the script runs too long (more than "
+           "1000000 steps) in Fib";
 }
 
 void ReportScriptTest::errors()
@@ -231,38 +267,71 @@ void ReportScriptTest::errors()
     QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
     ReportEngine engine(report);
     QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains(message), qPrintable(engine.errorString()));
+    QCOMPARE(engine.errorString(), message);
 }
 
-void ReportScriptTest::runawayLoopEndsQuickly()
+void ReportScriptTest::loopsCountAgainstThePreparation()
 {
+    // A loop well inside the script's own bound still spends the preparation's steps.
     TfrxReport report;
     QString error;
-    QVERIFY(report.LoadFromText(format("var i: Integer;\nbegin\n while true do i := i + 1;\nend."),
-                                &error));
+    QVERIFY(report.LoadFromText(
+        format("var i: Integer;\nbegin\n for i := 1 to 200000 do Stamp.Left := i mod 7;\nend."),
+        &error));
+    PreparationLimits limits;
+    limits.maxExpressionSteps = 50000;
     ReportEngine engine(report);
+    engine.setLimits(limits);
     QVERIFY(!engine.PrepareReport());
-    // Whichever bound ends it first (the script's steps or the expression steps), the
-    // error names the loop's line.
-    QVERIFY2(engine.errorString().contains("main block: error in script at line 3, column"),
-             qPrintable(engine.errorString()));
+    QCOMPARE(engine.errorString(),
+             QString("main block: error in script at line 3, column 2: the for loop stopped: the "
+                     "report needs more than 50000 evaluation steps (setting MaxExpressionSteps)"));
 }
 
-void ReportScriptTest::refusedPictureWarnsAndGoesOn()
+void ReportScriptTest::pictureLoads_data()
 {
+    QTest::addColumn<QString>("path"); // PNG stands for a picture file the test writes
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("a picture file") << "PNG"
+                                    << "";
+    QTest::newRow("a system file") << "/etc/passwd"
+                                   << "Pic.Picture: picture \"/etc/passwd\" is not loaded: it "
+                                      "holds no picture";
+    QTest::newRow("a Windows path") << "C:\\Labels\\logo.bmp"
+                                    << "Pic.Picture: picture \"C:\\Labels\\logo.bmp\" is not "
+                                       "loaded: no such file";
+    QTest::newRow("a folder") << "/etc"
+                              << "Pic.Picture: picture \"/etc\" is not loaded: no such file";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "Pic.Picture: picture \"/dev/zero\" is not loaded: no such file";
+}
+
+void ReportScriptTest::pictureLoads()
+{
+    // A load that is refused warns and the report goes on without the picture.
+    QFETCH(QString, path);
+    QFETCH(QString, warning);
+    QTemporaryDir dir;
+    if (path == QLatin1String("PNG")) {
+        path = dir.filePath("logo.png");
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QVERIFY(image.save(path));
+    }
     TfrxReport report;
     QString error;
-    QVERIFY(report.LoadFromText(format("begin\n Pic.Picture.LoadFromFile('/etc/passwd');\n"
-                                       " Pic.Picture.LoadFromFile('C:\\Labels\\logo.bmp');\nend."),
-                                &error));
+    QVERIFY(report.LoadFromText(
+        format(QStringLiteral("begin\n Pic.Picture.LoadFromFile('%1');\nend.").arg(path)), &error));
     ReportEngine engine(report);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QString warnings = engine.warnings().join('\n');
-    QVERIFY2(warnings.contains("\"/etc/passwd\" is not loaded: it holds no picture"),
-             qPrintable(warnings));
-    QVERIFY2(warnings.contains("logo.bmp\" is not loaded: no such file"), qPrintable(warnings));
+    // The fixture's other handlers are missing from this script and warn as well.
+    QCOMPARE(engine.warnings().filter("Pic.Picture"),
+             warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(texts(engine), QString("R1 STAMP R2 STAMP R3 STAMP"));
     const PreparedObject* pic = find(engine, "Pic", 0);
-    QVERIFY(pic && pic->picture.image.isNull());
+    QVERIFY(pic);
+    QCOMPARE(pic->picture.image.size(), warning.isEmpty() ? QSize(8, 4) : QSize(0, 0));
 }
 
 void ReportScriptTest::formatIsRestoredAfterThePass()
