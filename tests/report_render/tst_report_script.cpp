@@ -75,6 +75,8 @@ private slots:
     void statementsAndObjects_data();
     void statementsAndObjects();
     void geometryAndFont();
+    void fontParts_data();
+    void fontParts();
     void errors_data();
     void errors();
     void loopsCountAgainstThePreparation();
@@ -192,6 +194,51 @@ void ReportScriptTest::geometryAndFont()
     QVERIFY(stamp->memo.font.bold() && stamp->memo.font.italic());
     QCOMPARE(stamp->memo.color, QColor(255, 0, 0));
     QCOMPARE(stamp->rect.left(), 130.0); // three handlers, 10 each: the change holds
+}
+
+void ReportScriptTest::fontParts_data()
+{
+    // One part of a font changes; the object keeps the rest of the font it showed.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("own font, size") << "Stamp.Font.Size := 15" << "Stamp" << 20 << false
+                                    << QColor(0, 0, 0);
+    QTest::newRow("own font, same size again")
+        << "Stamp.Font.Height := 13" << "Stamp" << 13 << false << QColor(0, 0, 0);
+    QTest::newRow("own font, colour") << "Stamp.Font.Color := clBlue" << "Stamp" << 13 << false
+                                      << QColor(0, 0, 255);
+    QTest::newRow("parent's font, style")
+        << "TA.Font.Style := [fsBold]" << "TA" << 13 << true << QColor(0, 0, 0);
+    QTest::newRow("parent's font, size then style")
+        << "TA.Font.Size := 15; TA.Font.Style := [fsBold]" << "TA" << 20 << true
+        << QColor(0, 0, 0);
+}
+
+void ReportScriptTest::fontParts()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, object);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QColor, color);
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(
+        format("procedure RowBefore(Sender: TfrxComponent);\nbegin\n if <Line#> = 1 then "
+               "MasterData1.Child := ChildA;\n " +
+               statement + ";\nend;\nbegin end."),
+        &error));
+    ReportEngine engine(report);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    const PreparedObject* o = find(engine, object, 0);
+    QVERIFY(o);
+    QCOMPARE(o->memo.font.pixelSize(), pixelSize);
+    QCOMPARE(o->memo.font.bold(), bold);
+    QCOMPARE(o->memo.color, color);
 }
 
 void ReportScriptTest::errors_data()
