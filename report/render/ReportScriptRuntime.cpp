@@ -369,16 +369,16 @@ bool ReportScriptRuntime::start(QString* error)
         return true;
     if (!m_interpreter->runMain(QStringLiteral("main block"), error))
         return false;
-    const QString handler = m_report.root().prop(QStringLiteral("OnStartReport"));
-    return handler.isEmpty() || run(handler, &m_report.root(), QStringLiteral("Report"), error);
+    return handle(m_report.root(), m_report.root().prop(QStringLiteral("OnStartReport")),
+                  QStringLiteral("Report"), error);
 }
 
 bool ReportScriptRuntime::stop(QString* error)
 {
     if (!m_interpreter)
         return true;
-    const QString handler = m_report.root().prop(QStringLiteral("OnStopReport"));
-    return handler.isEmpty() || run(handler, &m_report.root(), QStringLiteral("Report"), error);
+    return handle(m_report.root(), m_report.root().prop(QStringLiteral("OnStopReport")),
+                  QStringLiteral("Report"), error);
 }
 
 bool ReportScriptRuntime::fire(const TfrxComponent& component, Event event, QString* error)
@@ -391,12 +391,18 @@ bool ReportScriptRuntime::fire(const TfrxComponent& component, Event event, QStr
     const QString& handler = event == Event::BeforePrint ? it->beforePrint
                              : event == Event::AfterData ? it->afterData
                                                          : it->afterPrint;
+    return handle(component, handler, component.name(), error);
+}
+
+bool ReportScriptRuntime::handle(const TfrxComponent& component, const QString& handler,
+                                 const QString& where, QString* error)
+{
     if (handler.isEmpty())
         return true;
+    // A format may name a handler its script lacks; the object prints as if unbound.
     if (!m_interpreter->hasRoutine(handler)) {
-        warn(QStringLiteral("%1: the script has no procedure \"%2\"")
-                 .arg(component.name(), handler));
+        warn(QStringLiteral("%1: the script has no procedure \"%2\"").arg(where, handler));
         return true;
     }
-    return run(handler, &component, component.name(), error);
+    return run(handler, &component, where, error);
 }

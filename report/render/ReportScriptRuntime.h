@@ -103,6 +103,9 @@ private:
         QString afterData;
         QString afterPrint;
     };
+    // Runs the handler bound to component, if the script has it.
+    bool handle(const TfrxComponent& component, const QString& handler, const QString& where,
+                QString* error);
     bool run(const QString& routine, const TfrxComponent* sender, const QString& where,
              QString* error);
 

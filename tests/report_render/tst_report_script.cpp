@@ -10,16 +10,16 @@
 namespace {
 
 // A small label: a data band of three rows (row text "R<line>"), a stamp on it, two child
-// bands a script may choose between, a variable CANCELADO holding a text as the label
-// plug-in binds it, and the script under test.
+// bands a script may choose between, pictures and a barcode on the page, a variable
+// CANCELADO holding a text as the label plug-in binds it, and the script under test.
 QString format(const QString& script)
 {
     QString escaped = script.toHtmlEscaped();
     escaped.replace(QLatin1String("\n"), QLatin1String("&#10;"));
     return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.9" ScriptLanguage="PascalScript" ScriptText.Text="%1">
+<TfrxReport Version="6.9" ScriptLanguage="PascalScript" ScriptText.Text="%1" OnStartReport="ReportStart">
   <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="100" PaperSize="256" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0" OnBeforePrint="PageStart">
-    <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="10" Width="300" RowCount="3" OnBeforePrint="RowBefore">
+    <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="10" Width="300" RowCount="3" OnBeforePrint="RowBefore" OnAfterData="RowData" OnAfterPrint="RowAfter">
       <TfrxMemoView Name="M" Left="0" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="R[Line#]" OnBeforePrint="MemoBefore"/>
       <TfrxMemoView Name="Stamp" Left="100" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="STAMP"/>
     </TfrxMasterData>
@@ -30,6 +30,8 @@ QString format(const QString& script)
       <TfrxMemoView Name="TB" Left="0" Top="0" Width="100" Height="20" Text="B"/>
     </TfrxChild>
     <TfrxPictureView Name="Pic" Left="0" Top="300" Width="20" Height="20"/>
+    <TfrxPictureView Name="Pic2" Left="30" Top="300" Width="20" Height="20"/>
+    <TfrxBarCodeView Name="Bar" Left="100" Top="300" Width="150" Height="30" BarType="bcCode128" Text="12345"/>
   </TfrxReportPage>
   <Variables>
     <item Name="CANCELADO" Value="'False'"/>
@@ -75,6 +77,8 @@ private slots:
     void statementsAndObjects_data();
     void statementsAndObjects();
     void geometryAndFont();
+    void objectProperties_data();
+    void objectProperties();
     void fontParts_data();
     void fontParts();
     void errors_data();
@@ -147,6 +151,21 @@ void ReportScriptTest::statementsAndObjects_data()
         << "procedure MemoBefore(Sender: TfrxComponent);\nbegin\n"
            " if Sender = M then Stamp.Text := Sender.Name;\nend;\nbegin end."
         << "R1 M R2 M R3 M";
+    QTest::newRow("report start, after data and after print events")
+        << "var s: String;\nprocedure ReportStart(Sender: TfrxComponent);\nbegin s := 'S'; end;\n"
+           "procedure RowData(Sender: TfrxComponent);\nbegin s := s + 'D'; end;\n"
+           "procedure RowBefore(Sender: TfrxComponent);\nbegin Stamp.Text := s; end;\n"
+           "procedure RowAfter(Sender: TfrxComponent);\nbegin s := s + 'A'; end;\n"
+           "begin s := 'M'; end."
+        << "R1 S R2 SDA R3 SDADA";
+    QTest::newRow("Engine.StopReport")
+        << "procedure RowAfter(Sender: TfrxComponent);\nbegin\n"
+           " if <Line#> = 2 then Engine.StopReport;\nend;\nbegin end."
+        << "R1 STAMP R2 STAMP";
+    QTest::newRow("StartNewPage set by the script")
+        << "procedure RowAfter(Sender: TfrxComponent);\nbegin\n"
+           " MasterData1.StartNewPage := <Line#> = 2;\nend;\nbegin end."
+        << "R1 STAMP R2 STAMP | R3 STAMP";
     QTest::newRow("Engine.ShowBand and Engine.NewPage")
         << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
            " if <Line#> = 2 then Engine.NewPage;\n if <Line#> = 3 then Engine.ShowBand(ChildA);\n"
@@ -196,6 +215,83 @@ void ReportScriptTest::geometryAndFont()
     QCOMPARE(stamp->rect.left(), 130.0); // three handlers, 10 each: the change holds
 }
 
+void ReportScriptTest::objectProperties_data()
+{
+    // A property set by the main block, read back from the first printing of the object.
+    QTest::addColumn<QString>("statement"); // PNG stands for a picture file the test writes
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Top and Width") << "Stamp.Top := 5; Stamp.Width := 50"
+                                   << "Stamp"
+                                   << "box 100,5 50x20";
+    QTest::newRow("fill Color") << "Stamp.Color := clYellow"
+                                << "Stamp"
+                                << "fill #ffff00";
+    QTest::newRow("Frame.Typ") << "Stamp.Frame.Typ := ftLeft + ftBottom"
+                               << "Stamp"
+                               << "sides 9";
+    QTest::newRow("HAlign") << "Stamp.HAlign := haCenter"
+                            << "Stamp"
+                            << "halign 2";
+    QTest::newRow("Font.Name") << "Stamp.Font.Name := 'Courier New'"
+                               << "Stamp"
+                               << "font Courier New";
+    QTest::newRow("barcode Text") << "Bar.Text := 'FV-' + IntToStr(7 * 6)"
+                                  << "Bar"
+                                  << "barcode FV-42";
+    QTest::newRow("Picture.Assign")
+        << "Pic.Picture.LoadFromFile('PNG'); Pic2.Picture.Assign(Pic.Picture)"
+        << "Pic2"
+        << "picture 8x4";
+    QTest::newRow("Picture.Assign of nothing clears")
+        << "Pic2.Picture.LoadFromFile('PNG'); Pic2.Picture.Assign(Pic.Picture)"
+        << "Pic2"
+        << "picture 0x0";
+}
+
+void ReportScriptTest::objectProperties()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, object);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString png = dir.filePath("logo.png");
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QVERIFY(image.save(png));
+    statement.replace(QLatin1String("'PNG'"), QLatin1Char('\'') + png + QLatin1Char('\''));
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(format("begin\n " + statement + ";\nend."), &error));
+    ReportEngine engine(report);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    const PreparedObject* o = find(engine, object, 0);
+    QVERIFY(o);
+    const QString kind = expected.section(QLatin1Char(' '), 0, 0);
+    QString actual;
+    if (kind == u"box")
+        actual = QString("box %1,%2 %3x%4")
+                     .arg(o->rect.left())
+                     .arg(o->rect.top())
+                     .arg(o->rect.width())
+                     .arg(o->rect.height());
+    else if (kind == u"fill")
+        actual = "fill " + o->fill.name();
+    else if (kind == u"sides")
+        actual = QString("sides %1").arg(o->frame.sides);
+    else if (kind == u"halign")
+        actual = QString("halign %1").arg(int(o->memo.hAlign));
+    else if (kind == u"font")
+        actual = "font " + o->memo.fontName;
+    else if (kind == u"barcode")
+        actual = "barcode " + (o->barcode ? o->barcode->humanReadableText() : QString());
+    else if (kind == u"picture")
+        actual =
+            QString("picture %1x%2").arg(o->picture.image.width()).arg(o->picture.image.height());
+    QCOMPARE(actual, expected);
+}
+
 void ReportScriptTest::fontParts_data()
 {
     // One part of a font changes; the object keeps the rest of the font it showed.
@@ -205,17 +301,17 @@ void ReportScriptTest::fontParts_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("color");
 
-    QTest::newRow("own font, size") << "Stamp.Font.Size := 15" << "Stamp" << 20 << false
-                                    << QColor(0, 0, 0);
-    QTest::newRow("own font, same size again")
-        << "Stamp.Font.Height := 13" << "Stamp" << 13 << false << QColor(0, 0, 0);
-    QTest::newRow("own font, colour") << "Stamp.Font.Color := clBlue" << "Stamp" << 13 << false
-                                      << QColor(0, 0, 255);
-    QTest::newRow("parent's font, style")
-        << "TA.Font.Style := [fsBold]" << "TA" << 13 << true << QColor(0, 0, 0);
+    QTest::newRow("own font, size") << "Stamp.Font.Size := 15"
+                                    << "Stamp" << 20 << false << QColor(0, 0, 0);
+    QTest::newRow("own font, same size again") << "Stamp.Font.Height := 13"
+                                               << "Stamp" << 13 << false << QColor(0, 0, 0);
+    QTest::newRow("own font, colour") << "Stamp.Font.Color := clBlue"
+                                      << "Stamp" << 13 << false << QColor(0, 0, 255);
+    QTest::newRow("parent's font, style") << "TA.Font.Style := [fsBold]"
+                                          << "TA" << 13 << true << QColor(0, 0, 0);
     QTest::newRow("parent's font, size then style")
-        << "TA.Font.Size := 15; TA.Font.Style := [fsBold]" << "TA" << 20 << true
-        << QColor(0, 0, 0);
+        << "TA.Font.Size := 15; TA.Font.Style := [fsBold]"
+        << "TA" << 20 << true << QColor(0, 0, 0);
 }
 
 void ReportScriptTest::fontParts()
@@ -372,7 +468,8 @@ void ReportScriptTest::pictureLoads()
         format(QStringLiteral("begin\n Pic.Picture.LoadFromFile('%1');\nend.").arg(path)), &error));
     ReportEngine engine(report);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    // The fixture's other handlers are missing from this script and warn as well.
+    // The fixture's handlers are missing from this script: each warns, none stops the report.
+    QVERIFY(engine.warnings().contains("Report: the script has no procedure \"ReportStart\""));
     QCOMPARE(engine.warnings().filter("Pic.Picture"),
              warning.isEmpty() ? QStringList() : QStringList{warning});
     QCOMPARE(texts(engine), QString("R1 STAMP R2 STAMP R3 STAMP"));
