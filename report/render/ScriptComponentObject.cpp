@@ -6,6 +6,7 @@
 #include "report/core/TfrxPictureView.h"
 #include "report/render/PictureDecoder.h"
 #include "report/render/ReportScriptRuntime.h"
+#include "report/script/ScriptOperators.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -223,17 +224,13 @@ public:
             setText(QString());
             return true;
         }
-        if (key == u"add" && args.size() == 1) {
-            QStringList l = lines();
-            l << args.at(0).toString();
-            setText(l.join(QStringLiteral("\r\n")));
-            return true;
-        }
+        if (key == u"add" && args.size() == 1)
+            return add(args.at(0).toString(), error);
         return ScriptObject::method(name, args, result, error);
     }
     bool item(const ScriptValue& index, ScriptValue* value, QString* error) override
     {
-        const QStringList l = lines();
+        const QStringList& l = lines();
         bool ok = false;
         const qint64 i = index.toInteger(&ok);
         if (!ok || i < 0 || i >= l.size()) {
@@ -246,19 +243,47 @@ public:
     }
 
 private:
-    QStringList lines() const
+    // Split once per text: a loop over Memo.Count and Memo[i] reads the same text again.
+    const QStringList& lines()
     {
         const QString text = m_memo.memoText();
-        return text.isEmpty() ? QStringList() : FrxValue::toStringList(text);
+        // Holding m_split keeps its characters from changing, so the same data is the same text.
+        if (text.constData() != m_split.constData() || text.size() != m_split.size()) {
+            m_split = text;
+            m_lines = FrxValue::toStringList(text);
+        }
+        return m_lines;
     }
     void setText(const QString& text)
     {
         m_runtime.touch(m_memo);
         m_memo.setMemoText(text);
     }
+    // Appends in place, so a handler adding many lines does not copy the text each time.
+    bool add(const QString& line, QString* error)
+    {
+        QString text = m_memo.memoText();
+        const bool ended = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
+        if (text.size() + line.size() + 2 > ScriptOperators::MaxTextLength) {
+            *error = QStringLiteral("%1: the text would be longer than %2 characters")
+                         .arg(objectName())
+                         .arg(ScriptOperators::MaxTextLength);
+            return false;
+        }
+        m_runtime.touch(m_memo);
+        m_split.clear();
+        m_memo.setMemoText(QString()); // nothing else holds the text now
+        if (!ended)
+            text += QLatin1String("\r\n");
+        text += line;
+        m_memo.setMemoText(text);
+        return true;
+    }
 
     TfrxMemoView& m_memo;
     ReportScriptRuntime& m_runtime;
+    QString m_split;
+    QStringList m_lines;
 };
 
 // Frame.Typ (sides as ftLeft, ftRight, ftTop, ftBottom bits), Frame.Color, Frame.Width.

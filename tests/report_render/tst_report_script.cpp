@@ -147,6 +147,12 @@ void ReportScriptTest::statementsAndObjects_data()
            "  Memo.Clear;\n  Memo.Add(UpperCase('x') + IntToStr(<Line#>));\n end;\nend;\n"
            "begin end."
         << "R1 X1 R2 X2 R3 X3";
+    QTest::newRow("memo lines added, counted and read")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n Stamp.Memo.Text := 'x';\n"
+           " Stamp.Memo.Add('y');\n Stamp.Memo.Add(<Line#>);\n"
+           " M.Text := IntToStr(Stamp.Memo.Count) + Stamp.Memo[1] + Stamp.Memo[2];\nend;\n"
+           "begin end."
+        << "3y1 x\r\ny\r\n1 3y2 x\r\ny\r\n2 3y3 x\r\ny\r\n3";
     QTest::newRow("sender is the object")
         << "procedure MemoBefore(Sender: TfrxComponent);\nbegin\n"
            " if Sender = M then Stamp.Text := Sender.Name;\nend;\nbegin end."
@@ -383,6 +389,14 @@ void ReportScriptTest::errors_data()
         << "var i, j: Integer;\nbegin\n for i := 1 to 3 do\n  for j := 1 to 2000000000 do ;\nend."
         << "main block: error in script at line 4, column 3: the for loop runs too long (more "
            "than 1000000 steps); is it endless?";
+    QTest::newRow("text doubling without end")
+        << "var s: String;\nbegin\n s := 'ab';\n while true do s := s + s;\nend."
+        << "main block: error in script at line 4, column 23: the joined text would be longer "
+           "than 1048576 characters";
+    QTest::newRow("memo growing without end")
+        << "begin\n while true do Stamp.Memo.Add('0123456789');\nend."
+        << "main block: error in script at line 2, column 27: Stamp.Memo: the text would be "
+           "longer than 1048576 characters";
     QTest::newRow("deep recursion")
         << "procedure P;\nbegin\n P;\nend;\nbegin\n P;\nend."
         << "main block: error in script at line 3, column 2: calls are nested too deeply (more "
