@@ -85,7 +85,7 @@ public:
     const Layout& layout() const { return m_layout; }
     void requestStop() { m_stopRequested = true; }
     bool variable(const QString& name, ScriptValue* value, QString* error);
-    void setVariable(const QString& name, const ScriptValue& value);
+    bool setVariable(const QString& name, const ScriptValue& value, QString* error);
 
     // IScriptHost
     bool global(const QString& key, ScriptValue* value) override;

@@ -397,6 +397,11 @@ void ReportScriptTest::errors_data()
         << "begin\n while true do Stamp.Memo.Add('0123456789');\nend."
         << "main block: error in script at line 2, column 27: Stamp.Memo: the text would be "
            "longer than 1048576 characters";
+    QTest::newRow("variables made without end")
+        << "var i: Integer;\nbegin\n i := 0;\n while true do begin\n  i := i + 1;\n"
+           "  Set('V' + IntToStr(i), i);\n end;\nend."
+        << "main block: error in script at line 6, column 3: cannot set variable \"V10001\": the "
+           "script has set 10000 variables already";
     QTest::newRow("deep recursion")
         << "procedure P;\nbegin\n P;\nend;\nbegin\n P;\nend."
         << "main block: error in script at line 3, column 2: calls are nested too deeply (more "
