@@ -1,7 +1,7 @@
 // What a format's script costs: the same 1,000-record label prepared without a script and
 // with a band handler that sets two properties per record. Both run the full layout (text
 // and barcode objects), not the output to PDF, so the difference is the script's own work.
-#include "plugins/label/untLabelBinding.h"
+#include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/render/ReportEngine.h"
