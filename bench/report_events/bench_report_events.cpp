@@ -23,8 +23,8 @@ TLabelBinding::Json request(int records)
     for (int i = 1; i <= records; ++i) {
         std::string code = std::to_string(i);
         code.insert(0, 6 - code.size(), '0');
-        rows.push_back({{"Name", "Item " + std::to_string(i) + " Screwdriver"},
-                        {"Code", "FV-" + code}});
+        rows.push_back(
+            {{"Name", "Item " + std::to_string(i) + " Screwdriver"}, {"Code", "FV-" + code}});
     }
     Json block{{"uiObjCode", "items"},
                {"uiObjName", "Items"},
