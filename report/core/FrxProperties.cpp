@@ -2,8 +2,11 @@
 
 int FrxProperties::indexOf(const QString& name) const
 {
+    // Names that differ in length never match (case folding is per character); checking
+    // that first keeps the common miss cheap, and every object reads dozens per record.
     for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+        const QString& entry = m_entries.at(i).name;
+        if (entry.size() == name.size() && entry.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

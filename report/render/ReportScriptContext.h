@@ -23,10 +23,17 @@ public:
     int page() const { return m_page; }
 
     // Variables a script set (Set, Report.Variables): their expressions before the report's.
-    void setVariableOverride(const QString& name, const QString& expression)
+    // False when the name is new and MaxVariableOverrides are set already.
+    bool setVariableOverride(const QString& name, const QString& expression)
     {
-        m_overrides.insert(name.toLower(), expression);
+        const QString key = name.toLower();
+        if (m_overrides.size() >= MaxVariableOverrides && !m_overrides.contains(key))
+            return false;
+        m_overrides.insert(key, expression);
+        return true;
     }
+    // Far more names than any report uses; a script making names in a loop stops here.
+    static constexpr qsizetype MaxVariableOverrides = 10000;
     void clearVariableOverrides() { m_overrides.clear(); }
 
 private:

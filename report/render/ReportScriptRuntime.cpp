@@ -116,10 +116,9 @@ public:
     {
         return m_runtime.variable(index.toString(), value, error);
     }
-    bool setItem(const ScriptValue& index, const ScriptValue& value, QString*) override
+    bool setItem(const ScriptValue& index, const ScriptValue& value, QString* error) override
     {
-        m_runtime.setVariable(index.toString(), value);
-        return true;
+        return m_runtime.setVariable(index.toString(), value, error);
     }
 
 private:
@@ -302,9 +301,14 @@ bool ReportScriptRuntime::variable(const QString& name, ScriptValue* value, QStr
     return true;
 }
 
-void ReportScriptRuntime::setVariable(const QString& name, const ScriptValue& value)
+bool ReportScriptRuntime::setVariable(const QString& name, const ScriptValue& value, QString* error)
 {
-    m_context.setVariableOverride(name, expressionOf(value));
+    if (m_context.setVariableOverride(name, expressionOf(value)))
+        return true;
+    *error = QStringLiteral("cannot set variable \"%1\": the script has set %2 variables already")
+                 .arg(name)
+                 .arg(ReportScriptContext::MaxVariableOverrides);
+    return false;
 }
 
 bool ReportScriptRuntime::global(const QString& key, ScriptValue* value)
@@ -328,10 +332,8 @@ bool ReportScriptRuntime::hasFunction(const QString& key) const
 bool ReportScriptRuntime::callFunction(const QString& key, const QList<ScriptValue>& args,
                                        ScriptValue* result, QString* error)
 {
-    if (key == u"set" && args.size() == 2) {
-        setVariable(args.at(0).toString(), args.at(1));
-        return true;
-    }
+    if (key == u"set" && args.size() == 2)
+        return setVariable(args.at(0).toString(), args.at(1), error);
     if (key == u"get" && args.size() == 1)
         return variable(args.at(0).toString(), result, error);
     if (key == u"showmessage" && args.size() == 1) {
@@ -369,16 +371,16 @@ bool ReportScriptRuntime::start(QString* error)
         return true;
     if (!m_interpreter->runMain(QStringLiteral("main block"), error))
         return false;
-    const QString handler = m_report.root().prop(QStringLiteral("OnStartReport"));
-    return handler.isEmpty() || run(handler, &m_report.root(), QStringLiteral("Report"), error);
+    return handle(m_report.root(), m_report.root().prop(QStringLiteral("OnStartReport")),
+                  QStringLiteral("Report"), error);
 }
 
 bool ReportScriptRuntime::stop(QString* error)
 {
     if (!m_interpreter)
         return true;
-    const QString handler = m_report.root().prop(QStringLiteral("OnStopReport"));
-    return handler.isEmpty() || run(handler, &m_report.root(), QStringLiteral("Report"), error);
+    return handle(m_report.root(), m_report.root().prop(QStringLiteral("OnStopReport")),
+                  QStringLiteral("Report"), error);
 }
 
 bool ReportScriptRuntime::fire(const TfrxComponent& component, Event event, QString* error)
@@ -391,12 +393,18 @@ bool ReportScriptRuntime::fire(const TfrxComponent& component, Event event, QStr
     const QString& handler = event == Event::BeforePrint ? it->beforePrint
                              : event == Event::AfterData ? it->afterData
                                                          : it->afterPrint;
+    return handle(component, handler, component.name(), error);
+}
+
+bool ReportScriptRuntime::handle(const TfrxComponent& component, const QString& handler,
+                                 const QString& where, QString* error)
+{
     if (handler.isEmpty())
         return true;
+    // A format may name a handler its script lacks; the object prints as if unbound.
     if (!m_interpreter->hasRoutine(handler)) {
-        warn(QStringLiteral("%1: the script has no procedure \"%2\"")
-                 .arg(component.name(), handler));
+        warn(QStringLiteral("%1: the script has no procedure \"%2\"").arg(where, handler));
         return true;
     }
-    return run(handler, &component, component.name(), error);
+    return run(handler, &component, where, error);
 }

@@ -85,7 +85,7 @@ public:
     const Layout& layout() const { return m_layout; }
     void requestStop() { m_stopRequested = true; }
     bool variable(const QString& name, ScriptValue* value, QString* error);
-    void setVariable(const QString& name, const ScriptValue& value);
+    bool setVariable(const QString& name, const ScriptValue& value, QString* error);
 
     // IScriptHost
     bool global(const QString& key, ScriptValue* value) override;
@@ -103,6 +103,9 @@ private:
         QString afterData;
         QString afterPrint;
     };
+    // Runs the handler bound to component, if the script has it.
+    bool handle(const TfrxComponent& component, const QString& handler, const QString& where,
+                QString* error);
     bool run(const QString& routine, const TfrxComponent* sender, const QString& where,
              QString* error);
 

@@ -6,6 +6,7 @@
 #include "report/core/TfrxPictureView.h"
 #include "report/render/PictureDecoder.h"
 #include "report/render/ReportScriptRuntime.h"
+#include "report/script/ScriptOperators.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,13 +16,36 @@ namespace {
 // A picture file larger than this is refused rather than read.
 constexpr qint64 MaxPictureFile = 32 * 1024 * 1024;
 
-QString mismatch(const QString& where, const QString& wanted, const ScriptValue& value)
+// "Object.Part.Property" for messages; the text is built only when a message needs it,
+// since handlers set properties once per record.
+class Where
+{
+public:
+    Where(const QString& object, const char* part, const QString& name)
+        : m_object(object), m_part(part), m_name(name)
+    {
+    }
+    QString text() const
+    {
+        QString out = m_object;
+        if (m_part)
+            out += QLatin1Char('.') + QLatin1String(m_part);
+        return out + QLatin1Char('.') + m_name;
+    }
+
+private:
+    QString m_object;
+    const char* m_part;
+    const QString& m_name;
+};
+
+QString mismatch(const Where& where, const QString& wanted, const ScriptValue& value)
 {
     return QStringLiteral("type mismatch: %1 takes %2, not '%3'")
-        .arg(where, wanted, value.toString());
+        .arg(where.text(), wanted, value.toString());
 }
 
-bool readBool(const QString& where, const ScriptValue& v, bool* out, QString* error)
+bool readBool(const Where& where, const ScriptValue& v, bool* out, QString* error)
 {
     bool ok = false;
     *out = v.toBoolean(&ok);
@@ -30,7 +54,7 @@ bool readBool(const QString& where, const ScriptValue& v, bool* out, QString* er
     return ok;
 }
 
-bool readNumber(const QString& where, const ScriptValue& v, double* out, QString* error)
+bool readNumber(const Where& where, const ScriptValue& v, double* out, QString* error)
 {
     bool ok = false;
     *out = v.toFloat(&ok);
@@ -41,7 +65,7 @@ bool readNumber(const QString& where, const ScriptValue& v, double* out, QString
     return true;
 }
 
-bool readInt(const QString& where, const ScriptValue& v, int* out, QString* error)
+bool readInt(const Where& where, const ScriptValue& v, int* out, QString* error)
 {
     double d = 0;
     if (!readNumber(where, v, &d, error))
@@ -59,7 +83,7 @@ ScriptValue colorValue(const QColor& color)
     return ScriptValue::fromInteger(FrxValue::fromColor(color).toLongLong());
 }
 
-bool readColor(const QString& where, const ScriptValue& v, QColor* out, QString* error)
+bool readColor(const Where& where, const ScriptValue& v, QColor* out, QString* error)
 {
     int n = 0;
     if (!readInt(where, v, &n, error))
@@ -108,15 +132,17 @@ public:
             *error = unknownProperty(m_c.name(), QStringLiteral("Font"));
             return false;
         }
-        Frx::Font f = TfrxView::effectiveFont(&m_c);
+        const Frx::Font before = TfrxView::effectiveFont(&m_c);
+        Frx::Font f = before;
         const QString key = name.toLower();
-        const QString where = objectName() + QLatin1Char('.') + name;
+        const Where where(m_c.name(), "Font", name);
         if (key == u"size" || key == u"height") {
             double d = 0;
             if (!readNumber(where, value, &d, error))
                 return false;
             if (d <= 0 || d > 2000) {
-                *error = QStringLiteral("%1: %2 is no font size").arg(where, value.toString());
+                *error =
+                    QStringLiteral("%1: %2 is no font size").arg(where.text(), value.toString());
                 return false;
             }
             f.height = key == u"size" ? -qRound(d * 96.0 / 72.0) : -qRound(d);
@@ -137,9 +163,22 @@ public:
             *error = unknownProperty(objectName(), name);
             return false;
         }
+        // An object with its own font gets only the changed part written; one that takes
+        // its parent's font gets the whole font, so it keeps what it showed.
+        const bool own = !view->parentFont();
+        if (own && f == before)
+            return true;
         m_runtime.touch(m_c);
-        view->setFont(f);
-        view->setParentFont(false);
+        if (!own)
+            view->setFont(f);
+        else if (f.height != before.height)
+            view->setIntProp(QStringLiteral("Font.Height"), f.height);
+        else if (f.name != before.name)
+            view->setProp(QStringLiteral("Font.Name"), f.name);
+        else if (f.color != before.color)
+            view->setColorProp(QStringLiteral("Font.Color"), f.color);
+        else
+            view->setFont(f);
         return true;
     }
 
@@ -185,17 +224,13 @@ public:
             setText(QString());
             return true;
         }
-        if (key == u"add" && args.size() == 1) {
-            QStringList l = lines();
-            l << args.at(0).toString();
-            setText(l.join(QStringLiteral("\r\n")));
-            return true;
-        }
+        if (key == u"add" && args.size() == 1)
+            return add(args.at(0).toString(), error);
         return ScriptObject::method(name, args, result, error);
     }
     bool item(const ScriptValue& index, ScriptValue* value, QString* error) override
     {
-        const QStringList l = lines();
+        const QStringList& l = lines();
         bool ok = false;
         const qint64 i = index.toInteger(&ok);
         if (!ok || i < 0 || i >= l.size()) {
@@ -208,19 +243,47 @@ public:
     }
 
 private:
-    QStringList lines() const
+    // Split once per text: a loop over Memo.Count and Memo[i] reads the same text again.
+    const QStringList& lines()
     {
         const QString text = m_memo.memoText();
-        return text.isEmpty() ? QStringList() : FrxValue::toStringList(text);
+        // Holding m_split keeps its characters from changing, so the same data is the same text.
+        if (text.constData() != m_split.constData() || text.size() != m_split.size()) {
+            m_split = text;
+            m_lines = FrxValue::toStringList(text);
+        }
+        return m_lines;
     }
     void setText(const QString& text)
     {
         m_runtime.touch(m_memo);
         m_memo.setMemoText(text);
     }
+    // Appends in place, so a handler adding many lines does not copy the text each time.
+    bool add(const QString& line, QString* error)
+    {
+        QString text = m_memo.memoText();
+        const bool ended = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
+        if (text.size() + line.size() + 2 > ScriptOperators::MaxTextLength) {
+            *error = QStringLiteral("%1: the text would be longer than %2 characters")
+                         .arg(objectName())
+                         .arg(ScriptOperators::MaxTextLength);
+            return false;
+        }
+        m_runtime.touch(m_memo);
+        m_split.clear();
+        m_memo.setMemoText(QString()); // nothing else holds the text now
+        if (!ended)
+            text += QLatin1String("\r\n");
+        text += line;
+        m_memo.setMemoText(text);
+        return true;
+    }
 
     TfrxMemoView& m_memo;
     ReportScriptRuntime& m_runtime;
+    QString m_split;
+    QStringList m_lines;
 };
 
 // Frame.Typ (sides as ftLeft, ftRight, ftTop, ftBottom bits), Frame.Color, Frame.Width.
@@ -248,7 +311,7 @@ public:
     bool setProperty(const QString& name, const ScriptValue& value, QString* error) override
     {
         const QString key = name.toLower();
-        const QString where = objectName() + QLatin1Char('.') + name;
+        const Where where(m_view.name(), "Frame", name);
         if (key == u"typ") {
             int sides = 0;
             if (!readInt(where, value, &sides, error))
@@ -555,7 +618,7 @@ bool ScriptComponentObject::setProperty(const QString& name, const ScriptValue& 
                                         QString* error)
 {
     const QString key = name.toLower();
-    const QString where = objectName() + QLatin1Char('.') + name;
+    const Where where(objectName(), nullptr, name);
     auto* view = dynamic_cast<TfrxView*>(&m_component);
     auto* memo = dynamic_cast<TfrxMemoView*>(&m_component);
     auto* band = dynamic_cast<TfrxBand*>(&m_component);
@@ -583,8 +646,12 @@ bool ScriptComponentObject::setProperty(const QString& name, const ScriptValue& 
         static const QHash<Prop, QString> names = {{Prop::Visible, "Visible"},
                                                    {Prop::Printable, "Printable"},
                                                    {Prop::StartNewPage, "StartNewPage"}};
+        const QString& prop = names.value(it.value());
+        // Handlers set both branches on every record; most of those writes change nothing.
+        if (m_component.boolProp(prop, it.value() != Prop::StartNewPage) == b)
+            return true;
         m_runtime.touch(m_component);
-        m_component.setBoolProp(names.value(it.value()), b);
+        m_component.setBoolProp(prop, b);
         return true;
     }
     case Prop::Text:
@@ -606,7 +673,7 @@ bool ScriptComponentObject::setProperty(const QString& name, const ScriptValue& 
         if (!readNumber(where, value, &d, error))
             return false;
         if (std::abs(d) > 1e6) {
-            *error = QStringLiteral("%1: %2 is out of range").arg(where, value.toString());
+            *error = QStringLiteral("%1: %2 is out of range").arg(where.text(), value.toString());
             return false;
         }
         static const char* names[] = {"Left", "Top", "Width", "Height"};
@@ -633,7 +700,7 @@ bool ScriptComponentObject::setProperty(const QString& name, const ScriptValue& 
             return false;
         const int max = it.value() == Prop::HAlign ? 3 : 2;
         if (n < 0 || n > max) {
-            *error = QStringLiteral("%1: %2 is no alignment").arg(where, value.toString());
+            *error = QStringLiteral("%1: %2 is no alignment").arg(where.text(), value.toString());
             return false;
         }
         m_runtime.touch(m_component);
@@ -679,7 +746,7 @@ bool ScriptComponentObject::setProperty(const QString& name, const ScriptValue& 
             memo->setMemoText(value.toString());
             return true;
         }
-        *error = QStringLiteral("%1 cannot be assigned; set its parts").arg(where);
+        *error = QStringLiteral("%1 cannot be assigned; set its parts").arg(where.text());
         return false;
     }
     *error = unknownProperty(objectName(), name);

@@ -1,6 +1,7 @@
 #include "report/script/ScriptInterpreter.h"
 
 #include "report/script/IScriptHost.h"
+#include "report/script/ScriptBudget.h"
 #include "report/script/ScriptEngine.h"
 #include "report/script/ScriptError.h"
 #include "report/script/ScriptObject.h"
@@ -36,6 +37,25 @@ public:
 private:
     int* m_value;
 };
+
+// Keeps a pointer for the lifetime of a scope and puts the old value back.
+template <typename T> class Override
+{
+public:
+    Override(T** target, T* value) : m_target(target), m_saved(*target) { *target = value; }
+    ~Override() { *m_target = m_saved; }
+    Override(const Override&) = delete;
+    Override& operator=(const Override&) = delete;
+
+private:
+    T** m_target;
+    T* m_saved;
+};
+
+const char* loopName(Kind kind)
+{
+    return kind == Kind::While ? "while" : kind == Kind::Repeat ? "repeat" : "for";
+}
 
 } // namespace
 
@@ -108,6 +128,8 @@ bool ScriptInterpreter::guarded(const QString& where, QString* error,
     const int nesting = m_nesting;
     if (frames == 0 && nesting == 0)
         m_steps = 0;
+    // Loops of the outer run are not this run's: a runaway here names its own statement.
+    const Override<const ScriptStatement> outerLoop(&m_loop, nullptr);
     QString reason;
     int position = 0;
     try {
@@ -189,16 +211,36 @@ bool ScriptInterpreter::callRoutine(const QString& name, const QList<ScriptValue
 void ScriptInterpreter::step(int position)
 {
     ++m_steps;
-    if (m_steps > m_limits.maxSteps) {
-        raise(position, QStringLiteral("the script runs too long (more than %1 steps); "
-                                       "is there an endless loop?")
-                            .arg(m_limits.maxSteps));
+    if (m_steps > m_limits.maxSteps)
+        stopRunaway(position, QString());
+    // One statement's expressions are one evaluation; the rest of the preparation shares
+    // the step count and the deadline.
+    ScriptBudget& budget = m_engine.budget();
+    budget.startEvaluation();
+    QString reason;
+    if (!budget.step(&reason))
+        stopRunaway(position, reason);
+}
+
+void ScriptInterpreter::stopRunaway(int position, const QString& reason) const
+{
+    if (m_loop) {
+        const QLatin1String kind(loopName(m_loop->kind));
+        if (reason.isEmpty()) {
+            raise(m_loop->position,
+                  QStringLiteral("the %1 loop runs too long (more than %2 steps); is it endless?")
+                      .arg(kind)
+                      .arg(m_limits.maxSteps));
+        }
+        raise(m_loop->position, QStringLiteral("the %1 loop stopped: %2").arg(kind, reason));
     }
-    if (m_budget && m_steps % BudgetInterval == 0) {
-        QString reason;
-        if (!m_budget(m_steps, &reason))
-            raise(position, reason);
-    }
+    if (!reason.isEmpty())
+        raise(position, reason);
+    QString message =
+        QStringLiteral("the script runs too long (more than %1 steps)").arg(m_limits.maxSteps);
+    if (!m_frames.empty())
+        message += QStringLiteral(" in %1").arg(m_frames.back().routine->name);
+    raise(position, message);
 }
 
 ScriptValue ScriptInterpreter::runRoutine(const ScriptRoutine& routine, const ScriptNode* callNode,
@@ -310,7 +352,8 @@ ScriptInterpreter::Flow ScriptInterpreter::execute(const ScriptStatement& s)
         return s.statements.size() > 1 ? execute(*s.statements[1]) : Flow::Normal;
     case Kind::Case:
         return executeCase(s);
-    case Kind::While:
+    case Kind::While: {
+        const Override<const ScriptStatement> loop(&m_loop, &s);
         while (condition(*s.expressions[0])) {
             const Flow flow = execute(*s.statements[0]);
             if (flow == Flow::Break)
@@ -320,8 +363,11 @@ ScriptInterpreter::Flow ScriptInterpreter::execute(const ScriptStatement& s)
             step(s.position);
         }
         return Flow::Normal;
-    case Kind::Repeat:
+    }
+    case Kind::Repeat: {
+        const Override<const ScriptStatement> loop(&m_loop, &s);
         for (;;) {
+            step(s.position);
             const Flow flow = execute(*s.statements[0]);
             if (flow == Flow::Break)
                 break;
@@ -331,6 +377,7 @@ ScriptInterpreter::Flow ScriptInterpreter::execute(const ScriptStatement& s)
                 break;
         }
         return Flow::Normal;
+    }
     case Kind::For:
         return executeFor(s);
     case Kind::With:
@@ -377,7 +424,9 @@ ScriptInterpreter::Flow ScriptInterpreter::executeFor(const ScriptStatement& s)
     if (!ok1 || !ok2)
         raise(s.position, QStringLiteral("the bounds of a for loop must be whole numbers"));
     const qint64 stepBy = s.downto ? -1 : 1;
+    const Override<const ScriptStatement> loop(&m_loop, &s);
     for (qint64 i = first; s.downto ? i >= last : i <= last; i += stepBy) {
+        step(s.position);
         assign(variable, ScriptValue::fromInteger(i));
         const Flow flow = execute(*s.statements[0]);
         if (flow == Flow::Break)

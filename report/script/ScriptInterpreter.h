@@ -21,21 +21,18 @@ class ScriptObject;
 // with the engine's functions, context and announced user functions for expressions and
 // the host's objects. Global variables keep their values between runs. Every failure,
 // limits included, comes back as "<where>: error in script at line L, column C: <reason>".
+// Each statement and loop turn counts against the run's own step limit and against the
+// engine's budget (the preparation's steps and deadline); the expression work of one
+// statement is counted as one evaluation, so a runaway loop is reported as the loop.
 class ScriptInterpreter : private IScriptScope
 {
 public:
-    // Asked every BudgetInterval steps with the steps of the current run; false with a
-    // reason stops the run (a budget shared with the rest of the preparation).
-    using BudgetHook = std::function<bool(qint64 steps, QString* reason)>;
-    static constexpr qint64 BudgetInterval = 4096;
-
     ScriptInterpreter(ScriptEngine& engine, const ScriptProgram& program, IScriptHost* host);
     ~ScriptInterpreter() override;
     ScriptInterpreter(const ScriptInterpreter&) = delete;
     ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
 
     void setLimits(const ScriptLimits& limits) { m_limits = limits; }
-    void setBudgetHook(BudgetHook hook) { m_budget = std::move(hook); }
 
     // Sets the global variables and constants up, then runs the main block.
     bool runMain(const QString& where, QString* error);
@@ -86,6 +83,7 @@ private:
     ScriptValue runRoutine(const ScriptRoutine& routine, const ScriptNode* callNode,
                            const QList<ScriptValue>& args, int position);
     void step(int position);
+    [[noreturn]] void stopRunaway(int position, const QString& reason) const;
     Slot* findSlot(const QString& key);
     ScriptObject* objectOf(const ScriptNode& node);
     void declare(QHash<QString, Slot>* into, const ScriptDeclaration& d, bool constant);
@@ -102,11 +100,11 @@ private:
     IScriptHost* m_host;
     ScriptEvaluator m_evaluator;
     ScriptLimits m_limits;
-    BudgetHook m_budget;
     QHash<QString, Slot> m_globals;
     bool m_globalsReady = false;
     std::deque<Frame> m_frames;
     std::vector<ScriptObject*> m_with;
+    const ScriptStatement* m_loop = nullptr; // the innermost loop being run
     qint64 m_steps = 0;
     int m_nesting = 0;
 };

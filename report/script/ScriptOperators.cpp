@@ -241,7 +241,14 @@ bool ScriptOperators::binary(Op op, const ScriptValue& a, const ScriptValue& b, 
             if (joins) {
                 if (a.type() == Type::Boolean || b.type() == Type::Boolean)
                     return cannot(op, a, b, error);
-                *result = ScriptValue::fromString(a.toString() + b.toString());
+                const QString left = a.toString();
+                const QString right = b.toString();
+                if (left.size() + right.size() > MaxTextLength) {
+                    *error = QStringLiteral("the joined text would be longer than %1 characters")
+                                 .arg(MaxTextLength);
+                    return false;
+                }
+                *result = ScriptValue::fromString(left + right);
                 return true;
             }
         }

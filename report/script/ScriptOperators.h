@@ -13,6 +13,10 @@
 class ScriptOperators
 {
 public:
+    // The longest text '+' makes: formats and scripts come from outside, and a loop that
+    // doubles a text must end with an error, not take all memory.
+    static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
+
     // False with a reason when the operator does not apply to the values.
     static bool binary(ScriptNode::Op op, const ScriptValue& a, const ScriptValue& b,
                        ScriptValue* result, QString* error);

@@ -5,6 +5,7 @@
 #include "report/render/PageSink.h"
 #include "report/render/ReportPreparer.h"
 #include "report/render/ReportScriptContext.h"
+#include "report/render/ReportScriptRuntime.h"
 #include "report/script/ScriptEngine.h"
 #include "tests/fuzz/FuzzQt.h"
 
@@ -50,7 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScriptEngine engine;
     ReportScriptContext context(report);
     engine.setContext(&context);
+    // The format's own script runs as it does in the engine, with a smaller step bound so a
+    // runaway loop ends quickly under the sanitizers.
+    ReportScriptRuntime script(report, engine, context);
+    if (!script.load(&error))
+        return 0;
+    ScriptLimits limits;
+    limits.maxSteps = 20000;
+    script.setLimits(limits);
     ReportPreparer preparer(report, engine, context);
+    preparer.setScript(&script);
     PaintingSink sink;
     preparer.run(sink, &error);
     return 0;

@@ -237,6 +237,12 @@ private slots:
                    "1\"><TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
                    "Text=\"[V0]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"
             << 200 << "evaluation steps";
+        QTest::newRow("runaway script loop")
+            << "<TfrxReport ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin&#10;  "
+               "repeat until False;&#10;end.\">" +
+                   page + "1\"/></TfrxReportPage></TfrxReport>"
+            << 200
+            << "main block: error in script at line 2, column 3: the repeat loop runs too long";
     }
 
     void hostileFormats()

@@ -91,6 +91,31 @@ QByteArray requestFor(const QString& formatPath)
     return QJsonDocument(QJsonObject{{"printData", blocks}}).toJson();
 }
 
+// A request with one record per data block: {"Source": {"Field": "text"}}. Every value is a
+// text, as web pages send them.
+QByteArray requestOf(const QJsonObject& sources)
+{
+    QJsonArray blocks;
+    for (auto it = sources.constBegin(); it != sources.constEnd(); ++it) {
+        const QJsonObject record = it.value().toObject();
+        QJsonArray fieldList;
+        for (auto f = record.constBegin(); f != record.constEnd(); ++f)
+            fieldList.append(QJsonObject{
+                {"fieldName", f.key()}, {"fieldDes", ""}, {"dataType", "1"}, {"dataWidth", "60"}});
+        blocks.append(QJsonObject{{"uiObjCode", it.key()},
+                                  {"uiObjName", it.key()},
+                                  {"isMaster", blocks.isEmpty() ? "true" : "false"},
+                                  {"fieldList", fieldList},
+                                  {"forPrint", QJsonArray{record}}});
+    }
+    return QJsonDocument(QJsonObject{{"printData", blocks}, {"variables", QJsonArray{}}}).toJson();
+}
+
+QString sharedFormat(const QString& name)
+{
+    return QStringLiteral(FERROVANE_SHARED_FIXTURES "/fr3/") + name;
+}
+
 } // namespace
 
 class TestLabelRender : public QObject
@@ -104,6 +129,8 @@ private slots:
     void pngPagesAreNumbered();
     void sharedFixturesRender_data();
     void sharedFixturesRender();
+    void sharedFormatScripts_data();
+    void sharedFormatScripts();
     void printsToANamedPrinter();
 
 private:
@@ -152,6 +179,9 @@ void TestLabelRender::badInputFailsCleanly_data()
     QTest::newRow("failing expression")
         << QStringList{"--report", dataFile("bad_expression.fr3"), "--out", out} << 1
         << "NoSuchFunction";
+    QTest::newRow("runaway script loop")
+        << QStringList{"--report", dataFile("script_runaway.fr3"), "--out", out} << 1
+        << "MasterData1: error in script at line 3, column 3: the while loop runs too long";
     QTest::newRow("unregistered data source prints no records")
         << QStringList{"--report",  dataFile("master_pages.fr3"),
                        "--request", m_dir.filePath("empty-print-data.json"),
@@ -265,6 +295,109 @@ void TestLabelRender::sharedFixturesRender()
     QVERIFY(TestFiles::write(filled, run.out));
     run = labelrender({"--report", format, "--request", filled, "--out", dir.filePath("s.pdf")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+}
+
+void TestLabelRender::sharedFormatScripts_data()
+{
+    // Real formats whose script decides what prints, with both branches of each condition.
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QJsonObject shipment{{"NOMBRE", "Ferreteria Lopez S.L."},
+                               {"NOMBRECOMERCIAL", "Ferreteria Lopez"},
+                               {"DIRECCION", "Calle Mayor"},
+                               {"DIRECCION2", "Local 2"},
+                               {"NUMERO", "14"},
+                               {"CODPOSTAL", "28013"},
+                               {"POBLACION", "Madrid"},
+                               {"PROVINCIA", "Madrid"},
+                               {"PAIS", "Espana"},
+                               {"PERSONACONTACTO", "Ana Lopez"},
+                               {"TELEFONO", "915550123"},
+                               {"EMPRESAENVIO", "SEUR"},
+                               {"OBSERVACIONES", "Fragil"},
+                               {"SERIE", "A"},
+                               {"CODCLIENTE", "C-0042"},
+                               {"FOTOCLIENTE", ""}};
+    for (const QString& name :
+         {QStringLiteral("almacen-etiqueta.fr3"), QStringLiteral("almacen-etiquetaCliente.fr3")}) {
+        // The main block picks the carriage text from the first record.
+        QJsonObject due = shipment;
+        due["TIPOPORTES"] = "D";
+        QJsonObject paid = shipment;
+        paid["TIPOPORTES"] = "P";
+        QTest::addRow("%s carriage due", qPrintable(name))
+            << name << QJsonObject{{"frxDBDataset1", due}}
+            << QStringList{"PORTES: DEBIDOS", "915550123"}
+            << QStringList{"PORTES: PAGADOS", "TipoPortes"};
+        QTest::addRow("%s carriage paid", qPrintable(name))
+            << name << QJsonObject{{"frxDBDataset1", paid}}
+            << QStringList{"PORTES: PAGADOS", "915550123"}
+            << QStringList{"PORTES: DEBIDOS", "TipoPortes"};
+    }
+
+    // Page1OnBeforePrint shows the contingency box only when there is a contingency.
+    const QJsonObject invoice{{"NNF", "000123"},
+                              {"Serie", "1"},
+                              {"DEmi", "14/12/2026"},
+                              {"TpNF", "1"},
+                              {"Id", "35261212345678000190550010001234561000012340"},
+                              {"Chave", "3526 1212 3456 7800 0190 5500 1000 1234 5610 0001 2340"}};
+    const QJsonObject issuer{{"XNome", "Ferragens Brasil Ltda"},
+                             {"CNPJ", "12345678000190"},
+                             {"IE", "1234"},
+                             {"UF", "SP"}};
+    const QJsonObject customer{{"XNome", "Loja Central"},
+                               {"CNPJCPF", "98765432000110"},
+                               {"IE", "5678"},
+                               {"XLgr", "Rua Azul"},
+                               {"Nro", "100"},
+                               {"XCpl", ""},
+                               {"XBairro", "Centro"},
+                               {"XMun", "Campinas"},
+                               {"UF", "SP"},
+                               {"CEP", "13010000"}};
+    const auto danfe = [&](const QString& contingency) {
+        return QJsonObject{{"Identificacao", invoice},
+                           {"Emitente", issuer},
+                           {"Destinatario", customer},
+                           {"CalculoImposto", QJsonObject{{"VNF", "150,00"}}},
+                           {"Parametros", QJsonObject{{"Contingencia_Descricao", "CONTINGENCIA FS"},
+                                                      {"Contingencia_Valor", contingency},
+                                                      {"Mensagem0", ""},
+                                                      {"LogoCarregado", ""}}}};
+    };
+    QTest::newRow("danfe label in contingency")
+        << "acbr-danfe-etiqueta-nt2020.fr3" << danfe("14/12/2026 10:30")
+        << QStringList{"CONTINGENCIA FS", "14/12/2026 10:30", "Ferragens Brasil Ltda"}
+        << QStringList{};
+    QTest::newRow("danfe label without contingency")
+        << "acbr-danfe-etiqueta-nt2020.fr3" << danfe("")
+        << QStringList{"Ferragens Brasil Ltda", "Loja Central"} << QStringList{"CONTINGENCIA FS"};
+}
+
+void TestLabelRender::sharedFormatScripts()
+{
+    QFETCH(QString, format);
+    QFETCH(QJsonObject, data);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    if (!QFile::exists(sharedFormat(format)))
+        QSKIP("the shared label formats are not here");
+    QTemporaryDir dir;
+    const QString request = dir.filePath("request.json");
+    QVERIFY(TestFiles::write(request, requestOf(data)));
+    const QString pdf = dir.filePath("label.pdf");
+    const Run run =
+        labelrender({"--report", sharedFormat(format), "--request", request, "--out", pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString text = OutputProbe::pdfText(pdf);
+    for (const QString& t : present)
+        QVERIFY2(text.contains(t), qPrintable(QString("%1 missing in:\n%2").arg(t, text)));
+    for (const QString& t : absent)
+        QVERIFY2(!text.contains(t), qPrintable(QString("%1 printed in:\n%2").arg(t, text)));
 }
 
 void TestLabelRender::printsToANamedPrinter()

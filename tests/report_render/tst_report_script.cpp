@@ -4,22 +4,22 @@
 #include "report/render/ReportEngine.h"
 
 #include <QGuiApplication>
-#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 // A small label: a data band of three rows (row text "R<line>"), a stamp on it, two child
-// bands a script may choose between, a variable CANCELADO holding a text as the label
-// plug-in binds it, and the script under test.
+// bands a script may choose between, pictures and a barcode on the page, a variable
+// CANCELADO holding a text as the label plug-in binds it, and the script under test.
 QString format(const QString& script)
 {
     QString escaped = script.toHtmlEscaped();
     escaped.replace(QLatin1String("\n"), QLatin1String("&#10;"));
     return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.9" ScriptLanguage="PascalScript" ScriptText.Text="%1">
+<TfrxReport Version="6.9" ScriptLanguage="PascalScript" ScriptText.Text="%1" OnStartReport="ReportStart">
   <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="100" PaperSize="256" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0" OnBeforePrint="PageStart">
-    <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="10" Width="300" RowCount="3" OnBeforePrint="RowBefore">
+    <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="10" Width="300" RowCount="3" OnBeforePrint="RowBefore" OnAfterData="RowData" OnAfterPrint="RowAfter">
       <TfrxMemoView Name="M" Left="0" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="R[Line#]" OnBeforePrint="MemoBefore"/>
       <TfrxMemoView Name="Stamp" Left="100" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="STAMP"/>
     </TfrxMasterData>
@@ -30,6 +30,8 @@ QString format(const QString& script)
       <TfrxMemoView Name="TB" Left="0" Top="0" Width="100" Height="20" Text="B"/>
     </TfrxChild>
     <TfrxPictureView Name="Pic" Left="0" Top="300" Width="20" Height="20"/>
+    <TfrxPictureView Name="Pic2" Left="30" Top="300" Width="20" Height="20"/>
+    <TfrxBarCodeView Name="Bar" Left="100" Top="300" Width="150" Height="30" BarType="bcCode128" Text="12345"/>
   </TfrxReportPage>
   <Variables>
     <item Name="CANCELADO" Value="'False'"/>
@@ -75,10 +77,15 @@ private slots:
     void statementsAndObjects_data();
     void statementsAndObjects();
     void geometryAndFont();
+    void objectProperties_data();
+    void objectProperties();
+    void fontParts_data();
+    void fontParts();
     void errors_data();
     void errors();
-    void runawayLoopEndsQuickly();
-    void refusedPictureWarnsAndGoesOn();
+    void loopsCountAgainstThePreparation();
+    void pictureLoads_data();
+    void pictureLoads();
     void formatIsRestoredAfterThePass();
 };
 
@@ -140,10 +147,31 @@ void ReportScriptTest::statementsAndObjects_data()
            "  Memo.Clear;\n  Memo.Add(UpperCase('x') + IntToStr(<Line#>));\n end;\nend;\n"
            "begin end."
         << "R1 X1 R2 X2 R3 X3";
+    QTest::newRow("memo lines added, counted and read")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n Stamp.Memo.Text := 'x';\n"
+           " Stamp.Memo.Add('y');\n Stamp.Memo.Add(<Line#>);\n"
+           " M.Text := IntToStr(Stamp.Memo.Count) + Stamp.Memo[1] + Stamp.Memo[2];\nend;\n"
+           "begin end."
+        << "3y1 x\r\ny\r\n1 3y2 x\r\ny\r\n2 3y3 x\r\ny\r\n3";
     QTest::newRow("sender is the object")
         << "procedure MemoBefore(Sender: TfrxComponent);\nbegin\n"
            " if Sender = M then Stamp.Text := Sender.Name;\nend;\nbegin end."
         << "R1 M R2 M R3 M";
+    QTest::newRow("report start, after data and after print events")
+        << "var s: String;\nprocedure ReportStart(Sender: TfrxComponent);\nbegin s := 'S'; end;\n"
+           "procedure RowData(Sender: TfrxComponent);\nbegin s := s + 'D'; end;\n"
+           "procedure RowBefore(Sender: TfrxComponent);\nbegin Stamp.Text := s; end;\n"
+           "procedure RowAfter(Sender: TfrxComponent);\nbegin s := s + 'A'; end;\n"
+           "begin s := 'M'; end."
+        << "R1 S R2 SDA R3 SDADA";
+    QTest::newRow("Engine.StopReport")
+        << "procedure RowAfter(Sender: TfrxComponent);\nbegin\n"
+           " if <Line#> = 2 then Engine.StopReport;\nend;\nbegin end."
+        << "R1 STAMP R2 STAMP";
+    QTest::newRow("StartNewPage set by the script")
+        << "procedure RowAfter(Sender: TfrxComponent);\nbegin\n"
+           " MasterData1.StartNewPage := <Line#> = 2;\nend;\nbegin end."
+        << "R1 STAMP R2 STAMP | R3 STAMP";
     QTest::newRow("Engine.ShowBand and Engine.NewPage")
         << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
            " if <Line#> = 2 then Engine.NewPage;\n if <Line#> = 3 then Engine.ShowBand(ChildA);\n"
@@ -193,15 +221,138 @@ void ReportScriptTest::geometryAndFont()
     QCOMPARE(stamp->rect.left(), 130.0); // three handlers, 10 each: the change holds
 }
 
+void ReportScriptTest::objectProperties_data()
+{
+    // A property set by the main block, read back from the first printing of the object.
+    QTest::addColumn<QString>("statement"); // PNG stands for a picture file the test writes
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Top and Width") << "Stamp.Top := 5; Stamp.Width := 50"
+                                   << "Stamp"
+                                   << "box 100,5 50x20";
+    QTest::newRow("fill Color") << "Stamp.Color := clYellow"
+                                << "Stamp"
+                                << "fill #ffff00";
+    QTest::newRow("Frame.Typ") << "Stamp.Frame.Typ := ftLeft + ftBottom"
+                               << "Stamp"
+                               << "sides 9";
+    QTest::newRow("HAlign") << "Stamp.HAlign := haCenter"
+                            << "Stamp"
+                            << "halign 2";
+    QTest::newRow("Font.Name") << "Stamp.Font.Name := 'Courier New'"
+                               << "Stamp"
+                               << "font Courier New";
+    QTest::newRow("barcode Text") << "Bar.Text := 'FV-' + IntToStr(7 * 6)"
+                                  << "Bar"
+                                  << "barcode FV-42";
+    QTest::newRow("Picture.Assign")
+        << "Pic.Picture.LoadFromFile('PNG'); Pic2.Picture.Assign(Pic.Picture)"
+        << "Pic2"
+        << "picture 8x4";
+    QTest::newRow("Picture.Assign of nothing clears")
+        << "Pic2.Picture.LoadFromFile('PNG'); Pic2.Picture.Assign(Pic.Picture)"
+        << "Pic2"
+        << "picture 0x0";
+}
+
+void ReportScriptTest::objectProperties()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, object);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString png = dir.filePath("logo.png");
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QVERIFY(image.save(png));
+    statement.replace(QLatin1String("'PNG'"), QLatin1Char('\'') + png + QLatin1Char('\''));
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(format("begin\n " + statement + ";\nend."), &error));
+    ReportEngine engine(report);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    const PreparedObject* o = find(engine, object, 0);
+    QVERIFY(o);
+    const QString kind = expected.section(QLatin1Char(' '), 0, 0);
+    QString actual;
+    if (kind == u"box")
+        actual = QString("box %1,%2 %3x%4")
+                     .arg(o->rect.left())
+                     .arg(o->rect.top())
+                     .arg(o->rect.width())
+                     .arg(o->rect.height());
+    else if (kind == u"fill")
+        actual = "fill " + o->fill.name();
+    else if (kind == u"sides")
+        actual = QString("sides %1").arg(o->frame.sides);
+    else if (kind == u"halign")
+        actual = QString("halign %1").arg(int(o->memo.hAlign));
+    else if (kind == u"font")
+        actual = "font " + o->memo.fontName;
+    else if (kind == u"barcode")
+        actual = "barcode " + (o->barcode ? o->barcode->humanReadableText() : QString());
+    else if (kind == u"picture")
+        actual =
+            QString("picture %1x%2").arg(o->picture.image.width()).arg(o->picture.image.height());
+    QCOMPARE(actual, expected);
+}
+
+void ReportScriptTest::fontParts_data()
+{
+    // One part of a font changes; the object keeps the rest of the font it showed.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("own font, size") << "Stamp.Font.Size := 15"
+                                    << "Stamp" << 20 << false << QColor(0, 0, 0);
+    QTest::newRow("own font, same size again") << "Stamp.Font.Height := 13"
+                                               << "Stamp" << 13 << false << QColor(0, 0, 0);
+    QTest::newRow("own font, colour") << "Stamp.Font.Color := clBlue"
+                                      << "Stamp" << 13 << false << QColor(0, 0, 255);
+    QTest::newRow("parent's font, style") << "TA.Font.Style := [fsBold]"
+                                          << "TA" << 13 << true << QColor(0, 0, 0);
+    QTest::newRow("parent's font, size then style")
+        << "TA.Font.Size := 15; TA.Font.Style := [fsBold]"
+        << "TA" << 20 << true << QColor(0, 0, 0);
+}
+
+void ReportScriptTest::fontParts()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, object);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QColor, color);
+    TfrxReport report;
+    QString error;
+    QVERIFY(report.LoadFromText(
+        format("procedure RowBefore(Sender: TfrxComponent);\nbegin\n if <Line#> = 1 then "
+               "MasterData1.Child := ChildA;\n " +
+               statement + ";\nend;\nbegin end."),
+        &error));
+    ReportEngine engine(report);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    const PreparedObject* o = find(engine, object, 0);
+    QVERIFY(o);
+    QCOMPARE(o->memo.font.pixelSize(), pixelSize);
+    QCOMPARE(o->memo.font.bold(), bold);
+    QCOMPARE(o->memo.color, color);
+}
+
 void ReportScriptTest::errors_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("syntax error") << "begin\n  Stamp.Text := ;\nend."
-                                  << "script: error in script at line 2, column 17:";
-    QTest::newRow("unclosed block") << "begin\n Stamp.Text := 'x';\n"
-                                    << "script: error in script at line 3, column 1: 'end'";
+                                  << "script: error in script at line 2, column 17: unexpected ';'";
+    QTest::newRow("unclosed block")
+        << "begin\n Stamp.Text := 'x';\n"
+        << "script: error in script at line 3, column 1: 'end' expected at the end";
     QTest::newRow("unknown object")
         << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n Memo9.Visible := False;\nend;\n"
            "begin end."
@@ -214,12 +365,59 @@ void ReportScriptTest::errors_data()
         << "main block: error in script at line 2, column 8: type mismatch: Stamp.Visible takes "
            "True or False, not 'maybe'";
     QTest::newRow("typed variable mismatch") << "var i: Integer;\nbegin\n i := 'abc';\nend."
-                                             << "line 3, column 2: type mismatch: i is Integer";
+                                             << "main block: error in script at line 3, column 2: "
+                                                "type mismatch: i is Integer, not 'abc'";
+    QTest::newRow("unknown procedure")
+        << "begin\n Foo(1);\nend."
+        << "main block: error in script at line 2, column 2: unknown function \"Foo\"";
+    // Runaway work ends at the script's own bounds and names the loop or the routine.
+    QTest::newRow("runaway while")
+        << "var i: Integer;\nbegin\n i := 0;\n while true do i := i + 1;\nend."
+        << "main block: error in script at line 4, column 2: the while loop runs too long (more "
+           "than 1000000 steps); is it endless?";
+    QTest::newRow("empty while in a handler")
+        << "procedure PageStart(Sender: TfrxComponent);\nbegin\n  while 1 = 1 do ;\nend;\n"
+           "begin end."
+        << "Page1: error in script at line 3, column 3: the while loop runs too long (more than "
+           "1000000 steps); is it endless?";
+    QTest::newRow("repeat until false in a handler")
+        << "procedure RowBefore(Sender: TfrxComponent);\nbegin\n repeat until false;\nend;\n"
+           "begin end."
+        << "MasterData1: error in script at line 3, column 2: the repeat loop runs too long (more "
+           "than 1000000 steps); is it endless?";
+    QTest::newRow("inner loop named")
+        << "var i, j: Integer;\nbegin\n for i := 1 to 3 do\n  for j := 1 to 2000000000 do ;\nend."
+        << "main block: error in script at line 4, column 3: the for loop runs too long (more "
+           "than 1000000 steps); is it endless?";
+    QTest::newRow("text doubling without end")
+        << "var s: String;\nbegin\n s := 'ab';\n while true do s := s + s;\nend."
+        << "main block: error in script at line 4, column 23: the joined text would be longer "
+           "than 1048576 characters";
+    QTest::newRow("memo growing without end")
+        << "begin\n while true do Stamp.Memo.Add('0123456789');\nend."
+        << "main block: error in script at line 2, column 27: Stamp.Memo: the text would be "
+           "longer than 1048576 characters";
+    QTest::newRow("variables made without end")
+        << "var i: Integer;\nbegin\n i := 0;\n while true do begin\n  i := i + 1;\n"
+           "  Set('V' + IntToStr(i), i);\n end;\nend."
+        << "main block: error in script at line 6, column 3: cannot set variable \"V10001\": the "
+           "script has set 10000 variables already";
     QTest::newRow("deep recursion")
         << "procedure P;\nbegin\n P;\nend;\nbegin\n P;\nend."
-        << "main block: error in script at line 3, column 2: calls are nested too deeply";
-    QTest::newRow("unknown procedure") << "begin\n Foo(1);\nend."
-                                       << "unknown function \"Foo\"";
+        << "main block: error in script at line 3, column 2: calls are nested too deeply (more "
+           "than 256) in P";
+    QTest::newRow("deep recursion in an expression")
+        << "function F(n: Integer): Integer;\nbegin\n Result := F(n + 1);\nend;\nbegin\n"
+           " Stamp.Text := IntToStr(F(0));\nend."
+        << "main block: error in script at line 3, column 12: calls are nested too deeply (more "
+           "than 256) in F";
+    QTest::newRow("runaway recursion without a loop")
+        << "function Fib(n: Integer): Integer;\nbegin\n if n < 2 then Result := n\n"
+           " else Result := Fib(n - 1) + Fib(n - 2);\nend;\nbegin\n Stamp.Text := "
+           "IntToStr(Fib(40));\n"
+           "end."
+        << "main block: error in script at line 4, column 7: the script runs too long (more than "
+           "1000000 steps) in Fib";
 }
 
 void ReportScriptTest::errors()
@@ -231,38 +429,72 @@ void ReportScriptTest::errors()
     QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
     ReportEngine engine(report);
     QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains(message), qPrintable(engine.errorString()));
+    QCOMPARE(engine.errorString(), message);
 }
 
-void ReportScriptTest::runawayLoopEndsQuickly()
+void ReportScriptTest::loopsCountAgainstThePreparation()
 {
+    // A loop well inside the script's own bound still spends the preparation's steps.
     TfrxReport report;
     QString error;
-    QVERIFY(report.LoadFromText(format("var i: Integer;\nbegin\n while true do i := i + 1;\nend."),
-                                &error));
+    QVERIFY(report.LoadFromText(
+        format("var i: Integer;\nbegin\n for i := 1 to 200000 do Stamp.Left := i mod 7;\nend."),
+        &error));
+    PreparationLimits limits;
+    limits.maxExpressionSteps = 50000;
     ReportEngine engine(report);
+    engine.setLimits(limits);
     QVERIFY(!engine.PrepareReport());
-    // Whichever bound ends it first (the script's steps or the expression steps), the
-    // error names the loop's line.
-    QVERIFY2(engine.errorString().contains("main block: error in script at line 3, column"),
-             qPrintable(engine.errorString()));
+    QCOMPARE(engine.errorString(),
+             QString("main block: error in script at line 3, column 2: the for loop stopped: the "
+                     "report needs more than 50000 evaluation steps (setting MaxExpressionSteps)"));
 }
 
-void ReportScriptTest::refusedPictureWarnsAndGoesOn()
+void ReportScriptTest::pictureLoads_data()
 {
+    QTest::addColumn<QString>("path"); // PNG stands for a picture file the test writes
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("a picture file") << "PNG"
+                                    << "";
+    QTest::newRow("a system file") << "/etc/passwd"
+                                   << "Pic.Picture: picture \"/etc/passwd\" is not loaded: it "
+                                      "holds no picture";
+    QTest::newRow("a Windows path") << "C:\\Labels\\logo.bmp"
+                                    << "Pic.Picture: picture \"C:\\Labels\\logo.bmp\" is not "
+                                       "loaded: no such file";
+    QTest::newRow("a folder") << "/etc"
+                              << "Pic.Picture: picture \"/etc\" is not loaded: no such file";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "Pic.Picture: picture \"/dev/zero\" is not loaded: no such file";
+}
+
+void ReportScriptTest::pictureLoads()
+{
+    // A load that is refused warns and the report goes on without the picture.
+    QFETCH(QString, path);
+    QFETCH(QString, warning);
+    QTemporaryDir dir;
+    if (path == QLatin1String("PNG")) {
+        path = dir.filePath("logo.png");
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QVERIFY(image.save(path));
+    }
     TfrxReport report;
     QString error;
-    QVERIFY(report.LoadFromText(format("begin\n Pic.Picture.LoadFromFile('/etc/passwd');\n"
-                                       " Pic.Picture.LoadFromFile('C:\\Labels\\logo.bmp');\nend."),
-                                &error));
+    QVERIFY(report.LoadFromText(
+        format(QStringLiteral("begin\n Pic.Picture.LoadFromFile('%1');\nend.").arg(path)), &error));
     ReportEngine engine(report);
     QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QString warnings = engine.warnings().join('\n');
-    QVERIFY2(warnings.contains("\"/etc/passwd\" is not loaded: it holds no picture"),
-             qPrintable(warnings));
-    QVERIFY2(warnings.contains("logo.bmp\" is not loaded: no such file"), qPrintable(warnings));
+    // The fixture's handlers are missing from this script: each warns, none stops the report.
+    QVERIFY(engine.warnings().contains("Report: the script has no procedure \"ReportStart\""));
+    QCOMPARE(engine.warnings().filter("Pic.Picture"),
+             warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(texts(engine), QString("R1 STAMP R2 STAMP R3 STAMP"));
     const PreparedObject* pic = find(engine, "Pic", 0);
-    QVERIFY(pic && pic->picture.image.isNull());
+    QVERIFY(pic);
+    QCOMPARE(pic->picture.image.size(), warning.isEmpty() ? QSize(8, 4) : QSize(0, 0));
 }
 
 void ReportScriptTest::formatIsRestoredAfterThePass()
