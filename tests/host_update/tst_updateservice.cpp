@@ -21,6 +21,9 @@
 
 namespace {
 
+// What the test server hands out as the update package.
+const QByteArray PackageBytes("PK\x03\x04 package bytes");
+
 const QString NoAddress =
     QStringLiteral("检查更新完成，没有可以更新的服务器地址，继续使用当前版本即可。");
 const QString UpToDate = QStringLiteral("当前程序已经是最新。");
@@ -150,7 +153,7 @@ private slots:
         QTest::addColumn<QByteArray>("zipAfter");      // printupdate.zip; empty: none
         QTest::addColumn<bool>("exitB");
 
-        const QByteArray zip = QByteArray("PK\x03\x04 package bytes");
+        const QByteArray zip = PackageBytes;
         QTest::newRow("empty address")
             << "" << QByteArray() << list("1.0.0.1") << 200 << true << QStringList{NoAddress}
             << QByteArray("<none>") << QByteArray() << false;
@@ -202,8 +205,7 @@ private slots:
             server.publish("/upd/update.ini", {200, listBody, {}, {}, {}});
         server.publish("/upd/printupdate.zip",
                        {zipStatus,
-                        zipStatus == 200 ? QByteArray("PK\x03\x04 package bytes", 20)
-                                         : QByteArray("<html>500</html>"),
+                        zipStatus == 200 ? PackageBytes : QByteArray("<html>500</html>"),
                         {},
                         {},
                         {}});
