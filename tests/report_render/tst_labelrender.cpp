@@ -190,7 +190,7 @@ void TestLabelRender::badInputFailsCleanly_data()
         << QStringList{"--report",  dataFile("master_pages.fr3"),
                        "--request", m_dir.filePath("empty-print-data.json"),
                        "--out",     out}
-        << 0 << "warning: data source \"Items\" of MasterData1 is not registered";
+        << 0 << "warning: MasterData1的数据源“Items”未注册";
     QTest::newRow("no request: one empty record per data source")
         << QStringList{"--report", dataFile("master_pages.fr3"), "--out", out} << 0
         << "warning: no request: data source \"Items\" gets one empty record";
