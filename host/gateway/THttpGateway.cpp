@@ -175,14 +175,15 @@ QString THttpGateway::LblPrintText(const QString& answer)
     int status = 5000;
     QString message = LblPrintNoAnswer;
     if (value.is_object()) {
-        const auto statusMember = value.find("status");
-        if (statusMember != value.end() && statusMember->is_number_integer())
-            status = statusMember->get<int>();
         // The plug-in's "message", or the framework's "returnMessage" when no plug-in ran.
+        // An answer without one says nothing a page could show: a failure.
         for (const char* name : {"message", "returnMessage"}) {
             const auto text = value.find(name);
             if (text != value.end() && text->is_string()) {
                 message = QString::fromStdString(text->get<std::string>());
+                const auto statusMember = value.find("status");
+                if (statusMember != value.end() && statusMember->is_number_integer())
+                    status = statusMember->get<int>();
                 break;
             }
         }
