@@ -249,7 +249,7 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     } else if (FMode == QLatin1String("1")) {
         // The person at the open preview sees what its print or export buttons could not do.
         engine.setErrorHandler([](const QStringList& errors) {
-            TUApp::ErrorMsgBox(QStringLiteral("打印失败：") + errors.join(QLatin1Char('\n')));
+            TUApp::ErrorMsgBox(QStringLiteral("打印或导出失败：") + errors.join(QLatin1Char('\n')));
         });
         printer.ShowPreparedReport();
     } else if (FMode == QLatin1String("2")) {
