@@ -81,8 +81,7 @@ void TestReportLimits::budget_data()
     const PreparationLimits defaults;
     QTest::newRow("RowCount at the integer limit")
         << format(masterData("RowCount=\"2147483647\"", "[Line#]")) << defaults
-        << "2147483647条记录超过每个数据区允许的100000条（设置MaxRecordsPerBand）"
-        << 0;
+        << "2147483647条记录超过每个数据区允许的100000条（设置MaxRecordsPerBand）" << 0;
     QTest::newRow("RowCount at a set limit")
         << format(masterData("RowCount=\"5\"", "[Line#]")) << limits(0, 5, 0, 0) << "" << 5;
     QTest::newRow("RowCount past a set limit")
