@@ -13,8 +13,11 @@
 
 const QString THttpGateway::StartPageName = QStringLiteral("index.html");
 const QString THttpGateway::IllegalParams = QStringLiteral("传入参数非法");
+const QString THttpGateway::LblPrintSuccess = QStringLiteral("标签打印格式设置完成！");
 const QString THttpGateway::LblPrintAnswer =
     QStringLiteral("{\"message\":\"标签打印格式设置完成！\",\"status\":200}");
+const QString THttpGateway::LblPrintNoAnswer =
+    QStringLiteral("标签打印插件没有给出结果，请查看本地错误日志！");
 const QString THttpGateway::OriginRefused = QStringLiteral(
     "来源网页未获准使用扩展坞，请在Ferrovane.ini的[LocalServer] AllowedOrigins中添加。");
 
@@ -137,7 +140,7 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
             continue;
         const QString answer = FCarrier.Call(document, params, QLatin1String(route.dllName),
                                              QLatin1String(route.pluginName));
-        return ok(document == QLatin1String("/lblprint") ? LblPrintAnswer : answer);
+        return ok(document == QLatin1String("/lblprint") ? LblPrintText(answer) : answer);
     }
 
     return {404, NotFoundContentType,
@@ -162,6 +165,36 @@ QStringList THttpGateway::PresentRoutes() const
             routes.append(QLatin1String(policy));
     }
     return routes;
+}
+
+QString THttpGateway::LblPrintText(const QString& answer)
+{
+    using Json = nlohmann::ordered_json;
+    QString error;
+    const Json value = TMyThread::ParseAnswer(answer, &error);
+    int status = 5000;
+    QString message = LblPrintNoAnswer;
+    if (value.is_object()) {
+        // The plug-in's "message", or the framework's "returnMessage" when no plug-in ran.
+        // An answer without one says nothing a page could show: a failure.
+        for (const char* name : {"message", "returnMessage"}) {
+            const auto text = value.find(name);
+            if (text != value.end() && text->is_string()) {
+                message = QString::fromStdString(text->get<std::string>());
+                const auto statusMember = value.find("status");
+                if (statusMember != value.end() && statusMember->is_number_integer())
+                    status = statusMember->get<int>();
+                break;
+            }
+        }
+    }
+    // Pages compare the success text as it has always been: same members, same order.
+    if (status == 200 && message == LblPrintSuccess)
+        return LblPrintAnswer;
+    Json reply = Json::object();
+    reply["message"] = message.toStdString();
+    reply["status"] = status;
+    return QString::fromStdString(reply.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void THttpGateway::SetAllowedOrigins(const QString& list)

@@ -28,10 +28,12 @@ public:
         std::string body;
     };
 
-    static const QString StartPageName; // "index.html", in the program's folder
-    static const QString IllegalParams; // "传入参数非法"
-    static const QString LblPrintAnswer;
-    static const QString OriginRefused; // the body of the 403 for an origin not allowed
+    static const QString StartPageName;    // "index.html", in the program's folder
+    static const QString IllegalParams;    // "传入参数非法"
+    static const QString LblPrintSuccess;  // the label plug-in's success message
+    static const QString LblPrintAnswer;   // the body of a label call that succeeded
+    static const QString LblPrintNoAnswer; // the label plug-in gave no usable answer
+    static const QString OriginRefused;    // the body of the 403 for an origin not allowed
 
     explicit THttpGateway(TMyThread& carrier,
                           const TGatewayServer::Limits& limits = TGatewayServer::Limits());
@@ -68,6 +70,10 @@ public:
     Answer Handle(const QString& document, const QByteArray& contentType, const QByteArray& body);
 
 private:
+    // The body "/lblprint" answers for the label plug-in's answer text: "message" and
+    // "status" in that order; a success exactly as pages have always received it, a
+    // failure with the plug-in's own status (5000 unless it gave one) and message.
+    static QString LblPrintText(const QString& answer);
     Answer route(const QString& document, const QByteArray& contentType, const QByteArray& body);
     std::optional<TGatewayServer::Reply> admit(const TGatewayServer::Request& head);
     void logRefusedOrigin(const QByteArray& origin);

@@ -113,9 +113,14 @@ QByteArray TLabelBinding::FormatStream(const QString& formatStr)
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+bool TLabelBinding::HasFormat(const QString& formatStr)
+{
+    return !formatStr.isEmpty() && formatStr != u"null";
+}
+
 bool TLabelBinding::LoadFormat(const QString& formatStr, QString* error)
 {
-    if (formatStr.isEmpty() || formatStr == u"null")
+    if (!HasFormat(formatStr))
         return true;
     QByteArray bytes = FormatStream(formatStr);
     QBuffer stream(&bytes);

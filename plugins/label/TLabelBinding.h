@@ -36,6 +36,7 @@ public:
     bool BindDataBlocks(const Json* printData, TClientDataSet& masterCds, QString* stepMarker,
                         QString* error);
     // Step 2: nothing to do for an empty format or the text "null".
+    static bool HasFormat(const QString& formatStr);
     bool LoadFormat(const QString& formatStr, QString* error);
     // Step 3: variables that are not an array count as absent.
     bool SetVariables(const Json* variables, QString* error);

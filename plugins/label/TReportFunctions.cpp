@@ -31,6 +31,16 @@ bool TReportFunctions::Announce(TfrxReport& report, QString* error)
     return true;
 }
 
+bool TReportFunctions::Install(TfrxReport& report, QString* error)
+{
+    if (!Announce(report, error))
+        return false;
+    report.OnUserFunction = [&report](const QString& name, const QVariantList& params) {
+        return Call(report, name, params);
+    };
+    return true;
+}
+
 QVariant TReportFunctions::Call(TfrxReport& report, const QString& name, const QVariantList& params,
                                 QString* error)
 {

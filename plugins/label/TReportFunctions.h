@@ -24,6 +24,9 @@ public:
     static const QList<Declaration>& Declarations();
 
     static bool Announce(TfrxReport& report, QString* error);
+    // Announces the functions and answers the report's user-function event with Call(), for
+    // programs that render labels without the plug-in; the report must outlive its use.
+    static bool Install(TfrxReport& report, QString* error);
 
     // The function named in any letter case with its arguments; an invalid QVariant for
     // names it does not know and for an UpperNum amount that has no words (reason in

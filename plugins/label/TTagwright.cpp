@@ -30,6 +30,10 @@ const QString settingSection = QStringLiteral("Setting");
 const QString TTagwright::SuccessMessage = QStringLiteral("标签打印格式设置完成！");
 const QString TTagwright::FailureMessage =
     QStringLiteral("执行插件[标签打印]错误，请查看本地错误日志！");
+const QString TTagwright::FailureLead = QStringLiteral("执行插件[标签打印]错误：");
+const QString TTagwright::BlankRequestMessage =
+    QStringLiteral("请求中没有数据，没有打印任何内容。");
+const QString TTagwright::CancelledMessage = QStringLiteral("打印已取消，没有打印任何内容。");
 
 TTagwright::TTagwright(QObject* AOwner)
     : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
@@ -47,6 +51,7 @@ QString TTagwright::Execute(const QString& params)
 {
     Json result = Json::object();
     QString error;
+    QString notice; // a call that ran through but printed nothing says so
     bool ok = true;
     try {
         TfrxReport report;
@@ -68,13 +73,16 @@ QString TTagwright::Execute(const QString& params)
         if (ok) {
             switch (LoadReport(report, binding, params, &error)) {
             case LoadResult::Blank:
+                // A page that sends nothing learns that nothing was done.
+                error = BlankRequestMessage;
+                ok = false;
                 break;
             case LoadResult::Failed:
                 ok = false;
                 break;
             case LoadResult::Loaded:
                 report.setCopies(PrinterCopies);
-                ok = Act(report, &result, &error);
+                ok = Act(report, &result, &error, &notice);
                 break;
             }
         }
@@ -88,13 +96,38 @@ QString TTagwright::Execute(const QString& params)
 
     if (ok) {
         result["status"] = 200;
-        result["message"] = SuccessMessage.toStdString();
+        result["message"] = (notice.isEmpty() ? SuccessMessage : notice).toStdString();
     } else {
         UApp.WriteLocalErrLog(QStringLiteral("DockPlugin.Execute"), error);
         result["status"] = 5000;
-        result["message"] = FailureMessage.toStdString();
+        result["message"] = FailureText(error).toStdString();
     }
     return QString::fromStdString(result.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString TTagwright::EngineFailure(const QString& lead, const ReportEngine& engine)
+{
+    QStringList reasons = engine.errors();
+    if (reasons.isEmpty())
+        reasons << engine.errorString();
+    // The first few reasons tell what to mend; the rest repeat them for further records.
+    constexpr qsizetype MaxReasons = 3;
+    if (reasons.size() > MaxReasons)
+        reasons = reasons.mid(0, MaxReasons) << QStringLiteral("…");
+    return lead + reasons.join(QStringLiteral("；"));
+}
+
+QString TTagwright::FailureText(const QString& reason)
+{
+    if (TextTrim::isBlank(reason))
+        return FailureMessage;
+    // A page shows the answer to a person: a long reason keeps its start, which says where,
+    // and its end, which says why (chained script messages name the cause last).
+    constexpr qsizetype Head = 300;
+    constexpr qsizetype Tail = 300;
+    if (reason.size() <= Head + Tail)
+        return FailureLead + reason;
+    return FailureLead + reason.left(Head) + QStringLiteral("…") + reason.right(Tail);
 }
 
 TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding& binding,
@@ -166,7 +199,7 @@ bool TTagwright::GetLabelFormat(QString* error)
 
     const Json* data = TJSONDB::Member(reply, "data");
     if (!data || !data->is_array()) {
-        *error = QStringLiteral("业务服务器的应答中没有标签格式（data）：") +
+        *error = QStringLiteral("未能从业务服务器取得标签格式：") +
                  TJSONDB::MemberText(reply, "message");
         return false;
     }
@@ -179,27 +212,46 @@ bool TTagwright::GetLabelFormat(QString* error)
     return true;
 }
 
-bool TTagwright::Act(TfrxReport& report, Json* result, QString* error)
+bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* notice)
 {
     ReportEngine engine(report);
     engine.setLimits(ReportLimits(SettingsFile()));
-    // The user sees the engine's error list, whatever step stopped.
-    engine.setErrorHandler(
-        [](const QStringList& errors) { TUApp::ErrorMsgBox(errors.join(QLatin1Char('\n'))); });
     ReportPrinter printer(engine);
-    if (FMode == QLatin1String("0")) {
+    const bool print = FMode == QLatin1String("0");
+    if (print || FMode == QLatin1String("1")) {
+        // The engine shows nothing while preparing: what stopped it goes back to the page.
+        if (!TLabelBinding::HasFormat(FormatStr)) {
+            *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(LabelId);
+            return false;
+        }
+        if (!engine.PrepareReport(true)) {
+            *error = EngineFailure(QStringLiteral("准备标签时出错："), engine);
+            return false;
+        }
+        if (engine.preparedPages().empty()) {
+            *error = QStringLiteral("标签没有可打印的页面（数据为空？）。");
+            return false;
+        }
+    }
+    if (print) {
         report.setShowDialog(showSelPrinterWin == QLatin1String("1") || printerName.isEmpty());
         report.setPrinterName(printerName);
-        // A preparation the engine stopped (its error list is shown) or a cancelled
-        // print dialog ends the call like a finished print; a job that could not be
-        // printed is a failure, not a success.
-        if (engine.PrepareReport(true) && !printer.Print() && !engine.errorString().isEmpty()) {
-            *error = engine.errorString();
-            return false;
+        if (!printer.Print()) {
+            // Without a reason the user cancelled the print dialog: no failure, but the
+            // page learns that nothing was printed.
+            if (!engine.errorString().isEmpty()) {
+                *error = EngineFailure(QStringLiteral("打印失败："), engine);
+                return false;
+            }
+            *notice = CancelledMessage;
         }
         (*result)["printerName"] = printerName.toStdString();
     } else if (FMode == QLatin1String("1")) {
-        printer.ShowReport(true);
+        // The person at the open preview sees what its print or export buttons could not do.
+        engine.setErrorHandler([](const QStringList& errors) {
+            TUApp::ErrorMsgBox(QStringLiteral("打印或导出失败：") + errors.join(QLatin1Char('\n')));
+        });
+        printer.ShowPreparedReport();
     } else if (FMode == QLatin1String("2")) {
         // Modal: the call, and the waiting request, end when the designer is closed.
         TfrxDesigner designer;

@@ -13,13 +13,15 @@
 
 class TClientDataSet;
 class TLabelBinding;
+class ReportEngine;
 class TLabelFormatSaver;
 class TfrxReport;
 
 // The label plug-in "LblPrint": fetches a label format from the business server, binds the
 // request's data and variables to it and prints it, previews it or opens it in the designer.
 // One object per request; Execute never lets a failure escape and answers with "status"
-// 200 or 5000.
+// 200 or 5000; a 5000 message says in Chinese what went wrong. The engine shows no box of
+// its own while preparing: its reasons go into the answer and the error log.
 class TTagwright : public TPlugin
 {
 public:
@@ -27,6 +29,10 @@ public:
 
     static const QString SuccessMessage; // "标签打印格式设置完成！"
     static const QString FailureMessage; // "执行插件[标签打印]错误，请查看本地错误日志！"
+    // A failure's answer: this lead, then what went wrong.
+    static const QString FailureLead;         // "执行插件[标签打印]错误："
+    static const QString BlankRequestMessage; // a request without any text
+    static const QString CancelledMessage;    // the user cancelled the print dialog (200)
 
     explicit TTagwright(QObject* AOwner = nullptr);
     ~TTagwright() override;
@@ -67,7 +73,10 @@ private:
     QString ServerAddress() const;
     // The save hook's view of this request (server address, label, version, token).
     TLabelFormatSaver Saver() const;
-    bool Act(TfrxReport& report, Json* result, QString* error);
+    // Prints, previews or designs; notice is set when the call ran through without output.
+    bool Act(TfrxReport& report, Json* result, QString* error, QString* notice);
+    static QString EngineFailure(const QString& lead, const ReportEngine& engine);
+    static QString FailureText(const QString& reason);
     QString SettingsFile() const;
 
     QString FWebUrl;

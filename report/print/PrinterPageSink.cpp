@@ -20,15 +20,14 @@ bool PrinterPageSink::addPage(const PreparedPage& page, QString* error)
         m_printer.setPageLayout(layout);
         if (!m_painter.begin(&m_printer)) {
             if (error)
-                *error =
-                    QStringLiteral("cannot print to printer \"%1\"").arg(m_printer.printerName());
+                *error = QStringLiteral("无法在打印机“%1”上打印").arg(m_printer.printerName());
             return false;
         }
     } else {
         m_printer.setPageLayout(layout);
         if (!m_printer.newPage()) {
             if (error)
-                *error = QStringLiteral("printer \"%1\" refused page %2")
+                *error = QStringLiteral("打印机“%1”拒绝了第%2页")
                              .arg(m_printer.printerName())
                              .arg(m_pages + 1);
             return false;
@@ -46,13 +45,12 @@ bool PrinterPageSink::finish(QString* error)
 {
     if (!m_painter.isActive()) {
         if (error)
-            *error = QStringLiteral("no pages to print");
+            *error = QStringLiteral("没有可打印的页面");
         return false;
     }
     if (!m_painter.end()) {
         if (error)
-            *error =
-                QStringLiteral("printer \"%1\" did not take the job").arg(m_printer.printerName());
+            *error = QStringLiteral("打印机“%1”未接受打印任务").arg(m_printer.printerName());
         return false;
     }
     return true;

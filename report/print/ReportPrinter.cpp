@@ -28,7 +28,7 @@ bool ReportPrinter::printPages(const std::vector<PreparedPage>& pages)
 {
     m_engine.clearError();
     if (pages.empty())
-        return m_engine.failed(QStringLiteral("the report has no pages to print"));
+        return m_engine.failed(QStringLiteral("报表没有可打印的页面"));
     return printWith([this, &pages](PageSink& sink) {
         QString reason;
         for (const PreparedPage& page : pages) {
@@ -48,9 +48,8 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
         name = QPrinterInfo::defaultPrinterName();
     const bool known = !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
     if (!known && !report.showDialog()) {
-        return m_engine.failed(name.isEmpty()
-                                   ? QStringLiteral("no printer is installed")
-                                   : QStringLiteral("printer \"%1\" is not installed").arg(name));
+        return m_engine.failed(name.isEmpty() ? QStringLiteral("没有安装打印机")
+                                              : QStringLiteral("打印机“%1”未安装").arg(name));
     }
     if (known)
         printer.setPrinterName(name);

@@ -125,13 +125,13 @@ BandTree BandTree::plan(const TfrxReportPage& page, QStringList* warnings)
         case Frx::BandKind::Child:
             break; // printed after the band that names it
         default:
-            warnOnce(warnings, QStringLiteral("%1 \"%2\" is kept in the format but not laid out")
+            warnOnce(warnings, QStringLiteral("%1“%2”保留在格式中，但不参与排版")
                                    .arg(band->className(), band->name()));
             break;
         }
     }
     for (const TfrxBand* band : pendingGroups) {
-        warnOnce(warnings, QStringLiteral("%1 \"%2\" has no data band below it and is not laid out")
+        warnOnce(warnings, QStringLiteral("%1“%2”下面没有数据区，不参与排版")
                                .arg(band->className(), band->name()));
     }
     return tree;

@@ -41,7 +41,7 @@ bool DataBandRecords::select(const TfrxBand& band, const TfrxReport& report, Scr
             QString reason;
             if (!engine.evaluate(filter, &value, &reason)) {
                 if (error)
-                    *error = QStringLiteral("%1: filter: %2").arg(band.name(), reason);
+                    *error = QStringLiteral("%1：筛选条件：%2").arg(band.name(), reason);
                 return false;
             }
             bool isBool = false;

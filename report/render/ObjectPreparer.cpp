@@ -139,8 +139,7 @@ void ObjectPreparer::warnOnce(const QString& className, const QString& name)
     if (m_warned.contains(className))
         return;
     m_warned.insert(className);
-    m_warnings
-        << QStringLiteral("%1 \"%2\" is kept in the format but not drawn").arg(className, name);
+    m_warnings << QStringLiteral("%1“%2”保留在格式中，但不绘制").arg(className, name);
 }
 
 bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
@@ -207,8 +206,7 @@ bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
         return false;
     if (object.kind == PreparedObject::Kind::Barcode && !object.barcode) {
         // Nothing to encode (an empty field): the label prints without this symbol.
-        const QString warning =
-            QStringLiteral("%1: barcode without data is left out").arg(view.name());
+        const QString warning = QStringLiteral("%1：条码没有数据，未绘制").arg(view.name());
         if (!m_warnings.contains(warning))
             m_warnings << warning;
         return true;
@@ -227,7 +225,7 @@ bool ObjectPreparer::boundValue(const TfrxView& view, QString* text, bool* bound
     ScriptValue value;
     if (!m_context.fieldValue(source, field, &value)) {
         if (error) {
-            *error = QStringLiteral("%1: unknown field %2.\"%3\"").arg(view.name(), source, field);
+            *error = QStringLiteral("%1：未知字段%2.\"%3\"").arg(view.name(), source, field);
         }
         return false;
     }
@@ -320,7 +318,7 @@ bool ObjectPreparer::barcodeData(const TfrxView& view, const QString& expression
         QString reason;
         if (!m_engine.evaluate(expression, &value, &reason)) {
             if (error)
-                *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+                *error = QStringLiteral("%1：%2").arg(view.name(), reason);
             return false;
         }
         *data = m_engine.valueToText(value);
@@ -357,7 +355,7 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
     QString reason;
     if (!drawer->encode(request, &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+            *error = QStringLiteral("%1：%2").arg(view.name(), reason);
         return false;
     }
     const int rotation = view.rotation();
@@ -406,7 +404,7 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
     QString reason;
     if (!drawer->encode(request, &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(view.name(), reason);
+            *error = QStringLiteral("%1：%2").arg(view.name(), reason);
         return false;
     }
     object->barcode = std::move(drawer);
@@ -429,7 +427,7 @@ bool ObjectPreparer::prepareZintBarcode(const TfrxView& view, PreparedObject* ob
     BarcodeRequest request;
     request.symbology = BarcodeTypes::encoderSymbology(symbologyText);
     if (request.symbology == 0) {
-        m_warnings << QStringLiteral("%1 \"%2\": unknown symbology \"%3\", not drawn")
+        m_warnings << QStringLiteral("%1“%2”：未知的条码类型“%3”，未绘制")
                           .arg(view.className(), view.name(), symbologyText);
         return true;
     }
@@ -440,8 +438,7 @@ bool ObjectPreparer::prepareZintBarcode(const TfrxView& view, PreparedObject* ob
     if (!barcodeData(view, expression, text, &request.data, error))
         return false;
     if (request.data.isEmpty()) {
-        m_warnings << QStringLiteral("%1 \"%2\" has no data, not drawn")
-                          .arg(view.className(), view.name());
+        m_warnings << QStringLiteral("%1“%2”没有数据，未绘制").arg(view.className(), view.name());
         return true;
     }
     request.showText = view.boolProp(QStringLiteral("ShowText"), true);
@@ -450,8 +447,8 @@ bool ObjectPreparer::prepareZintBarcode(const TfrxView& view, PreparedObject* ob
     auto drawer = std::make_shared<ZintBarcodeDrawer>();
     QString reason;
     if (!drawer->encode(request, &reason)) {
-        m_warnings << QStringLiteral("%1 \"%2\": %3, not drawn")
-                          .arg(view.className(), view.name(), reason);
+        m_warnings
+            << QStringLiteral("%1“%2”：%3，未绘制").arg(view.className(), view.name(), reason);
         return true;
     }
     object->barcode = std::move(drawer);
@@ -472,7 +469,7 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
         ScriptValue value;
         if (!m_context.fieldValue(view.dataSetName(), view.dataField(), &value)) {
             if (error) {
-                *error = QStringLiteral("%1: unknown field %2.\"%3\"")
+                *error = QStringLiteral("%1：未知字段%2.\"%3\"")
                              .arg(view.name(), view.dataSetName(), view.dataField());
             }
             return false;

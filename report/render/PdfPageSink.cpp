@@ -19,8 +19,8 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
     if (!m_writer) {
         if (!m_file.open(QIODevice::WriteOnly)) {
             if (error)
-                *error = QStringLiteral("cannot write %1: %2")
-                             .arg(m_file.fileName(), m_file.errorString());
+                *error =
+                    QStringLiteral("无法写入%1：%2").arg(m_file.fileName(), m_file.errorString());
             return false;
         }
         m_writer = std::make_unique<QPdfWriter>(&m_file);
@@ -28,7 +28,7 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
         m_writer->setPageLayout(layout);
         if (!m_painter.begin(m_writer.get())) {
             if (error)
-                *error = QStringLiteral("cannot start PDF output %1").arg(m_file.fileName());
+                *error = QStringLiteral("无法开始输出PDF文件%1").arg(m_file.fileName());
             abort();
             return false;
         }
@@ -36,9 +36,8 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
         m_writer->setPageLayout(layout);
         if (!m_writer->newPage()) {
             if (error)
-                *error = QStringLiteral("cannot start page %1 of %2")
-                             .arg(m_pages + 1)
-                             .arg(m_file.fileName());
+                *error =
+                    QStringLiteral("无法开始%2的第%1页").arg(m_pages + 1).arg(m_file.fileName());
             return false;
         }
     }
@@ -54,15 +53,14 @@ bool PdfPageSink::finish(QString* error)
 {
     if (!m_writer) {
         if (error)
-            *error = QStringLiteral("no pages to write to %1").arg(m_file.fileName());
+            *error = QStringLiteral("没有可写入%1的页面").arg(m_file.fileName());
         return false;
     }
     m_painter.end();
     m_writer.reset();
     if (!m_file.commit()) {
         if (error)
-            *error =
-                QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            *error = QStringLiteral("无法写入%1：%2").arg(m_file.fileName(), m_file.errorString());
         return false;
     }
     if (!PdfTextLayer::mend(m_file.fileName(), error)) {

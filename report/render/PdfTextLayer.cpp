@@ -165,14 +165,14 @@ bool PdfTextLayer::mend(const QString& path, QString* error)
     } catch (const std::exception& e) {
         std::remove(temporary.constData());
         if (error)
-            *error = QStringLiteral("cannot mend the text of %1: %2")
+            *error = QStringLiteral("无法修正%1中的文字：%2")
                          .arg(path, QString::fromLocal8Bit(e.what()));
         return false;
     }
     if (std::rename(temporary.constData(), file.constData()) != 0) {
         std::remove(temporary.constData());
         if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
+            *error = QStringLiteral("无法写入%1").arg(path);
         return false;
     }
     return true;

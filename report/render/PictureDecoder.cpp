@@ -40,14 +40,13 @@ bool PictureDecoder::decode(const QByteArray& bytes, QImage* image, QString* err
     const qsizetype start = imageStart(bytes);
     if (start < 0) {
         if (error)
-            *error =
-                QStringLiteral("no JPEG, PNG, BMP or GIF picture in %1 bytes").arg(bytes.size());
+            *error = QStringLiteral("%1字节的数据中没有JPEG、PNG、BMP或GIF图片").arg(bytes.size());
         return false;
     }
     QImage decoded;
     if (!decoded.loadFromData(bytes.mid(start))) {
         if (error)
-            *error = QStringLiteral("picture data is damaged (%1 bytes)").arg(bytes.size() - start);
+            *error = QStringLiteral("图片数据已损坏（%1字节）").arg(bytes.size() - start);
         return false;
     }
     *image = decoded;

@@ -32,7 +32,7 @@ bool PngPageSink::addPage(const PreparedPage& page, QString* error)
     const QSize size = PageGeometry::pixelSize(page.paperSize, m_dpi);
     if (qint64(size.width()) * size.height() > 400'000'000LL) {
         if (error)
-            *error = QStringLiteral("page %1 x %2 mm is too large at %3 dpi")
+            *error = QStringLiteral("%1 x %2 毫米的页面在%3 dpi下过大")
                          .arg(page.paperSize.width())
                          .arg(page.paperSize.height())
                          .arg(m_dpi);
@@ -41,7 +41,7 @@ bool PngPageSink::addPage(const PreparedPage& page, QString* error)
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull()) {
         if (error)
-            *error = QStringLiteral("out of memory for a page of %1 x %2 pixels")
+            *error = QStringLiteral("内存不足，无法生成%1 x %2像素的页面")
                          .arg(size.width())
                          .arg(size.height());
         return false;
@@ -61,7 +61,7 @@ bool PngPageSink::addPage(const PreparedPage& page, QString* error)
     QSaveFile file(temporary);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(temporary, file.errorString());
+            *error = QStringLiteral("无法写入%1：%2").arg(temporary, file.errorString());
         return false;
     }
     m_temporary << temporary;
@@ -73,7 +73,7 @@ bool PngPageSink::finish(QString* error)
 {
     if (m_temporary.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no pages to write to %1").arg(m_path);
+            *error = QStringLiteral("没有可写入%1的页面").arg(m_path);
         return false;
     }
     QStringList done;
@@ -82,7 +82,7 @@ bool PngPageSink::finish(QString* error)
         QFile::remove(target);
         if (!QFile::rename(m_temporary[i], target)) {
             if (error)
-                *error = QStringLiteral("cannot write %1").arg(target);
+                *error = QStringLiteral("无法写入%1").arg(target);
             for (const QString& f : done)
                 QFile::remove(f);
             abort();

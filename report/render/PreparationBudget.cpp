@@ -37,8 +37,7 @@ bool PreparationBudget::checkPages(int pages, QString* reason) const
 {
     if (pages <= m_limits.maxPages)
         return true;
-    *reason = QStringLiteral("the report has more than %1 pages (setting MaxPages)")
-                  .arg(m_limits.maxPages);
+    *reason = QStringLiteral("报表超过%1页（设置MaxPages）").arg(m_limits.maxPages);
     return false;
 }
 
@@ -46,8 +45,7 @@ bool PreparationBudget::checkRecords(const QString& band, qint64 records, QStrin
 {
     if (records <= m_limits.maxRecordsPerBand)
         return true;
-    *reason = QStringLiteral("%1: %2 records are more than the %3 allowed per band (setting "
-                             "MaxRecordsPerBand)")
+    *reason = QStringLiteral("%1：%2条记录超过每个数据区允许的%3条（设置MaxRecordsPerBand）")
                   .arg(band)
                   .arg(records)
                   .arg(m_limits.maxRecordsPerBand);

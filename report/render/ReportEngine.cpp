@@ -67,7 +67,7 @@ bool ReportEngine::layout(PageSink& sink)
     engine.setUserFunctionHandler([this](const QString& name, const QList<ScriptValue>& args,
                                          ScriptValue* result, QString* error) {
         if (!m_report.OnUserFunction) {
-            *error = QStringLiteral("function %1 has no handler").arg(name);
+            *error = QStringLiteral("函数%1没有处理程序").arg(name);
             return false;
         }
         QVariantList params;
@@ -155,7 +155,7 @@ bool ReportEngine::exportPdf(const QString& path)
 bool ReportEngine::exportPng(const QString& path, double dpi, QStringList* files)
 {
     if (dpi < 1 || dpi > 2400)
-        return failed(QStringLiteral("resolution %1 dpi is out of range (1 to 2400)").arg(dpi));
+        return failed(QStringLiteral("分辨率%1 dpi超出范围（1至2400）").arg(dpi));
     PngPageSink sink(path, dpi);
     if (!render(sink))
         return false;

@@ -342,9 +342,9 @@ bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y, bool su
     for (const TfrxView* view : band.objects()) {
         if (isSubreport(*view)) {
             if (!subreportsFollow) {
-                warnOnce(QStringLiteral("%1 \"%2\" in %3 is not laid out: subreports print in "
-                                        "bands that flow with the page")
-                             .arg(view->className(), view->name(), band.name()));
+                warnOnce(
+                    QStringLiteral("%3中的%1“%2”不参与排版：子报表只能放在随页面流动的数据区中")
+                        .arg(view->className(), view->name(), band.name()));
             }
             continue;
         }
@@ -378,14 +378,13 @@ bool ReportPreparer::outputSubreport(const TfrxView& subreport, double x, double
             page = candidate;
     }
     if (!page || page == m_page) {
-        warnOnce(QStringLiteral("%1 \"%2\" names no other page (\"%3\") and prints nothing")
+        warnOnce(QStringLiteral("%1“%2”没有指向其他页面（“%3”），不打印任何内容")
                      .arg(subreport.className(), subreport.name(), pageName));
         return true;
     }
     if (m_subreportDepth >= MaxSubreportDepth) {
-        return fail(QStringLiteral("%1: subreports nested deeper than %2")
-                        .arg(subreport.name())
-                        .arg(MaxSubreportDepth));
+        return fail(
+            QStringLiteral("%1：子报表嵌套超过%2层").arg(subreport.name()).arg(MaxSubreportDepth));
     }
     // Its own bands; the page, its header, footer and overlay stay the holding page's.
     const BandTree tree = BandTree::plan(*page, &m_warnings);
@@ -495,7 +494,7 @@ bool ReportPreparer::groupKeys(const DataPlan& plan, const DataBandRecords& reco
             QString reason;
             // Without a condition the group spans all records.
             if (!condition.trimmed().isEmpty() && !m_engine.evaluate(condition, &value, &reason))
-                return fail(QStringLiteral("%1: %2").arg(group.header->name(), reason));
+                return fail(QStringLiteral("%1：%2").arg(group.header->name(), reason));
             values.push_back(value);
         }
         keys->push_back(std::move(values));
@@ -582,8 +581,7 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     if (!records.select(band, m_report, m_engine, m_context, admit, &reason))
         return fail(reason);
     if (!records.missingSource().isEmpty()) {
-        warnOnce(QStringLiteral("data source \"%1\" of %2 is not registered")
-                     .arg(records.missingSource(), band.name()));
+        warnOnce(QStringLiteral("%2的数据源“%1”未注册").arg(records.missingSource(), band.name()));
     }
     const int count = records.count();
     if (count == 0)
@@ -667,19 +665,19 @@ void ReportPreparer::connectScript()
     layout.newPage = [this](QString* error) {
         const bool ok = m_pageOpen && closePage(false) && openPage();
         if (!ok && error)
-            *error = m_error.isEmpty() ? QStringLiteral("no page is open") : m_error;
+            *error = m_error.isEmpty() ? QStringLiteral("没有打开的页面") : m_error;
         return ok;
     };
     layout.newColumn = [this](QString* error) {
         const bool ok = m_pageOpen && nextColumnOrPage();
         if (!ok && error)
-            *error = m_error.isEmpty() ? QStringLiteral("no page is open") : m_error;
+            *error = m_error.isEmpty() ? QStringLiteral("没有打开的页面") : m_error;
         return ok;
     };
     layout.showBand = [this](TfrxBand* band, QString* error) {
         const bool ok = m_pageOpen && outputBand(band);
         if (!ok && error)
-            *error = m_error.isEmpty() ? QStringLiteral("no page is open") : m_error;
+            *error = m_error.isEmpty() ? QStringLiteral("没有打开的页面") : m_error;
         return ok;
     };
     m_script->setLayout(std::move(layout));

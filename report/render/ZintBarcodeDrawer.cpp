@@ -170,16 +170,16 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
 
     BarcodeTypes::Info info;
     if (request.symbology > 0) {
-        info.name = QStringLiteral("symbology %1").arg(request.symbology);
+        info.name = QStringLiteral("条码类型%1").arg(request.symbology);
         info.symbology = request.symbology;
     } else if (!BarcodeTypes::lookup(request.barType, &info)) {
         if (error)
-            *error = QStringLiteral("unknown barcode type \"%1\"").arg(request.barType);
+            *error = QStringLiteral("未知的条码类型“%1”").arg(request.barType);
         return false;
     }
     if (request.data.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no data for barcode type %1").arg(info.name);
+            *error = QStringLiteral("条码类型%1没有数据").arg(info.name);
         return false;
     }
 
@@ -191,7 +191,7 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
     SymbolPtr symbol(ZBarcode_Create());
     if (!symbol) {
         if (error)
-            *error = QStringLiteral("out of memory creating a barcode");
+            *error = QStringLiteral("内存不足，无法生成条码");
         return false;
     }
     symbol->symbology = info.symbology;
@@ -229,7 +229,7 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
         symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
     if (result >= ZINT_ERROR) {
         if (error) {
-            *error = QStringLiteral("barcode %1 cannot encode \"%2\": %3")
+            *error = QStringLiteral("条码%1无法编码“%2”：%3")
                          .arg(info.name, m_request.data, QString::fromUtf8(symbol->errtxt));
         }
         return false;
@@ -244,8 +244,8 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
     if (info.symbology == BARCODE_MAXICODE) {
         if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
             if (error)
-                *error = QStringLiteral("barcode %1: %2")
-                             .arg(info.name, QString::fromUtf8(symbol->errtxt));
+                *error =
+                    QStringLiteral("条码%1：%2").arg(info.name, QString::fromUtf8(symbol->errtxt));
             return false;
         }
         m_vectorSize = QSizeF(symbol->vector->width, symbol->vector->height);
@@ -290,7 +290,7 @@ bool ZintBarcodeDrawer::encodeCode128(const BarcodeTypes::Info& info, QString* e
         if (!gs1)
             return false;
         if (error)
-            *error = QStringLiteral("barcode %1 cannot encode \"%2\"").arg(info.name, data);
+            *error = QStringLiteral("条码%1无法编码“%2”").arg(info.name, data);
         return false;
     }
     m_columns = int(modules.size());

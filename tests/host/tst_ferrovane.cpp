@@ -150,10 +150,10 @@ private slots:
             << QStringLiteral("{\"isSucceed\":\"false\",\"returnMessage\":\"获取Plugin失败\"}")
                    .toUtf8()
             << ok << true;
-        QTest::newRow("/lblprint answers its fixed text")
+        QTest::newRow("/lblprint without its plug-in tells the failure")
             << HttpProbe::Request("POST", "/lblprint", "data={}") << 200
-            << QStringLiteral("{\"message\":\"标签打印格式设置完成！\",\"status\":200}").toUtf8()
-            << ok << true;
+            << QStringLiteral("{\"message\":\"获取Plugin失败\",\"status\":5000}").toUtf8() << ok
+            << true;
         QTest::newRow("HEAD") << HttpProbe::Request("HEAD", "/index.html") << 200 << QByteArray()
                               << ok << true;
     }

@@ -218,6 +218,52 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(answer.body), served);
     }
 
+    // "/lblprint" passes the label plug-in's result on as "message" and "status", in that
+    // order; a success keeps the bytes pages have always received.
+    void lblprintAnswers_data()
+    {
+        QTest::addColumn<QString>("answer"); // what the plug-in returns
+        QTest::addColumn<QString>("body");
+        const QString success = THttpGateway::LblPrintAnswer;
+        QTest::newRow("success with the printer's name")
+            << R"({"printerName":"PDF","status":200,"message":"标签打印格式设置完成！"})"
+            << success;
+        QTest::newRow("success in another member order")
+            << R"({"message":"标签打印格式设置完成！","status":200})" << success;
+        QTest::newRow("cancelled print dialog")
+            << R"({"printerName":"","status":200,"message":"打印已取消。"})"
+            << R"({"message":"打印已取消。","status":200})";
+        QTest::newRow("failure") << R"({"status":5000,"message":"错误：未知字段 x"})"
+                                 << R"({"message":"错误：未知字段 x","status":5000})";
+        QTest::newRow("no plug-in") << R"({"isSucceed":"false","returnMessage":"获取Plugin失败"})"
+                                    << R"({"message":"获取Plugin失败","status":5000})";
+        const QString none = QStringLiteral("{\"message\":\"") + THttpGateway::LblPrintNoAnswer +
+                             QStringLiteral("\",\"status\":5000}");
+        QTest::newRow("empty object") << "{}" << none;
+        QTest::newRow("array") << "[200]" << none;
+        QTest::newRow("status without message") << R"({"status":200})" << none;
+    }
+
+    void lblprintAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, body);
+        TMyThread carrier(
+            [answer](const QString&, const QString&, const QString&) { return answer; });
+        THttpGateway gateway(carrier);
+        const int port = HttpProbe::FreePort();
+        QString error;
+        QVERIFY2(gateway.Start(port, &error), qPrintable(error));
+        auto reply = std::async(std::launch::async, [port] {
+            return HttpProbe::Send(port, HttpProbe::Request("POST", "/lblprint", "data=%7B%7D"));
+        });
+        // The plug-in call runs on this thread.
+        QVERIFY(QTest::qWaitFor([&reply] { return ready(reply); }, 10000));
+        const HttpAnswer got = reply.get();
+        QCOMPARE(got.status, 200);
+        QCOMPARE(QString::fromUtf8(got.body), body);
+    }
+
     void stopWhileACallWaitsForTheGuiThread()
     {
         QFile::remove(demoFile());

@@ -29,8 +29,11 @@
 using Json = nlohmann::ordered_json;
 
 static const char* const Token = "e2e-Token-7";
+static const QByteArray SuccessBody =
+    QStringLiteral("{\"message\":\"标签打印格式设置完成！\",\"status\":200}").toUtf8();
 
-// The real demoserver over a folder holding the test label "e2e".
+// The real demoserver over a folder holding the test label "e2e" and "badfield", whose
+// memo names a field the data does not have.
 class DemoLabels
 {
 public:
@@ -38,6 +41,11 @@ public:
     {
         QFile::copy(QStringLiteral(FERROVANE_TEST_DATA_DIR "/items50x30.fr3"),
                     m_dir.filePath(QStringLiteral("e2e.fr3")));
+        QFile format(QStringLiteral(FERROVANE_TEST_DATA_DIR "/items50x30.fr3"));
+        QFile badField(m_dir.filePath(QStringLiteral("badfield.fr3")));
+        if (format.open(QIODevice::ReadOnly) && badField.open(QIODevice::WriteOnly))
+            badField.write(format.readAll().replace("&#34;Name&#34;", "&#34;NoSuchField&#34;"));
+        badField.close();
         QFile copiesFile(m_dir.filePath(QStringLiteral("e2e.copies")));
         if (copiesFile.open(QIODevice::WriteOnly))
             copiesFile.write(QByteArray::number(copies));
@@ -129,7 +137,8 @@ private slots:
         const HttpAnswer answer = post(host.port(), QByteArray::fromStdString(req.dump()));
         QVERIFY(answer.ok);
         QCOMPARE(answer.status, 200);
-        QCOMPARE(Json::parse(answer.body.toStdString()).value("status", 0), 200);
+        // Byte for byte what pages have always been told on success.
+        QCOMPARE(answer.body, SuccessBody);
 
         const QString output = PdfFileQueue::waitForOutput(marker);
         QVERIFY2(!output.isEmpty(), "the label did not reach the PDFFile queue");
@@ -146,21 +155,37 @@ private slots:
         QVERIFY(host.messageBoxes().isEmpty());
     }
 
+    // Each failure answers status 5000 with the reason in its message, and is logged.
     void failures_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("positions");
-        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("marker"); // of the "LoadReport:" record, when there is one
         QTest::addColumn<bool>("box");
+        QTest::addColumn<QString>("message"); // in the answer, after the lead text
+        QTest::addColumn<QString>("webUrl");  // "demo": the demo server's update address
+
+        const QStringList load{"LoadReport:", "DockPlugin.Execute"};
+        const QStringList call{"Plugin通讯", "LoadReport:", "DockPlugin.Execute"};
+        const QStringList act{"DockPlugin.Execute"};
+        const QString noFormat = QStringLiteral("未能从业务服务器取得标签格式：");
         QTest::newRow("server down")
-            << "down" << QStringList({"Plugin通讯", "LoadReport:", "DockPlugin.Execute"}) << "1"
-            << false;
-        QTest::newRow("wrong token")
-            << "token" << QStringList({"LoadReport:", "DockPlugin.Execute"}) << "1" << true;
-        QTest::newRow("no printData")
-            << "noData" << QStringList({"LoadReport:", "DockPlugin.Execute"}) << "2" << false;
-        QTest::newRow("bad JSON") << "badJson" << QStringList({"LoadReport:", "DockPlugin.Execute"})
-                                  << "" << false;
+            << "down" << call << "1" << false << noFormat << "http://127.0.0.1:1/dead/";
+        QTest::newRow("wrong token") << "token" << load << "1" << true
+                                     << noFormat + QStringLiteral("访问令牌无效") << "demo";
+        QTest::newRow("no printData") << "noData" << load << "2" << false << "请求缺少printData"
+                                      << "demo";
+        QTest::newRow("bad JSON") << "badJson" << load << "" << false << "请求不是有效的 JSON 对象"
+                                  << "<missing>";
+        QTest::newRow("blank body") << "blank" << act << QString() << false << "请求中没有数据"
+                                    << "<missing>";
+        QTest::newRow("empty object") << "emptyObject" << call << "1" << false << noFormat << "";
+        QTest::newRow("unknown label")
+            << "unknownLabel" << act << QString() << false << "业务服务器上没有标签“nosuch”的格式"
+            << "demo";
+        QTest::newRow("engine error: unknown field")
+            << "badField" << act << QString() << false << "准备标签时出错："
+            << "demo";
     }
 
     void failures()
@@ -169,6 +194,8 @@ private slots:
         QFETCH(QStringList, positions);
         QFETCH(QString, marker);
         QFETCH(bool, box);
+        QFETCH(QString, message);
+        QFETCH(QString, webUrl);
         DemoLabels demo(1);
         HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
         host.writeSettings(settings(host.port(), QStringLiteral("KeepMe")));
@@ -185,6 +212,14 @@ private slots:
             body = QByteArray::fromStdString((req.erase("printData"), req).dump());
         else if (kind == QLatin1String("badJson"))
             body = "{\"labelId\":";
+        else if (kind == QLatin1String("blank"))
+            body = "";
+        else if (kind == QLatin1String("emptyObject"))
+            body = "{}";
+        else if (kind == QLatin1String("unknownLabel"))
+            body = QByteArray::fromStdString((req["labelId"] = "nosuch", req).dump());
+        else if (kind == QLatin1String("badField"))
+            body = QByteArray::fromStdString((req["labelId"] = "badfield", req).dump());
 
         QElapsedTimer timer;
         timer.start();
@@ -193,30 +228,37 @@ private slots:
         QCOMPARE(answer.status, 200);
         if (kind == QLatin1String("down"))
             QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        QVERIFY2(reply.is_object() && reply.size() == 2 && reply.begin().key() == "message",
+                 answer.body.constData());
+        QCOMPARE(reply.value("status", 0), 5000);
+        const QString text = QString::fromStdString(reply.value("message", std::string()));
+        QVERIFY2(text.startsWith(QStringLiteral("执行插件[标签打印]错误：")) &&
+                     text.contains(message),
+                 qPrintable(text));
 
         QString log;
         QCOMPARE(logPositions(host, &log), positions);
-        QVERIFY(log.contains(QStringLiteral("原因：\r   ") + marker + QStringLiteral("   ")));
+        if (!marker.isNull())
+            QVERIFY(log.contains(QStringLiteral("原因：\r   ") + marker + QStringLiteral("   ")));
         QVERIFY(!log.contains(QString::fromLatin1(Token)));
+        QVERIFY(!text.contains(QString::fromLatin1(Token)));
         QCOMPARE(!host.messageBoxes().isEmpty(), box);
         if (box)
             QVERIFY(host.messageBoxes().contains(QStringLiteral("访问令牌无效")));
         QCOMPARE(setting(host, "Setting", "LblPrinterName"), QStringLiteral("KeepMe"));
-        if (kind != QLatin1String("badJson")) {
-            const QString expected = kind == QLatin1String("down")
-                                         ? QStringLiteral("http://127.0.0.1:1/dead/")
-                                         : demo.base() + QStringLiteral("/update/");
-            QCOMPARE(setting(host, "Update", "WebUrl"), expected);
-        }
+        QCOMPARE(setting(host, "Update", "WebUrl"), webUrl == QLatin1String("demo")
+                                                        ? demo.base() + QStringLiteral("/update/")
+                                                        : webUrl);
     }
 
-    // Formats a hostile business server may send: the host stays up, the plug-in fails with
-    // a log record or the engine shows its reason, and the next request is served.
+    // Formats a hostile business server may send: the host stays up, the page is told the
+    // reason, which is logged, and the next request is served.
     void hostileFormats_data()
     {
         QTest::addColumn<QByteArray>("format");
-        QTest::addColumn<int>("status");     // of the plug-in's answer
-        QTest::addColumn<QString>("reason"); // in the error log (5000) or the message box (200)
+        QTest::addColumn<QStringList>("positions"); // of the log records
+        QTest::addColumn<QString>("reason");        // in the answer and the error log
         const QByteArray page = "<TfrxReportPage Name=\"Page1\"><TfrxMasterData "
                                 "Name=\"MasterData1\" Height=\"20\" Width=\"200\" RowCount=\"";
         QByteArray variables;
@@ -225,30 +267,32 @@ private slots:
                          QByteArray::number(i + 1) + "&#62;+&#60;V" + QByteArray::number(i + 1) +
                          "&#62;\"/>";
         variables += "<item Name=\"V60\" Value=\"1\"/>";
+        const QStringList load{"LoadReport:", "DockPlugin.Execute"};
+        const QStringList act{"DockPlugin.Execute"};
         QTest::newRow("end tag before the root")
-            << QByteArray("</TfrxReport><TfrxReport/>") << 5000 << "前没有开始标记";
+            << QByteArray("</TfrxReport><TfrxReport/>") << load << "前没有开始标记";
         QTest::newRow("CDATA before the root")
-            << QByteArray("<![CDATA[x]]><TfrxReport/>") << 5000 << "CDATA段前没有开始标记";
+            << QByteArray("<![CDATA[x]]><TfrxReport/>") << load << "CDATA段前没有开始标记";
         QTest::newRow("RowCount") << "<TfrxReport>" + page +
                                          "2147483647\"/></TfrxReportPage></TfrxReport>"
-                                  << 200 << "setting MaxRecordsPerBand";
+                                  << act << "设置MaxRecordsPerBand";
         QTest::newRow("variables fanning out")
             << "<TfrxReport><Variables>" + variables + "</Variables>" + page +
                    "1\"><TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
                    "Text=\"[V0]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"
-            << 200 << "evaluation steps";
+            << act << "evaluation steps";
         QTest::newRow("runaway script loop")
             << "<TfrxReport ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin&#10;  "
                "repeat until False;&#10;end.\">" +
                    page + "1\"/></TfrxReportPage></TfrxReport>"
-            << 200
+            << act
             << "main block: error in script at line 2, column 3: the repeat loop runs too long";
     }
 
     void hostileFormats()
     {
         QFETCH(QByteArray, format);
-        QFETCH(int, status);
+        QFETCH(QStringList, positions);
         QFETCH(QString, reason);
         Json reply{{"status", 200}, {"message", "ok"}};
         reply["data"] = Json::array({Json{{"PRNFORMAT", format.toStdString()}, {"COPIES", 1}}});
@@ -267,20 +311,19 @@ private slots:
         const HttpAnswer answer = post(host.port(), QByteArray::fromStdString(req.dump()));
         QVERIFY(answer.ok);
         QCOMPARE(answer.status, 200);
-        // "/lblprint" answers its fixed text; the plug-in's 5000 shows in the log's
-        // "DockPlugin.Execute" record, written only with that answer.
+        const Json told = Json::parse(answer.body.toStdString(), nullptr, false);
+        QCOMPARE(told.value("status", 0), 5000);
+        QVERIFY2(QString::fromStdString(told.value("message", std::string())).contains(reason),
+                 answer.body.constData());
         QString log;
-        if (status == 5000) {
-            QCOMPARE(logPositions(host, &log), QStringList({"LoadReport:", "DockPlugin.Execute"}));
-            QVERIFY2(log.contains(reason), qPrintable(log));
-        } else {
-            QVERIFY2(host.messageBoxes().contains(reason), qPrintable(host.messageBoxes()));
-        }
+        QCOMPARE(logPositions(host, &log), positions);
+        QVERIFY2(log.contains(reason), qPrintable(log));
+        QVERIFY2(host.messageBoxes().isEmpty(), qPrintable(host.messageBoxes()));
 
-        const HttpAnswer next = post(host.port(), " ");
+        const HttpAnswer next = post(host.port(), QByteArray::fromStdString(req.dump()));
         QVERIFY(next.ok);
         QCOMPARE(next.status, 200);
-        QCOMPARE(Json::parse(next.body.toStdString()).value("status", 0), 200);
+        QCOMPARE(Json::parse(next.body.toStdString()).value("status", 0), 5000);
         QCOMPARE(host.process().state(), QProcess::Running);
     }
 
@@ -293,15 +336,34 @@ private slots:
         const HttpAnswer answer = post(host.port(), " \r\n ");
         QVERIFY(answer.ok);
         QCOMPARE(answer.status, 200);
+        QCOMPARE(Json::parse(answer.body.toStdString()).value("status", 0), 5000);
         QFile file(host.filePath(QStringLiteral("Ferrovane.ini")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), ini);
-        QVERIFY(logPositions(host).isEmpty());
+        QCOMPARE(logPositions(host), QStringList({"DockPlugin.Execute"}));
     }
     // A real browser on a page of another loopback origin posts the form to the gateway and
-    // reads the answer: the gateway's cross-origin headers work for a real client.
+    // reads the answer: the gateway's cross-origin headers work for a real client, and the
+    // page can tell a success from a failure.
+    void realBrowserCrossOrigin_data()
+    {
+        QTest::addColumn<QString>("labelId");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("success") << "e2e"
+                                 << "3" << QString::fromUtf8(SuccessBody);
+        QTest::newRow("unknown label")
+            << "nosuch"
+            << "0"
+            << QStringLiteral("{\"message\":\"执行插件[标签打印]错误：业务服务器上没有标签“nosuch”"
+                              "的格式。\",\"status\":5000}");
+    }
+
     void realBrowserCrossOrigin()
     {
+        QFETCH(QString, labelId);
+        QFETCH(QString, mode);
+        QFETCH(QString, answer);
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty())
             QSKIP("chromium not installed");
@@ -311,7 +373,8 @@ private slots:
         QVERIFY(host.start());
 
         Json req = request(demo.base(), QStringLiteral("browser"));
-        req["mode"] = "3"; // fetch and bind, print nothing
+        req["labelId"] = labelId.toStdString();
+        req["mode"] = mode.toStdString(); // "3": fetch and bind, print nothing
         const std::string page =
             "<!doctype html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>"
             "<pre id=\"out\">pending</pre><script>\n"
@@ -346,11 +409,10 @@ private slots:
             browser.kill();
         QVERIFY(finished);
         const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
-        QVERIFY2(dom.contains(QStringLiteral("ANSWER 200 ")), qPrintable(dom));
-        QVERIFY2(dom.contains(QStringLiteral("标签打印格式设置完成！")), qPrintable(dom));
+        QVERIFY2(dom.contains(QStringLiteral("ANSWER 200 ") + answer), qPrintable(dom));
         // The plug-in really ran: it recorded the request's host as the update address.
         QCOMPARE(setting(host, "Update", "WebUrl"), demo.base() + QStringLiteral("/update/"));
-        QVERIFY(logPositions(host).isEmpty());
+        QCOMPARE(logPositions(host).isEmpty(), mode == QLatin1String("3"));
     }
 };
 

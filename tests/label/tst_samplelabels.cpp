@@ -106,10 +106,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         TfrxReport report;
         QString error;
-        QVERIFY2(TReportFunctions::Announce(report, &error), qPrintable(error));
-        report.OnUserFunction = [&report](const QString& name, const QVariantList& params) {
-            return TReportFunctions::Call(report, name, params);
-        };
+        QVERIFY2(TReportFunctions::Install(report, &error), qPrintable(error));
         TClientDataSet master;
         TLabelBinding binding(report);
         QString marker;

@@ -93,9 +93,15 @@ private:
         return Json::parse(plugin.Execute(text).toStdString());
     }
     static Json success() { return Json{{"status", 200}, {"message", "标签打印格式设置完成！"}}; }
-    static Json failure()
+    // A failure answer: status 5000 and a message that names what went wrong after the
+    // plug-in's lead text.
+    static void verifyFailure(const Json& result, const QString& reason)
     {
-        return Json{{"status", 5000}, {"message", "执行插件[标签打印]错误，请查看本地错误日志！"}};
+        QCOMPARE(result.size(), size_t(2));
+        QCOMPARE(result.value("status", 0), 5000);
+        const QString message = QString::fromStdString(result.value("message", std::string()));
+        QVERIFY2(message.startsWith(TTagwright::FailureLead), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
     }
     void writeSettings(const QString& select, const QString& printer)
     {
@@ -181,20 +187,22 @@ private slots:
         QCOMPARE(TTagwright::UpdateAddress(host), webUrl);
     }
 
-    void blankRequestTouchesNothing_data()
+    // Nothing to do is no success: the page learns that nothing was printed.
+    void blankRequestFailsAndTouchesNothing_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
         QTest::newRow("spaces and control characters") << " \r\n\t \x01 ";
     }
 
-    void blankRequestTouchesNothing()
+    void blankRequestFailsAndTouchesNothing()
     {
         QFETCH(QString, text);
-        COMPARE_JSON(execute(text), success());
+        verifyFailure(execute(text), TTagwright::BlankRequestMessage);
         QVERIFY(!QFile::exists(iniPath()));
-        QVERIFY(!QFile::exists(logPath()));
+        QCOMPARE(logPositions(), QStringList({"DockPlugin.Execute"}));
         QVERIFY(m_server.calls().empty());
+        QVERIFY(m_boxes.texts().isEmpty());
     }
 
     void failures_data()
@@ -205,7 +213,9 @@ private slots:
         QTest::addColumn<QStringList>("positions");
         QTest::addColumn<int>("boxes");
         QTest::addColumn<bool>("webUrlWritten");
+        QTest::addColumn<QString>("reason"); // in the answer's message
 
+        const QString noFormat = QStringLiteral("未能从业务服务器取得标签格式：");
         const QStringList loadFailure{"LoadReport:", "DockPlugin.Execute"};
         const QStringList callFailure{"Plugin通讯", "LoadReport:", "DockPlugin.Execute"};
         Json good = request("0");
@@ -218,36 +228,38 @@ private slots:
                 .c_str();
 
         QTest::newRow("bad JSON") << "{\"labelId\": oops" << format << "" << loadFailure << 0
-                                  << false;
-        QTest::newRow("JSON array") << "[1,2]" << format << "" << loadFailure << 0 << false;
+                                  << false << "请求不是有效的 JSON 对象";
+        QTest::newRow("JSON array")
+            << "[1,2]" << format << "" << loadFailure << 0 << false << "请求不是有效的 JSON 对象";
 
         // Nested 100000 deep, in the request and in the server's answer: a clear failure.
         const std::string deep = std::string(100000, '[') + std::string(100000, ']');
         QTest::newRow("request nested too deep")
             << QString::fromStdString(R"({"labelId":"x","printData":)" + deep + "}") << format << ""
-            << loadFailure << 0 << false;
+            << loadFailure << 0 << false << "JSON 嵌套超过";
         QTest::newRow("answer nested too deep")
             << goodText << QByteArray::fromStdString(R"({"status":200,"data":)" + deep + "}") << "1"
-            << callFailure << 0 << true;
+            << callFailure << 0 << true << noFormat;
 
         Json noData = good;
         noData.erase("printData");
-        QTest::newRow("no printData")
-            << QString::fromStdString(noData.dump()) << format << "2" << loadFailure << 0 << true;
+        QTest::newRow("no printData") << QString::fromStdString(noData.dump()) << format << "2"
+                                      << loadFailure << 0 << true << "请求缺少printData";
         Json notArray = good;
         notArray["printData"] = "x";
         QTest::newRow("printData not an array")
-            << QString::fromStdString(notArray.dump()) << format << "2" << loadFailure << 0 << true;
+            << QString::fromStdString(notArray.dump()) << format << "2" << loadFailure << 0 << true
+            << "printData不是数组";
 
         QTest::newRow("server answers 401")
             << goodText << QByteArray(R"({"status":401,"message":"令牌过期"})") << "1"
-            << loadFailure << 1 << true;
+            << loadFailure << 1 << true << noFormat + QStringLiteral("令牌过期");
         QTest::newRow("HTML error page")
             << goodText << QByteArray("<html><body>Bad gateway</body></html>") << "1" << callFailure
-            << 0 << true;
+            << 0 << true << noFormat;
         QTest::newRow("reply without data")
             << goodText << QByteArray(R"({"status":200,"message":"ok"})") << "1" << loadFailure << 0
-            << true;
+            << true << noFormat;
         QTest::newRow("format the engine cannot load")
             << goodText
             << QByteArray(Json{{"status", 200},
@@ -255,11 +267,12 @@ private slots:
                                                           {"COPIES", 1}}})}}
                               .dump()
                               .c_str())
-            << "JsonToClientDataSet" << loadFailure << 0 << true;
+            << "JsonToClientDataSet" << loadFailure << 0 << true << "元素“broken”未结束";
         Json badWidth = good;
         badWidth["printData"][0]["fieldList"][0]["dataWidth"] = "wide";
-        QTest::newRow("dataset failure") << QString::fromStdString(badWidth.dump()) << format
-                                         << "JsonToClientDataSet" << loadFailure << 0 << true;
+        QTest::newRow("dataset failure")
+            << QString::fromStdString(badWidth.dump()) << format << "JsonToClientDataSet"
+            << loadFailure << 0 << true << "'wide'不是有效的整数";
     }
 
     void failures()
@@ -270,12 +283,13 @@ private slots:
         QFETCH(QStringList, positions);
         QFETCH(int, boxes);
         QFETCH(bool, webUrlWritten);
+        QFETCH(QString, reason);
         writeSettings(QStringLiteral("0"), QStringLiteral("KeepMe"));
         m_server.answer(answer.toStdString(),
                         answer.startsWith('<') ? "text/html" : "application/json");
 
         ModalAnswerer modal({});
-        COMPARE_JSON(execute(requestText), failure());
+        verifyFailure(execute(requestText), reason);
 
         QCOMPARE(logPositions(), positions);
         const QString log = readLog();
@@ -296,7 +310,7 @@ private slots:
         req["host"] = "http://127.0.0.1:1/erp/app";
         QElapsedTimer timer;
         timer.start();
-        COMPARE_JSON(execute(req), failure());
+        verifyFailure(execute(req), QStringLiteral("未能从业务服务器取得标签格式："));
         QVERIFY(timer.elapsed() < 3500);
         QCOMPARE(logPositions(), QStringList({"Plugin通讯", "LoadReport:", "DockPlugin.Execute"}));
         QVERIFY(m_boxes.texts().isEmpty());
@@ -417,6 +431,9 @@ private slots:
         QVERIFY2(modal.seen().first().contains(QStringLiteral("PrintDialog")),
                  qPrintable(modal.seen().first()));
         QCOMPARE(result.value("status", 0), 200);
+        // A cancelled dialog is no failure, but the page learns that nothing was printed.
+        QCOMPARE(QString::fromStdString(result.value("message", std::string())),
+                 print ? TTagwright::SuccessMessage : TTagwright::CancelledMessage);
         QCOMPARE(QString::fromStdString(result.value("printerName", std::string("<none>"))),
                  remembered);
         QCOMPARE(setting("Setting", "LblPrinterName"), rememberedAfter);
@@ -430,8 +447,10 @@ private slots:
     void printerNotInstalled()
     {
         writeSettings(QStringLiteral("0"), QStringLiteral("NoSuchPrinter-xyz"));
-        COMPARE_JSON(execute(request("0")), failure());
+        verifyFailure(execute(request("0")),
+                      QStringLiteral("打印失败：打印机“NoSuchPrinter-xyz”未安装"));
         QCOMPARE(logPositions(), QStringList({"DockPlugin.Execute"}));
+        QVERIFY(m_boxes.texts().isEmpty());
         QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("NoSuchPrinter-xyz"));
     }
 
@@ -458,11 +477,11 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("message");
         QTest::newRow("built-in default")
-            << "" << 2147483647 << "2147483647 records are more than the 100000 allowed";
+            << "" << 2147483647 << "2147483647条记录超过每个数据区允许的100000条";
         QTest::newRow("from the settings file")
-            << "MaxRecordsPerBand=3" << 4 << "4 records are more than the 3 allowed";
+            << "MaxRecordsPerBand=3" << 4 << "4条记录超过每个数据区允许的3条";
         QTest::newRow("zero keeps the default")
-            << "MaxRecordsPerBand=0" << 100001 << "100001 records are more than the 100000 allowed";
+            << "MaxRecordsPerBand=0" << 100001 << "100001条记录超过每个数据区允许的100000条";
     }
 
     void preparationLimits()
@@ -481,12 +500,51 @@ private slots:
                            "RowCount=\"%1\"/></TfrxReportPage></TfrxReport>")
                 .arg(rows);
         answerFormat(format.toStdString(), 1);
-        // The engine stops before the preview opens and shows its reason; the call ends
-        // like a closed preview.
-        COMPARE_JSON(execute(request("1")), success());
-        const QStringList boxes = m_boxes.texts();
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().contains(message), qPrintable(boxes.first()));
+        // The engine stops before the preview opens; its reason goes back, no box shows.
+        ModalAnswerer modal({});
+        verifyFailure(execute(request("1")),
+                      QStringLiteral("准备标签时出错：MasterData1：") + message);
+        QVERIFY(modal.seen().isEmpty());
+        QVERIFY(m_boxes.texts().isEmpty());
+        QCOMPARE(logPositions(), QStringList({"DockPlugin.Execute"}));
+    }
+
+    // What stops the engine before print or preview goes back to the page with its reason;
+    // the engine shows no box of its own and nothing opens.
+    void engineStopsAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("format"); // "null": the server sends JSON null
+        QTest::addColumn<QStringList>("reasons");
+        const QByteArray unknownField =
+            QByteArray(m_format).replace("&#34;Name&#34;", "&#34;NoSuchField&#34;");
+        for (const QString mode : {"0", "1"}) {
+            QTest::addRow("unknown field, mode %s", qPrintable(mode))
+                << mode << unknownField << QStringList{"准备标签时出错：", "NoSuchField"};
+            QTest::addRow("no format, mode %s", qPrintable(mode))
+                << mode << QByteArray("null")
+                << QStringList{"业务服务器上没有标签“items50x30”的格式"};
+            QTest::addRow("no pages, mode %s", qPrintable(mode))
+                << mode << QByteArray("<TfrxReport></TfrxReport>")
+                << QStringList{"标签没有可打印的页面"};
+        }
+    }
+
+    void engineStopsAndSaysWhy()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, format);
+        QFETCH(QStringList, reasons);
+        writeSettings(QStringLiteral("0"), QStringLiteral("KeepMe"));
+        answerFormat(format == "null" ? Json() : Json(format.toStdString()), 1);
+        ModalAnswerer modal({});
+        const Json result = execute(request(mode.toStdString()));
+        for (const QString& reason : reasons)
+            verifyFailure(result, reason);
+        QVERIFY2(modal.seen().isEmpty(), qPrintable(modal.seen().join(',')));
+        QVERIFY2(m_boxes.texts().isEmpty(), qPrintable(m_boxes.texts().join(',')));
+        QCOMPARE(logPositions(), QStringList({"DockPlugin.Execute"}));
+        QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("KeepMe"));
     }
 
     void previewClosed()

@@ -132,6 +132,10 @@ private slots:
     void sharedFormatScripts_data();
     void sharedFormatScripts();
     void printsToANamedPrinter();
+    void help_data();
+    void help();
+    void demoSamplesRenderWithTheSampleRequest_data();
+    void demoSamplesRenderWithTheSampleRequest();
 
 private:
     QTemporaryDir m_dir;
@@ -186,7 +190,7 @@ void TestLabelRender::badInputFailsCleanly_data()
         << QStringList{"--report",  dataFile("master_pages.fr3"),
                        "--request", m_dir.filePath("empty-print-data.json"),
                        "--out",     out}
-        << 0 << "warning: data source \"Items\" of MasterData1 is not registered";
+        << 0 << "warning: MasterData1的数据源“Items”未注册";
     QTest::newRow("no request: one empty record per data source")
         << QStringList{"--report", dataFile("master_pages.fr3"), "--out", out} << 0
         << "warning: no request: data source \"Items\" gets one empty record";
@@ -422,3 +426,62 @@ void TestLabelRender::printsToANamedPrinter()
 
 QTEST_MAIN(TestLabelRender)
 #include "tst_labelrender.moc"
+
+void TestLabelRender::help_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("-h") << QStringList{"-h"};
+    QTest::newRow("--help after other arguments") << QStringList{"--report", "x.fr3", "--help"};
+}
+
+void TestLabelRender::help()
+{
+    QFETCH(QStringList, args);
+    const Run run = labelrender(args);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("usage: labelrender"), run.out.constData());
+    QVERIFY2(!run.err.contains("labelrender:"), qPrintable(run.err));
+}
+
+// Every sample label of the demo server renders with the one request shipped beside them.
+void TestLabelRender::demoSamplesRenderWithTheSampleRequest_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text"); // a text the output must hold
+    const QString folder = QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/labels");
+    const QMap<QString, QString> texts{
+        {"product-cn.fr3", "捌拾玖元玖"}, // UpperNum of the price
+        {"shipping.fr3", "TF2026121500001"},
+        {"price-tag.fr3", "香蕉"},
+        {"sales-order.fr3", "花生油"},
+    };
+    const QStringList files = QDir(folder).entryList({"*.fr3"}, QDir::Files, QDir::Name);
+    QVERIFY(!files.isEmpty());
+    for (const QString& f : files)
+        QTest::newRow(qPrintable(f)) << QDir(folder).filePath(f) << texts.value(f);
+}
+
+void TestLabelRender::demoSamplesRenderWithTheSampleRequest()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QVERIFY2(!text.isEmpty(), "a new sample label needs a text to look for");
+    const QString request =
+        QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/sample-request.json");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("label.pdf");
+    Run run = labelrender({"--report", format, "--request", request, "--out", pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(!run.err.contains("warning"), qPrintable(run.err));
+    QVERIFY(OutputProbe::pdfPageCount(pdf) >= 1);
+    const QString pdfText = OutputProbe::pdfText(pdf);
+    QVERIFY2(pdfText.contains(text), qPrintable(pdfText));
+
+    run = labelrender({"--report", format, "--request", request, "--out", dir.filePath("label.png"),
+                       "--dpi", "96"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList pngs = QDir(dir.path()).entryList({"label*.png"}, QDir::Files);
+    QVERIFY(!pngs.isEmpty());
+    QVERIFY(!QImage(dir.filePath(pngs.first())).isNull());
+}

@@ -198,7 +198,7 @@ void TestLayoutFidelity::failingFilterNamesTheBand()
     const auto items = addSource(report, "Items", {"name"}, {{"a"}});
     ReportEngine engine(report);
     QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains("Lines") && engine.errorString().contains("filter"),
+    QVERIFY2(engine.errorString().contains("Lines") && engine.errorString().contains("筛选条件"),
              qPrintable(engine.errorString()));
 }
 
@@ -319,7 +319,7 @@ void TestLayoutFidelity::subreportNestingIsBounded()
              qPrintable(error));
     ReportEngine engine(report);
     QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains("nested deeper"), qPrintable(engine.errorString()));
+    QVERIFY2(engine.errorString().contains("子报表嵌套超过"), qPrintable(engine.errorString()));
 }
 
 void TestLayoutFidelity::overlayOnEveryPage_data()

@@ -233,16 +233,16 @@ void TestRenderDrawing::barcodeRejectsBadData_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("unknown type") << "bcCodeNoSuch"
                                   << "1"
-                                  << "unknown barcode type";
+                                  << "未知的条码类型";
     QTest::newRow("letters in ean13") << "bcCodeEAN13"
                                       << "ABCDEFGHIJKL"
                                       << "bcCodeEAN13";
     QTest::newRow("empty data") << "bcCode128"
                                 << ""
-                                << "no data";
+                                << "没有数据";
     QTest::newRow("number out of range") << "99"
                                          << "1"
-                                         << "unknown barcode type";
+                                         << "未知的条码类型";
 }
 
 void TestRenderDrawing::barcodeRejectsBadData()

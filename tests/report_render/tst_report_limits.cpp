@@ -81,17 +81,15 @@ void TestReportLimits::budget_data()
     const PreparationLimits defaults;
     QTest::newRow("RowCount at the integer limit")
         << format(masterData("RowCount=\"2147483647\"", "[Line#]")) << defaults
-        << "2147483647 records are more than the 100000 allowed per band (setting "
-           "MaxRecordsPerBand)"
-        << 0;
+        << "2147483647条记录超过每个数据区允许的100000条（设置MaxRecordsPerBand）" << 0;
     QTest::newRow("RowCount at a set limit")
         << format(masterData("RowCount=\"5\"", "[Line#]")) << limits(0, 5, 0, 0) << "" << 5;
     QTest::newRow("RowCount past a set limit")
         << format(masterData("RowCount=\"6\"", "[Line#]")) << limits(0, 5, 0, 0)
-        << "MasterData1: 6 records are more than the 5 allowed" << 0;
+        << "MasterData1：6条记录超过每个数据区允许的5条" << 0;
     QTest::newRow("pages past a set limit")
         << format(masterData("RowCount=\"3\" StartNewPage=\"True\"", "[Line#]"))
-        << limits(2, 0, 0, 0) << "more than 2 pages (setting MaxPages)" << 0;
+        << limits(2, 0, 0, 0) << "超过2页（设置MaxPages）" << 0;
     QTest::newRow("pages at a set limit")
         << format(masterData("RowCount=\"2\" StartNewPage=\"True\"", "[Line#]"))
         << limits(2, 0, 0, 0) << "" << 2;

@@ -2,6 +2,7 @@
 
 #include "common/BoundedJson.h"
 #include "plugins/label/TLabelBinding.h"
+#include "plugins/label/TReportFunctions.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/print/ReportPrinter.h"
@@ -20,6 +21,7 @@ QString LabelRenderCommand::usage()
         "usage: labelrender --report label.fr3 [--request request.json]\n"
         "                   [--out out.pdf|out.png] [--dpi N] [--printer NAME] [--copies N]\n"
         "       labelrender --report label.fr3 --print-request\n"
+        "       labelrender --help\n"
         "  --request  the label request (printData, variables); without it every data\n"
         "             source of the format gets one empty record\n"
         "  --print-request  write a request skeleton for the format (its data sources,\n"
@@ -27,7 +29,9 @@ QString LabelRenderCommand::usage()
         "  --out      output file; the extension picks PDF or PNG (several pages as PNG\n"
         "             give out-1.png, out-2.png, ...)\n"
         "  --dpi      resolution of PNG output (default 300)\n"
-        "  --printer  print to this printer (\"default\" for the system's default)\n");
+        "  --printer  print to this printer (\"default\" for the system's default)\n"
+        "  --copies   copies when printing (default 1)\n"
+        "  -h, --help show this text\n");
 }
 
 bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, QString* error) const
@@ -101,6 +105,10 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
 
 int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        out << usage();
+        return Ok;
+    }
     Options options;
     QString error;
     if (!parse(arguments, &options, &error)) {
@@ -116,6 +124,9 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
         return fail(QStringLiteral("label format %1 does not exist").arg(options.report));
 
     TfrxReport report;
+    // Label formats call the functions the label plug-in offers.
+    if (!TReportFunctions::Install(report, &error))
+        return fail(error);
     TClientDataSet master;
     TLabelBinding binding(report);
     TLabelBinding::Json request;
