@@ -93,6 +93,9 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     toolbar->addWidget(m_zoom);
     connect(m_zoom, &QComboBox::activated, this,
             [this](int index) { setZoom(m_zoom->itemData(index).toDouble()); });
+    toolbar->addSeparator();
+    // Closing asks about unsaved changes, as Escape and the window's own button do.
+    toolbar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
 
     m_tree = new DataTree(this);
     m_tree->fill(report);

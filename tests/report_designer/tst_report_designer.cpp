@@ -15,13 +15,17 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
@@ -74,6 +78,8 @@ private slots:
     void saveCommands();
     void closeWithChanges_data();
     void closeWithChanges();
+    void reopenAfterClosing_data();
+    void reopenAfterClosing();
 
 private:
     void loadFixture(TfrxReport& report);
@@ -850,6 +856,94 @@ void TstReportDesigner::closeWithChanges()
     if (hookCalls)
         QCOMPARE(m_hookCalls.first(), false);
     QCOMPARE(!m_window->isVisible(), closed);
+}
+
+void TstReportDesigner::reopenAfterClosing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("way");
+    for (const char* window : {"designer", "preview"}) {
+        for (const char* way : {"escape", "close button", "window close", "save and close"}) {
+            if (QLatin1String(window) == QLatin1String("preview") &&
+                QLatin1String(way) == QLatin1String("save and close"))
+                continue; // the preview saves nothing
+            QTest::addRow("%s, %s", window, way)
+                << QString::fromLatin1(window) << QString::fromLatin1(way);
+        }
+    }
+}
+
+void TstReportDesigner::reopenAfterClosing()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, way);
+    TfrxReport report;
+    loadFixture(report);
+    QVERIFY(m_table->Append());
+    m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("6901234567892"));
+    QVERIFY(m_table->Post());
+
+    // Each opening runs until the action closes the window; the window must have been on
+    // screen and modal when the action came.
+    const auto open = [&](const QString& which, const std::function<void(QWidget*)>& action) {
+        QString seen;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || !seen.isEmpty())
+                return;
+            seen = QString::fromLatin1(w->metaObject()->className());
+            action(w);
+        });
+        closer.start();
+        if (which == QLatin1String("designer")) {
+            m_designer.DesignReport(report);
+        } else {
+            ReportEngine engine(report);
+            ReportPrinter(engine).ShowReport();
+        }
+        return seen;
+    };
+    const auto closeWay = [&](QWidget* w) {
+        if (way == QLatin1String("escape")) {
+            QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+            QTest::keyClick(target, Qt::Key_Escape);
+        } else if (way == QLatin1String("close button")) {
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                if (b->text() == QStringLiteral("关闭")) {
+                    b->click();
+                    return;
+                }
+            }
+            QFAIL("no close button");
+        } else if (way == QLatin1String("window close")) {
+            w->close();
+        } else {
+            auto* designer = qobject_cast<DesignerWindow*>(w);
+            QVERIFY(designer);
+            designer->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+            w->close(); // answered "yes, save"
+        }
+    };
+    const QString expected =
+        window == QLatin1String("designer") ? QStringLiteral("DesignerWindow")
+                                            : QStringLiteral("PreviewWindow");
+    QCOMPARE(open(window, closeWay), expected);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (way == QLatin1String("save and close"))
+        QCOMPARE(m_hookCalls, QList<bool>{false});
+    // Both windows open again, and so does any other modal window.
+    const auto closeIt = [](QWidget* w) { w->close(); };
+    QCOMPARE(open(window, closeIt), expected);
+    QCOMPARE(open(QStringLiteral("preview"), closeIt), QStringLiteral("PreviewWindow"));
+    QCOMPARE(open(QStringLiteral("designer"), closeIt), QStringLiteral("DesignerWindow"));
+    QDialog other;
+    QTimer::singleShot(10, &other, &QDialog::reject);
+    QElapsedTimer shown;
+    shown.start();
+    other.exec();
+    QVERIFY(shown.elapsed() >= 5);
 }
 
 QTEST_MAIN(TstReportDesigner)
