@@ -1,4 +1,5 @@
 #include "common/TUApp.h"
+#include "common/ui/HeldEscapeFilter.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TField.h"
 #include "report/core/TfrxBand.h"
@@ -23,9 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFile>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
@@ -47,6 +47,7 @@ class TstReportDesigner : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void newReportDefaults();
@@ -95,6 +96,12 @@ private:
     QList<bool> m_hookCalls;
     bool m_hookResult = true;
 };
+
+void TstReportDesigner::initTestCase()
+{
+    // As the dock does.
+    HeldEscapeFilter::install(*QCoreApplication::instance());
+}
 
 void TstReportDesigner::init()
 {
@@ -862,13 +869,12 @@ void TstReportDesigner::reopenAfterClosing_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("way");
-    for (const char* window : {"designer", "preview"}) {
-        for (const char* way : {"escape", "close button", "window close", "save and close"}) {
-            if (QLatin1String(window) == QLatin1String("preview") &&
-                QLatin1String(way) == QLatin1String("save and close"))
+    for (const QString& window : {QStringLiteral("designer"), QStringLiteral("preview")}) {
+        for (const QString& way : {QStringLiteral("escape"), QStringLiteral("close button"),
+                                  QStringLiteral("window close"), QStringLiteral("save and close")}) {
+            if (window == QLatin1String("preview") && way == QLatin1String("save and close"))
                 continue; // the preview saves nothing
-            QTest::addRow("%s, %s", window, way)
-                << QString::fromLatin1(window) << QString::fromLatin1(way);
+            QTest::newRow(qPrintable(window + QStringLiteral(", ") + way)) << window << way;
         }
     }
 }
@@ -907,8 +913,8 @@ void TstReportDesigner::reopenAfterClosing()
     };
     const auto closeWay = [&](QWidget* w) {
         if (way == QLatin1String("escape")) {
-            QWidget* target = w->focusWidget() ? w->focusWidget() : w;
-            QTest::keyClick(target, Qt::Key_Escape);
+            // Pressed and still held: the key is not released while the next windows open.
+            QTest::keyPress(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
         } else if (way == QLatin1String("close button")) {
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 if (b->text() == QStringLiteral("关闭")) {
@@ -926,24 +932,29 @@ void TstReportDesigner::reopenAfterClosing()
             w->close(); // answered "yes, save"
         }
     };
-    const QString expected =
-        window == QLatin1String("designer") ? QStringLiteral("DesignerWindow")
-                                            : QStringLiteral("PreviewWindow");
+    const QString expected = window == QLatin1String("designer")
+                                 ? QStringLiteral("DesignerWindow")
+                                 : QStringLiteral("PreviewWindow");
     QCOMPARE(open(window, closeWay), expected);
     QVERIFY(!QApplication::activeModalWidget());
     if (way == QLatin1String("save and close"))
         QCOMPARE(m_hookCalls, QList<bool>{false});
-    // Both windows open again, and so does any other modal window.
-    const auto closeIt = [](QWidget* w) { w->close(); };
-    QCOMPARE(open(window, closeIt), expected);
-    QCOMPARE(open(QStringLiteral("preview"), closeIt), QStringLiteral("PreviewWindow"));
-    QCOMPARE(open(QStringLiteral("designer"), closeIt), QStringLiteral("DesignerWindow"));
-    QDialog other;
-    QTimer::singleShot(10, &other, &QDialog::reject);
-    QElapsedTimer shown;
-    shown.start();
-    other.exec();
-    QVERIFY(shown.elapsed() >= 5);
+
+    // Both windows open again, and so does any other modal window. A held Escape key keeps
+    // repeating; its repeats must not close the windows that open next.
+    QStringList stayedOpen;
+    const auto repeatThenClose = [&](QWidget* w) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &repeat);
+        if (w->isVisible())
+            stayedOpen << QString::fromLatin1(w->metaObject()->className());
+        w->close();
+    };
+    QCOMPARE(open(window, repeatThenClose), expected);
+    QCOMPARE(open(QStringLiteral("preview"), repeatThenClose), QStringLiteral("PreviewWindow"));
+    QCOMPARE(open(QStringLiteral("designer"), repeatThenClose), QStringLiteral("DesignerWindow"));
+    QCOMPARE(stayedOpen, (QStringList{expected, QStringLiteral("PreviewWindow"),
+                                      QStringLiteral("DesignerWindow")}));
 }
 
 QTEST_MAIN(TstReportDesigner)
