@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -126,9 +127,12 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 650, 260});
+    m_status = new QStatusBar(this);
+    m_status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(toolbar);
     layout->addWidget(splitter);
+    layout->addWidget(m_status);
 
     connect(m_document, &DesignerDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(m_document, &DesignerDocument::aboutToReset, this, [this] {
@@ -203,7 +207,18 @@ bool DesignerWindow::runSave(bool saveAs)
     // Text typed into the panel but not yet applied belongs to what is saved.
     m_panel->applyPending();
     const TfrxDesigner::SaveReportHandler& hook = m_designer.OnSaveReport();
-    if (!hook || !hook(&m_document->report(), saveAs))
+    if (!hook)
+        return false;
+    QString error;
+    const bool saved = hook(&m_document->report(), saveAs, &error);
+    // A cancelled Save As leaves neither a reason nor a change.
+    if (!error.isEmpty())
+        m_status->showMessage(error);
+    else if (saved)
+        m_status->showMessage(QStringLiteral("已保存"));
+    else
+        m_status->clearMessage();
+    if (!saved)
         return false;
     m_document->setModified(false);
     m_savedOnce = true;

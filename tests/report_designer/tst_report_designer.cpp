@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,7 +115,7 @@ void TstReportDesigner::init()
         return (r.flags & 0x0F) == MsgFlags::MB_YESNO ? m_answer : MsgResult::IDOK;
     });
     m_designer = TfrxDesigner();
-    m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs) {
+    m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs, QString*) {
         Q_ASSERT(report);
         m_hookCalls << saveAs;
         return m_hookResult;
@@ -801,22 +802,33 @@ void TstReportDesigner::saveCommands_data()
 {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("hookResult");
-    QTest::newRow("save") << false << true;
-    QTest::newRow("save as") << true << true;
-    QTest::newRow("save as cancelled") << true << false;
-    QTest::newRow("save refused") << false << false;
+    QTest::addColumn<QString>("hookError");
+    QTest::addColumn<QString>("status");
+    const QString saved = QStringLiteral("已保存");
+    QTest::newRow("save") << false << true << QString() << saved;
+    QTest::newRow("save as") << true << true << QString() << saved;
+    QTest::newRow("save as cancelled") << true << false << QString() << QString();
+    QTest::newRow("save refused") << false << false << QStringLiteral("报表保存失败! 格式太长")
+                                  << QStringLiteral("报表保存失败! 格式太长");
+    // The upload failed but the report counts as saved: the status tells the failure.
+    QTest::newRow("saved, upload failed")
+        << false << true << QStringLiteral("报表保存失败! busy")
+        << QStringLiteral("报表保存失败! busy");
 }
 
 void TstReportDesigner::saveCommands()
 {
     QFETCH(bool, saveAs);
     QFETCH(bool, hookResult);
+    QFETCH(QString, hookError);
+    QFETCH(QString, status);
     TfrxReport report;
     loadFixture(report);
     TfrxReport* seen = nullptr;
-    m_designer.SetOnSaveReport([&](TfrxReport* r, bool as) {
+    m_designer.SetOnSaveReport([&](TfrxReport* r, bool as, QString* error) {
         seen = r;
         m_hookCalls << as;
+        *error = hookError;
         return hookResult;
     });
     openWindow(report);
@@ -829,6 +841,7 @@ void TstReportDesigner::saveCommands()
     QCOMPARE(m_window->document().isModified(), !hookResult);
     QCOMPARE(m_window->isWindowModified(), !hookResult);
     QCOMPARE(m_window->savedOnce(), hookResult);
+    QCOMPARE(m_window->statusBar()->currentMessage(), status);
     // Saving does not rewrite history: undo still goes back.
     m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->left(), 10.0);
