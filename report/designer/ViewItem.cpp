@@ -6,6 +6,8 @@
 #include "report/designer/ViewPainter.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QtMath>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -54,18 +56,56 @@ void ViewItem::prepareLook()
     m_lookSize = m_size;
     m_lookError.clear();
     PreparedObject look;
-    if (ViewPainter::prepare(*m_view, m_size, &look, &m_lookError))
+    const QRectF box = QRectF(QPointF(0, 0), m_size).normalized();
+    if (ViewPainter::prepare(*m_view, m_size, &look, &m_lookError)) {
+        const bool partial = look.kind == PreparedObject::Kind::Barcode ||
+                             look.kind == PreparedObject::Kind::Picture;
+        m_drawn = partial ? inkRect(look) : box;
         m_look = std::move(look);
-    else
+    } else {
+        m_drawn = box;
         m_look.reset();
+    }
+}
+
+QRectF ViewItem::inkRect(const PreparedObject& look) const
+{
+    const QRectF area = look.rect.normalized().adjusted(-1, -1, 1, 1);
+    if (area.isEmpty())
+        return look.rect.normalized();
+    // Four dots a pixel find the edge to a quarter pixel; the image stays small whatever
+    // the box.
+    const double scale = qMin(4.0, 2048.0 / qMax(area.width(), area.height()));
+    QImage image(qMax(1, qCeil(area.width() * scale)), qMax(1, qCeil(area.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.translate(-area.topLeft());
+        ViewPainter::paintObject(painter, *m_view, look);
+    }
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return look.rect.normalized();
+    return QRectF(area.left() + left / scale, area.top() + top / scale,
+                  (right - left + 1) / scale, (bottom - top + 1) / scale);
 }
 
 QRectF ViewItem::drawnRect() const
 {
-    const QRectF box = QRectF(QPointF(0, 0), m_size).normalized();
-    if (m_look && m_look->kind == PreparedObject::Kind::Barcode)
-        return m_look->rect.normalized();
-    return box;
+    return m_look ? m_drawn : QRectF(QPointF(0, 0), m_size).normalized();
 }
 
 QRectF ViewItem::captionRect() const
@@ -99,8 +139,8 @@ QPainterPath ViewItem::shape() const
         line.lineTo(QPointF(m_size.width(), m_size.height()));
         QPainterPathStroker stroker;
         stroker.setCapStyle(Qt::FlatCap);
-        stroker.setWidth(
-            qMax(LineGrabWidth, static_cast<const TfrxLineView*>(m_view)->lineWidth()));
+        const double pen = qMax(1.0, static_cast<const TfrxLineView*>(m_view)->lineWidth());
+        stroker.setWidth(pen + 2 * LineGrabMargin);
         path = stroker.createStroke(line);
     } else {
         path.addRect(drawnRect());

@@ -20,8 +20,8 @@ class ViewItem : public QGraphicsItem
 public:
     static constexpr int Type = UserType + 1;
     static constexpr double HandleSize = 6;
-    // Lines are easier to grab than their pen: at least this wide.
-    static constexpr double LineGrabWidth = 2;
+    // A line reacts a little beyond its pen on either side, not where nothing is drawn.
+    static constexpr double LineGrabMargin = 0.25;
 
     ViewItem(TfrxView* view, QGraphicsItem* parent);
 
@@ -58,6 +58,8 @@ private:
     QRectF grabHandleRect() const { return handleRect().adjusted(-2, -2, 2, 2); }
     // Prepares the look for the current size when it changed.
     void prepareLook();
+    // Where the look puts ink: symbols and pictures need not fill their box.
+    QRectF inkRect(const PreparedObject& look) const;
 
     TfrxView* m_view;
     QSizeF m_size;
@@ -67,5 +69,6 @@ private:
     QSizeF m_pressSize;
     std::optional<PreparedObject> m_look; // objects only; none when the output cannot draw it
     QSizeF m_lookSize{-1, -1};
+    QRectF m_drawn; // where the look is drawn, in item coordinates
     QString m_lookError;
 };

@@ -61,6 +61,17 @@ bool ViewPainter::prepare(const TfrxView& view, const QSizeF& size, PreparedObje
 
 void ViewPainter::paintObject(QPainter& painter, const TfrxView& view, const PreparedObject& object)
 {
+    if (object.kind == PreparedObject::Kind::Picture && object.picture.image.isNull()) {
+        // No picture yet (or one only known when printing): the box with a cross.
+        painter.save();
+        painter.setPen(QPen(Qt::gray, 0));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF box = object.rect;
+        painter.drawRect(box);
+        painter.drawLine(box.topLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomLeft());
+        painter.restore();
+    }
     PagePainter::paintObject(painter, object);
     if (object.kind == PreparedObject::Kind::Memo && view.frame().sides == 0) {
         painter.save();

@@ -17,10 +17,12 @@
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
 #include "report/print/ReportPrinter.h"
+#include "report/render/PagePainter.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,15 +34,31 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 const QString Fixture = QStringLiteral(FERROVANE_TEST_DATA_DIR "/label.fr3");
+const QString KindsFixture = QStringLiteral(FERROVANE_TEST_DATA_DIR "/kinds.fr3");
+
+// Pixels that differ between two pictures of the same size.
+QRect difference(const QImage& a, const QImage& b)
+{
+    QRect r;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
 } // namespace
 
 class TstReportDesigner : public QObject
@@ -82,11 +100,18 @@ private slots:
     void closeWithChanges();
     void reopenAfterClosing_data();
     void reopenAfterClosing();
+    void clickAtVisibleEdge_data();
+    void clickAtVisibleEdge();
+    void barcodeWidthAsPrinted();
 
 private:
     void loadFixture(TfrxReport& report);
     TfrxView* view(TfrxReport& report, const char* name);
     void openWindow(TfrxReport& report);
+    // The report of every object kind on one data band, with a picture and one record.
+    void loadKinds(TfrxReport& report);
+    // Viewport pixels where the item is drawn: the view with and without it.
+    QRect inkOnScreen(ViewItem* item);
 
     std::unique_ptr<TClientDataSet> m_table;
     std::unique_ptr<TfrxDBDataset> m_items;
@@ -968,6 +993,121 @@ void TstReportDesigner::reopenAfterClosing()
     QCOMPARE(open(QStringLiteral("designer"), repeatThenClose), QStringLiteral("DesignerWindow"));
     QCOMPARE(stayedOpen, (QStringList{expected, QStringLiteral("PreviewWindow"),
                                       QStringLiteral("DesignerWindow")}));
+}
+
+void TstReportDesigner::loadKinds(TfrxReport& report)
+{
+    report.DataSets().Add(m_items.get());
+    QString error;
+    QVERIFY2(report.LoadFromFile(KindsFixture, &error), qPrintable(error));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::ReadWrite));
+    QVERIFY(image.save(&png, "PNG"));
+    QVERIFY(png.seek(0));
+    auto* picture = dynamic_cast<TfrxPictureView*>(view(report, "Picture1"));
+    QVERIFY(picture && picture->LoadPictureFromStream(png));
+    QVERIFY(m_table->Append());
+    m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("12345678"));
+    QVERIFY(m_table->Post());
+}
+
+QRect TstReportDesigner::inkOnScreen(ViewItem* item)
+{
+    QGraphicsView* pageView = m_window->pageView();
+    pageView->ensureVisible(item->sceneBoundingRect(), 20, 20);
+    const QImage with = pageView->viewport()->grab().toImage();
+    item->setVisible(false);
+    const QImage without = pageView->viewport()->grab().toImage();
+    item->setVisible(true);
+    return difference(with, without);
+}
+
+void TstReportDesigner::clickAtVisibleEdge_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<double>("zoom");
+    for (const char* name : {"Memo1", "BarCode1", "QR1", "Picture1", "Line1", "Shape1"}) {
+        for (double zoom : {1.0, 2.0}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2%").arg(name).arg(zoom * 100)))
+                << QString::fromLatin1(name) << zoom;
+        }
+    }
+}
+
+void TstReportDesigner::clickAtVisibleEdge()
+{
+    QFETCH(QString, object);
+    QFETCH(double, zoom);
+    TfrxReport report;
+    loadKinds(report);
+    openWindow(report);
+    m_window->setZoom(zoom);
+    TfrxView* target = dynamic_cast<TfrxView*>(report.FindObject(object));
+    ViewItem* item = m_window->scene()->itemFor(target);
+    QVERIFY(item);
+    const QRect ink = inkOnScreen(item);
+    QVERIFY(!ink.isEmpty());
+
+    DesignerScene* scene = m_window->scene();
+    const auto clickSelects = [&](QPoint p) {
+        scene->clearSelection();
+        QTest::mouseClick(m_window->pageView()->viewport(), Qt::LeftButton, {}, p);
+        return scene->selectedViews().contains(target);
+    };
+    // One pixel inside each visible edge (a line one pixel thick is its own inside), and two
+    // pixels beyond it.
+    const int inX = qMin(1, (ink.width() - 1) / 2);
+    const int inY = qMin(1, (ink.height() - 1) / 2);
+    const QPoint mid = ink.center();
+    const struct
+    {
+        const char* edge;
+        QPoint inside;
+        QPoint outside;
+    } edges[] = {
+        {"left", {ink.left() + inX, mid.y()}, {ink.left() - 2, mid.y()}},
+        {"right", {ink.right() - inX, mid.y()}, {ink.right() + 2, mid.y()}},
+        {"top", {mid.x(), ink.top() + inY}, {mid.x(), ink.top() - 2}},
+        {"bottom", {mid.x(), ink.bottom() - inY}, {mid.x(), ink.bottom() + 2}},
+    };
+    for (const auto& e : edges) {
+        QVERIFY2(clickSelects(e.inside), e.edge);
+        QVERIFY2(!clickSelects(e.outside), e.edge);
+    }
+}
+
+void TstReportDesigner::barcodeWidthAsPrinted()
+{
+    TfrxReport report;
+    loadKinds(report);
+    // Printed at 96 dpi: the bars the engine draws for the same data.
+    ReportEngine engine(report);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    QCOMPARE(engine.preparedPages().size(), size_t(1));
+    const PreparedPage& page = engine.preparedPages().front();
+    const auto printed = std::find_if(page.objects.begin(), page.objects.end(),
+                                      [](const PreparedObject& o) { return o.name == "BarCode1"; });
+    QVERIFY(printed != page.objects.end());
+    QImage paper(qCeil(Frx::mmToPx(page.paperSize.width())), qCeil(Frx::mmToPx(page.paperSize.height())),
+                 QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QImage blank = paper;
+    {
+        QPainter painter(&paper);
+        PagePainter::paintObject(painter, *printed);
+    }
+    const QRect printedInk = difference(paper, blank);
+
+    openWindow(report); // true size
+    const QRect designedInk = inkOnScreen(m_window->scene()->itemFor(view(report, "BarCode1")));
+    QVERIFY2(qAbs(designedInk.width() - printedInk.width()) <= 1,
+             qPrintable(QStringLiteral("designer %1 px, print %2 px")
+                            .arg(designedInk.width())
+                            .arg(printedInk.width())));
+    QVERIFY(printedInk.width() < 150); // the symbol's own width, not its 200 px box
+    QVERIFY(qAbs(designedInk.height() - printedInk.height()) <= 1);
 }
 
 QTEST_MAIN(TstReportDesigner)
