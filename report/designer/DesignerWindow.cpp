@@ -120,18 +120,26 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     auto* panelScroll = new QScrollArea(this);
     panelScroll->setWidget(panels);
     panelScroll->setWidgetResizable(true);
+    // The panels scroll up and down only: the column is as wide as their widest row.
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int panelWidth = qMax(m_panel->minimumSizeHint().width(),
+                                m_pagePanel->minimumSizeHint().width()) +
+                           panelScroll->verticalScrollBar()->sizeHint().width() +
+                           2 * panelScroll->frameWidth();
+    panelScroll->setMinimumWidth(panelWidth);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_tree);
     splitter->addWidget(center);
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 650, 260});
+    splitter->setCollapsible(2, false);
+    splitter->setSizes({170, 680, panelWidth});
     m_status = new QStatusBar(this);
     m_status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(toolbar);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
 
     connect(m_document, &DesignerDocument::modifiedChanged, this, &QWidget::setWindowModified);

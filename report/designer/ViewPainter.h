@@ -14,7 +14,7 @@ class ViewPainter
 {
 public:
     // Width of the caption column left of the paper.
-    static constexpr double CaptionWidth = 110;
+    static constexpr double CaptionWidth = 96;
 
     // What view shows in a box of size at the origin (its designed box while not resized).
     // False with the reason when the output could not draw it.

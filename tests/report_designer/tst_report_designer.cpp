@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,6 +251,8 @@ void TstReportDesigner::itemsAtTrueSize()
     ViewItem* band = scene->itemFor(view(report, "MasterData1"));
     QVERIFY(band && band->isBand());
     QCOMPARE(band->size().width(), report.pages().first()->printableSizePx().width());
+    // Its caption stands beside the paper, over no object.
+    QVERIFY(band->mapRectToScene(band->captionRect()).right() < 0);
     QVERIFY(scene->itemFor(view(report, "BarCode1")));
     QVERIFY(scene->sceneRect().contains(
         QRectF(QPointF(0, 0), QSizeF(Frx::mmToPx(60), Frx::mmToPx(40)))));
@@ -646,6 +649,11 @@ void TstReportDesigner::propertyPanel()
     openWindow(report);
     m_window->scene()->select(view(report, "Memo1"));
     PropertyPanel* panel = m_window->propertyPanel();
+    // The panel is shown whole, nothing cut off on the right.
+    QCoreApplication::processEvents();
+    auto* column = m_window->findChild<QScrollArea*>();
+    QVERIFY(column && column->widget()->isAncestorOf(panel));
+    QVERIFY(column->viewport()->width() >= column->widget()->minimumSizeHint().width());
     QCOMPARE(panel->textEdit()->toPlainText(), QStringLiteral("[Items.\"品名\"]"));
     panel->leftEdit()->setValue(33);
     QCOMPARE(view(report, "Memo1")->left(), 33.0);
