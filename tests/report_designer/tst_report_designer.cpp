@@ -990,8 +990,17 @@ void TstReportDesigner::reopenAfterClosing()
     // repeating; its repeats must not close the windows that open next.
     QStringList stayedOpen;
     const auto repeatThenClose = [&](QWidget* w) {
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+        // Repeats marked as such, and as X11 sends them without detectable repeat: a release
+        // and a press with the same time stamp.
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &repeat);
+        QApplication::sendEvent(target, &repeat);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        release.setTimestamp(4242);
+        press.setTimestamp(4242);
+        QApplication::sendEvent(target, &release);
+        QApplication::sendEvent(target, &press);
         if (w->isVisible())
             stayedOpen << QString::fromLatin1(w->metaObject()->className());
         w->close();
