@@ -122,10 +122,9 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     panelScroll->setWidgetResizable(true);
     // The panels scroll up and down only: the column is as wide as their widest row.
     panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int panelWidth = qMax(m_panel->minimumSizeHint().width(),
-                                m_pagePanel->minimumSizeHint().width()) +
-                           panelScroll->verticalScrollBar()->sizeHint().width() +
-                           2 * panelScroll->frameWidth();
+    const int panelWidth =
+        qMax(m_panel->minimumSizeHint().width(), m_pagePanel->minimumSizeHint().width()) +
+        panelScroll->verticalScrollBar()->sizeHint().width() + 2 * panelScroll->frameWidth();
     panelScroll->setMinimumWidth(panelWidth);
 
     auto* splitter = new QSplitter(this);

@@ -24,8 +24,7 @@ class TfrxReportPage;
 class TfrxDesigner
 {
 public:
-    using SaveReportHandler =
-        std::function<bool(TfrxReport* report, bool saveAs, QString* error)>;
+    using SaveReportHandler = std::function<bool(TfrxReport* report, bool saveAs, QString* error)>;
 
     // Settings for new reports and new pages.
     QString DefScriptLanguage = QStringLiteral("PascalScript");

@@ -6,12 +6,12 @@
 #include "report/designer/ViewPainter.h"
 
 #include <QCursor>
-#include <QImage>
-#include <QtMath>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
+#include <QtMath>
 
 ViewItem::ViewItem(TfrxView* view, QGraphicsItem* parent) : QGraphicsItem(parent), m_view(view)
 {
@@ -99,8 +99,8 @@ QRectF ViewItem::inkRect(const PreparedObject& look) const
     }
     if (right < 0)
         return look.rect.normalized();
-    return QRectF(area.left() + left / scale, area.top() + top / scale,
-                  (right - left + 1) / scale, (bottom - top + 1) / scale);
+    return QRectF(area.left() + left / scale, area.top() + top / scale, (right - left + 1) / scale,
+                  (bottom - top + 1) / scale);
 }
 
 QRectF ViewItem::drawnRect() const
@@ -115,8 +115,7 @@ QRectF ViewItem::captionRect() const
     // Beside the paper's left edge, at the band's top: never over an object.
     const double paperLeft = -scenePos().x();
     const double height = qMax(12.0, qMin(m_size.height(), 14.0));
-    return QRectF(paperLeft - ViewPainter::CaptionWidth - 4, 0, ViewPainter::CaptionWidth,
-                  height);
+    return QRectF(paperLeft - ViewPainter::CaptionWidth - 4, 0, ViewPainter::CaptionWidth, height);
 }
 
 QRectF ViewItem::boundingRect() const
@@ -192,11 +191,10 @@ QVariant ViewItem::itemChange(GraphicsItemChange change, const QVariant& value)
 
 QRectF ViewItem::handleRect() const
 {
-    const QPointF corner =
-        isBand() || m_view->kind() == Frx::Kind::Line ? QPointF(m_size.width(), m_size.height())
-                                                      : drawnRect().bottomRight();
-    return QRectF(corner.x() - HandleSize / 2, corner.y() - HandleSize / 2, HandleSize,
-                  HandleSize);
+    const QPointF corner = isBand() || m_view->kind() == Frx::Kind::Line
+                               ? QPointF(m_size.width(), m_size.height())
+                               : drawnRect().bottomRight();
+    return QRectF(corner.x() - HandleSize / 2, corner.y() - HandleSize / 2, HandleSize, HandleSize);
 }
 
 void ViewItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

@@ -92,7 +92,8 @@ void ViewPainter::paintPlaceholder(QPainter& painter, const TfrxView& view, cons
     painter.drawRect(box);
     painter.setFont(captionFont());
     painter.setClipRect(box);
-    const QString text = reason.isEmpty() ? view.className() : view.name() + QLatin1Char('\n') + reason;
+    const QString text =
+        reason.isEmpty() ? view.className() : view.name() + QLatin1Char('\n') + reason;
     painter.drawText(box.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
     painter.restore();
 }

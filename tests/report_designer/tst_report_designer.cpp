@@ -22,16 +22,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QKeyEvent>
 #include <QFile>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -844,9 +844,8 @@ void TstReportDesigner::saveCommands_data()
     QTest::newRow("save refused") << false << false << QStringLiteral("报表保存失败! 格式太长")
                                   << QStringLiteral("报表保存失败! 格式太长");
     // The upload failed but the report counts as saved: the status tells the failure.
-    QTest::newRow("saved, upload failed")
-        << false << true << QStringLiteral("报表保存失败! busy")
-        << QStringLiteral("报表保存失败! busy");
+    QTest::newRow("saved, upload failed") << false << true << QStringLiteral("报表保存失败! busy")
+                                          << QStringLiteral("报表保存失败! busy");
 }
 
 void TstReportDesigner::saveCommands()
@@ -916,8 +915,9 @@ void TstReportDesigner::reopenAfterClosing_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("way");
     for (const QString& window : {QStringLiteral("designer"), QStringLiteral("preview")}) {
-        for (const QString& way : {QStringLiteral("escape"), QStringLiteral("close button"),
-                                  QStringLiteral("window close"), QStringLiteral("save and close")}) {
+        for (const QString& way :
+             {QStringLiteral("escape"), QStringLiteral("close button"),
+              QStringLiteral("window close"), QStringLiteral("save and close")}) {
             if (window == QLatin1String("preview") && way == QLatin1String("save and close"))
                 continue; // the preview saves nothing
             QTest::newRow(qPrintable(window + QStringLiteral(", ") + way)) << window << way;
@@ -978,9 +978,8 @@ void TstReportDesigner::reopenAfterClosing()
             w->close(); // answered "yes, save"
         }
     };
-    const QString expected = window == QLatin1String("designer")
-                                 ? QStringLiteral("DesignerWindow")
-                                 : QStringLiteral("PreviewWindow");
+    const QString expected = window == QLatin1String("designer") ? QStringLiteral("DesignerWindow")
+                                                                 : QStringLiteral("PreviewWindow");
     QCOMPARE(open(window, closeWay), expected);
     QVERIFY(!QApplication::activeModalWidget());
     if (way == QLatin1String("save and close"))
@@ -1107,8 +1106,8 @@ void TstReportDesigner::barcodeWidthAsPrinted()
     const auto printed = std::find_if(page.objects.begin(), page.objects.end(),
                                       [](const PreparedObject& o) { return o.name == "BarCode1"; });
     QVERIFY(printed != page.objects.end());
-    QImage paper(qCeil(Frx::mmToPx(page.paperSize.width())), qCeil(Frx::mmToPx(page.paperSize.height())),
-                 QImage::Format_RGB32);
+    QImage paper(qCeil(Frx::mmToPx(page.paperSize.width())),
+                 qCeil(Frx::mmToPx(page.paperSize.height())), QImage::Format_RGB32);
     paper.fill(Qt::white);
     QImage blank = paper;
     {
