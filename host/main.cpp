@@ -1,4 +1,5 @@
 #include "common/TUApp.h"
+#include "common/ui/HeldEscapeFilter.h"
 #include "framework/TPluginManager.h"
 #include "framework/TQvrCommonVar.h"
 #include "host/TMainForm.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    HeldEscapeFilter::install(app);
     TQvrCommonVar commonVar;
     TPluginManager::SetCommonVar(&commonVar);
 

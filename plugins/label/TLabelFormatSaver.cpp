@@ -21,22 +21,24 @@ const QString TLabelFormatSaver::FileFilter = QStringLiteral("报表文件 (*.fr
 const QString TLabelFormatSaver::SavePluginCode = QStringLiteral("labelFormatSavePlugin");
 const QString TLabelFormatSaver::SaveFailedText = QStringLiteral("报表保存失败!");
 
-bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs)
+bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, QString* error)
 {
     if (!Report)
         return false;
     if (!SaveAs) {
         m_formatStr = FormatText(Report->SaveToData());
-        SaveLabelFormat(SaveAddress());
+        SaveLabelFormat(SaveAddress(), error);
         return true;
     }
     const QString fileName = ChooseFileName(QApplication::activeModalWidget());
     if (fileName.isEmpty())
         return false;
-    QString error;
-    if (!Report->SaveToFile(fileName, &error)) {
+    QString reason;
+    if (!Report->SaveToFile(fileName, &reason)) {
         // Counting an unwritten file as saved would drop the changes silently.
-        TUApp::ErrorMsgBox(SaveFailedText + QLatin1Char('\n') + error);
+        TUApp::ErrorMsgBox(SaveFailedText + QLatin1Char('\n') + reason);
+        if (error)
+            *error = SaveFailedText + QLatin1Char(' ') + reason;
         return false;
     }
     return true;
@@ -92,13 +94,19 @@ void TLabelFormatSaver::SetFileNameChooser(FileNameChooser chooser)
     fileNameChooser = std::move(chooser);
 }
 
-bool TLabelFormatSaver::SaveLabelFormat(const QString& address)
+bool TLabelFormatSaver::SaveLabelFormat(const QString& address, QString* error)
 {
     const nlohmann::ordered_json answer = TQvrComService::ComService(address, 500, SaveRequest());
     qint64 status = 0;
     if (TQvrComService::StatusOf(answer, &status) && status == TQvrComService::StatusOk)
         return true;
     TUApp::MsgBox(SaveFailedText);
+    if (error) {
+        *error = SaveFailedText;
+        const auto message = answer.is_object() ? answer.find("message") : answer.end();
+        if (answer.is_object() && message != answer.end() && message->is_string())
+            *error += QLatin1Char(' ') + QString::fromStdString(message->get<std::string>());
+    }
     return false;
 }
 

@@ -34,7 +34,8 @@ public:
 
     // True when the report counts as saved: always after Save (the upload's outcome is
     // told to the user, not to the designer); after Save As only when a file was written.
-    bool frxDesignerSaveReport(TfrxReport* Report, bool SaveAs);
+    // A failed upload or write leaves its reason in error (the server's message).
+    bool frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, QString* error = nullptr);
 
     // The definition text of the last Save.
     const QString& FormatStr() const { return m_formatStr; }
@@ -49,7 +50,7 @@ public:
     static void SetFileNameChooser(FileNameChooser chooser);
 
 private:
-    bool SaveLabelFormat(const QString& address);
+    bool SaveLabelFormat(const QString& address, QString* error);
     static QString ChooseFileName(QWidget* parent);
 
     QString m_formatStr;

@@ -255,8 +255,8 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     } else if (FMode == QLatin1String("2")) {
         // Modal: the call, and the waiting request, end when the designer is closed.
         TfrxDesigner designer;
-        designer.SetOnSaveReport([this](TfrxReport* designed, bool saveAs) {
-            return frxDesignerSaveReport(*designed, saveAs);
+        designer.SetOnSaveReport([this](TfrxReport* designed, bool saveAs, QString* error) {
+            return frxDesignerSaveReport(*designed, saveAs, error);
         });
         designer.DesignReport(report);
     }
@@ -275,10 +275,10 @@ TLabelFormatSaver TTagwright::Saver() const
     return saver;
 }
 
-bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs)
+bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString* error)
 {
     TLabelFormatSaver saver = Saver();
-    const bool saved = saver.frxDesignerSaveReport(&Report, SaveAs);
+    const bool saved = saver.frxDesignerSaveReport(&Report, SaveAs, error);
     if (!SaveAs)
         FormatStr = saver.FormatStr();
     return saved;

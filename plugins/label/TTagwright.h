@@ -44,7 +44,7 @@ public:
     // The designer's save command: Save uploads the report to the business server (and
     // counts as saved whatever the upload gave); Save As writes a local ".fr3" file chosen
     // in a save dialog and counts as saved only when a file was written.
-    bool frxDesignerSaveReport(TfrxReport& Report, bool SaveAs);
+    bool frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString* error = nullptr);
     // Script calls of the announced functions.
     QVariant frxReportUserFunction(const QString& methodName, const QVariantList& params);
 

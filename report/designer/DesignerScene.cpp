@@ -5,6 +5,7 @@
 #include "report/core/TfrxReportPage.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/ViewItem.h"
+#include "report/designer/ViewPainter.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
@@ -68,7 +69,9 @@ void DesignerScene::rebuild()
         addViews(band->objects(), bandItem);
     }
     addViews(p->objects(), m_area);
-    setSceneRect(QRectF(QPointF(-20, -20), paper + QSizeF(40, 40)));
+    // Band captions stand in a column left of the paper.
+    const double captions = p->bands().isEmpty() ? 0 : ViewPainter::CaptionWidth + 8;
+    setSceneRect(QRectF(QPointF(-20 - captions, -20), paper + QSizeF(40 + captions, 40)));
     for (const QString& name : selected) {
         if (auto* v = dynamic_cast<TfrxView*>(m_document.report().FindObject(name)))
             if (ViewItem* item = itemFor(v))

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -93,6 +94,9 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     toolbar->addWidget(m_zoom);
     connect(m_zoom, &QComboBox::activated, this,
             [this](int index) { setZoom(m_zoom->itemData(index).toDouble()); });
+    toolbar->addSeparator();
+    // Closing asks about unsaved changes, as Escape and the window's own button do.
+    toolbar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
 
     m_tree = new DataTree(this);
     m_tree->fill(report);
@@ -116,16 +120,26 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     auto* panelScroll = new QScrollArea(this);
     panelScroll->setWidget(panels);
     panelScroll->setWidgetResizable(true);
+    // The panels scroll up and down only: the column is as wide as their widest row.
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int panelWidth =
+        qMax(m_panel->minimumSizeHint().width(), m_pagePanel->minimumSizeHint().width()) +
+        panelScroll->verticalScrollBar()->sizeHint().width() + 2 * panelScroll->frameWidth();
+    panelScroll->setMinimumWidth(panelWidth);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_tree);
     splitter->addWidget(center);
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 650, 260});
+    splitter->setCollapsible(2, false);
+    splitter->setSizes({170, 680, panelWidth});
+    m_status = new QStatusBar(this);
+    m_status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(toolbar);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(m_status);
 
     connect(m_document, &DesignerDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(m_document, &DesignerDocument::aboutToReset, this, [this] {
@@ -200,7 +214,18 @@ bool DesignerWindow::runSave(bool saveAs)
     // Text typed into the panel but not yet applied belongs to what is saved.
     m_panel->applyPending();
     const TfrxDesigner::SaveReportHandler& hook = m_designer.OnSaveReport();
-    if (!hook || !hook(&m_document->report(), saveAs))
+    if (!hook)
+        return false;
+    QString error;
+    const bool saved = hook(&m_document->report(), saveAs, &error);
+    // A cancelled Save As leaves neither a reason nor a change.
+    if (!error.isEmpty())
+        m_status->showMessage(error);
+    else if (saved)
+        m_status->showMessage(QStringLiteral("已保存"));
+    else
+        m_status->clearMessage();
+    if (!saved)
         return false;
     m_document->setModified(false);
     m_savedOnce = true;

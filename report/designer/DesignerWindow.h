@@ -14,6 +14,7 @@ class PagePanel;
 class PropertyPanel;
 class QAction;
 class QComboBox;
+class QStatusBar;
 class QGraphicsView;
 class QTabBar;
 class TfrxComponent;
@@ -57,6 +58,8 @@ public:
     QAction* copyAction() const { return m_copy; }
     QAction* pasteAction() const { return m_paste; }
     QAction* insertAction(ObjectKind kind) const;
+    // Tells how the last save went ("已保存" or the reason it failed).
+    QStatusBar* statusBar() const { return m_status; }
 
     // Both call OnSaveReport; true when the report now counts as saved.
     bool save();
@@ -124,6 +127,7 @@ private:
     QAction* m_insert[5] = {};
     QAction* m_insertPicture = nullptr;
     QComboBox* m_zoom = nullptr;
+    QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;
     std::vector<std::unique_ptr<TfrxComponent>> m_clipboard;

@@ -13,15 +13,18 @@ class TfrxReportPage;
 
 // The report designer: its settings for new reports and pages, and the modal designer
 // window. Saving belongs to the caller: Save and Save As call OnSaveReport, whose true
-// answer counts the report as saved.
+// answer counts the report as saved; a reason it leaves in error (a server's message) is
+// shown in the designer's status bar.
 //
 //   TfrxDesigner designer;
-//   designer.SetOnSaveReport([&](TfrxReport* r, bool saveAs) { return hook(r, saveAs); });
+//   designer.SetOnSaveReport([&](TfrxReport* r, bool saveAs, QString* error) {
+//       return hook(r, saveAs, error);
+//   });
 //   designer.DesignReport(report, parent);   // blocks until the window is closed
 class TfrxDesigner
 {
 public:
-    using SaveReportHandler = std::function<bool(TfrxReport* report, bool saveAs)>;
+    using SaveReportHandler = std::function<bool(TfrxReport* report, bool saveAs, QString* error)>;
 
     // Settings for new reports and new pages.
     QString DefScriptLanguage = QStringLiteral("PascalScript");

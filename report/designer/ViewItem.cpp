@@ -1,13 +1,17 @@
 #include "report/designer/ViewItem.h"
 
 #include "report/core/TfrxBand.h"
+#include "report/core/TfrxLineView.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/designer/ViewPainter.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
+#include <QtMath>
 
 ViewItem::ViewItem(TfrxView* view, QGraphicsItem* parent) : QGraphicsItem(parent), m_view(view)
 {
@@ -28,6 +32,7 @@ void ViewItem::setModelRect(const QRectF& rect)
     prepareGeometryChange();
     m_size = rect.size();
     setPos(rect.topLeft());
+    prepareLook();
 }
 
 void ViewItem::syncFromModel()
@@ -39,27 +44,134 @@ void ViewItem::syncFromModel()
             r.setWidth(page->printableSizePx().width());
     }
     m_fixedX = r.left();
+    m_lookSize = QSizeF(-1, -1); // properties may have changed the look
     setModelRect(r);
+}
+
+void ViewItem::prepareLook()
+{
+    if (isBand() || m_lookSize == m_size)
+        return;
+    prepareGeometryChange();
+    m_lookSize = m_size;
+    m_lookError.clear();
+    PreparedObject look;
+    const QRectF box = QRectF(QPointF(0, 0), m_size).normalized();
+    if (ViewPainter::prepare(*m_view, m_size, &look, &m_lookError)) {
+        const bool partial = look.kind == PreparedObject::Kind::Barcode ||
+                             look.kind == PreparedObject::Kind::Picture;
+        m_drawn = partial ? inkRect(look) : box;
+        m_look = std::move(look);
+    } else {
+        m_drawn = box;
+        m_look.reset();
+    }
+}
+
+QRectF ViewItem::inkRect(const PreparedObject& look) const
+{
+    const QRectF area = look.rect.normalized().adjusted(-1, -1, 1, 1);
+    if (area.isEmpty())
+        return look.rect.normalized();
+    // Four dots a pixel find the edge to a quarter pixel; the image stays small whatever
+    // the box.
+    const double scale = qMin(4.0, 2048.0 / qMax(area.width(), area.height()));
+    QImage image(qMax(1, qCeil(area.width() * scale)), qMax(1, qCeil(area.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.translate(-area.topLeft());
+        ViewPainter::paintObject(painter, *m_view, look);
+    }
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return look.rect.normalized();
+    return QRectF(area.left() + left / scale, area.top() + top / scale, (right - left + 1) / scale,
+                  (bottom - top + 1) / scale);
+}
+
+QRectF ViewItem::drawnRect() const
+{
+    return m_look ? m_drawn : QRectF(QPointF(0, 0), m_size).normalized();
+}
+
+QRectF ViewItem::captionRect() const
+{
+    if (!isBand())
+        return QRectF();
+    // Beside the paper's left edge, at the band's top: never over an object.
+    const double paperLeft = -scenePos().x();
+    const double height = qMax(12.0, qMin(m_size.height(), 14.0));
+    return QRectF(paperLeft - ViewPainter::CaptionWidth - 4, 0, ViewPainter::CaptionWidth, height);
 }
 
 QRectF ViewItem::boundingRect() const
 {
-    // Lines have no width or height in one direction; the margin keeps them clickable.
+    // Room for frames drawn across the edge, the resize handle and line caps.
     const double m = HandleSize;
-    return QRectF(QPointF(0, 0), m_size).normalized().adjusted(-m, -m, m, m);
+    QRectF r = QRectF(QPointF(0, 0), m_size).normalized().adjusted(-m, -m, m, m);
+    if (m_look)
+        r |= m_look->rect.normalized().adjusted(-m, -m, m, m);
+    if (isBand())
+        r |= captionRect();
+    return r;
+}
+
+QPainterPath ViewItem::shape() const
+{
+    QPainterPath path;
+    if (m_view->kind() == Frx::Kind::Line) {
+        QPainterPath line(QPointF(0, 0));
+        line.lineTo(QPointF(m_size.width(), m_size.height()));
+        QPainterPathStroker stroker;
+        stroker.setCapStyle(Qt::FlatCap);
+        const double pen = qMax(1.0, static_cast<const TfrxLineView*>(m_view)->lineWidth());
+        stroker.setWidth(pen + 2 * LineGrabMargin);
+        path = stroker.createStroke(line);
+    } else {
+        path.addRect(drawnRect());
+    }
+    if (isBand())
+        path.addRect(captionRect());
+    if (isSelected())
+        path.addRect(grabHandleRect());
+    // Overlapping parts must not cancel out.
+    path.setFillRule(Qt::WindingFill);
+    return path;
 }
 
 void ViewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(option);
     Q_UNUSED(widget);
+    const QRectF box(QPointF(0, 0), m_size);
     painter->save();
-    ViewPainter::paint(*painter, *m_view, QRectF(QPointF(0, 0), m_size));
+    if (isBand()) {
+        ViewPainter::paintBand(*painter, *m_view, box);
+        ViewPainter::paintBandCaption(*painter, *m_view, captionRect());
+    } else if (m_look) {
+        ViewPainter::paintObject(*painter, *m_view, *m_look);
+    } else {
+        ViewPainter::paintPlaceholder(*painter, *m_view, box.normalized(), m_lookError);
+    }
     painter->restore();
     if (isSelected()) {
         painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(QPointF(0, 0), m_size));
+        painter->drawRect(isBand() ? box : drawnRect());
         painter->fillRect(handleRect(), QColor(0, 120, 215));
     }
 }
@@ -72,19 +184,23 @@ QVariant ViewItem::itemChange(GraphicsItemChange change, const QVariant& value)
         p.setX(m_fixedX);
         return p;
     }
+    if (change == ItemSelectedChange)
+        prepareGeometryChange(); // the handle joins or leaves the shape
     return QGraphicsItem::itemChange(change, value);
 }
 
 QRectF ViewItem::handleRect() const
 {
-    return QRectF(m_size.width() - HandleSize / 2, m_size.height() - HandleSize / 2, HandleSize,
-                  HandleSize);
+    const QPointF corner = isBand() || m_view->kind() == Frx::Kind::Line
+                               ? QPointF(m_size.width(), m_size.height())
+                               : drawnRect().bottomRight();
+    return QRectF(corner.x() - HandleSize / 2, corner.y() - HandleSize / 2, HandleSize, HandleSize);
 }
 
 void ViewItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && isSelected() &&
-        handleRect().adjusted(-2, -2, 2, 2).contains(event->pos())) {
+        grabHandleRect().contains(event->pos())) {
         m_resizing = true;
         m_pressPos = event->scenePos();
         m_pressSize = m_size;
@@ -109,6 +225,7 @@ void ViewItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         s.setWidth(m_size.width());
     prepareGeometryChange();
     m_size = s;
+    prepareLook();
     update();
 }
 
@@ -120,8 +237,7 @@ void ViewItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void ViewItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    const bool onHandle =
-        isSelected() && handleRect().adjusted(-2, -2, 2, 2).contains(event->pos());
+    const bool onHandle = isSelected() && grabHandleRect().contains(event->pos());
     setCursor(onHandle ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
     QGraphicsItem::hoverMoveEvent(event);
 }

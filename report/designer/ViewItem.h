@@ -1,18 +1,27 @@
 #pragma once
 
+#include "report/render/PreparedObject.h"
+
 #include <QGraphicsItem>
 #include <QSizeF>
+#include <QString>
+
+#include <optional>
 
 class TfrxView;
 
 // The designer's stand-in for one report object or band: placed at the object's Left/Top
-// inside its parent item, drawn after the object's kind. Moving and resizing change only
-// the item; the scene writes the result into the model when the mouse is released.
+// inside its parent item and drawn by the output's own painters. The item reacts to the
+// mouse only where the object is drawn (a band also at its caption beside the paper).
+// Moving and resizing change only the item; the scene writes the result into the model when
+// the mouse is released.
 class ViewItem : public QGraphicsItem
 {
 public:
     static constexpr int Type = UserType + 1;
     static constexpr double HandleSize = 6;
+    // A line reacts a little beyond its pen on either side, not where nothing is drawn.
+    static constexpr double LineGrabMargin = 0.25;
 
     ViewItem(TfrxView* view, QGraphicsItem* parent);
 
@@ -24,10 +33,17 @@ public:
     // The item's box in model terms (position relative to its parent).
     QRectF modelRect() const { return QRectF(pos(), m_size); }
     void setModelRect(const QRectF& rect);
-    // Takes position and size from the model again.
+    // Takes position, size and look from the model again.
     void syncFromModel();
 
+    // Where the object is drawn, in item coordinates: the box, or what the output makes of
+    // it (a barcode sized by its symbol).
+    QRectF drawnRect() const;
+    // A band's caption beside the paper, in item coordinates; empty for objects.
+    QRectF captionRect() const;
+
     QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
@@ -39,6 +55,11 @@ protected:
 
 private:
     QRectF handleRect() const;
+    QRectF grabHandleRect() const { return handleRect().adjusted(-2, -2, 2, 2); }
+    // Prepares the look for the current size when it changed.
+    void prepareLook();
+    // Where the look puts ink: symbols and pictures need not fill their box.
+    QRectF inkRect(const PreparedObject& look) const;
 
     TfrxView* m_view;
     QSizeF m_size;
@@ -46,4 +67,8 @@ private:
     bool m_resizing = false;
     QPointF m_pressPos;
     QSizeF m_pressSize;
+    std::optional<PreparedObject> m_look; // objects only; none when the output cannot draw it
+    QSizeF m_lookSize{-1, -1};
+    QRectF m_drawn; // where the look is drawn, in item coordinates
+    QString m_lookError;
 };

@@ -145,7 +145,7 @@ void ObjectPreparer::warnOnce(const QString& className, const QString& name)
 bool ObjectPreparer::prepare(const TfrxView& view, const QPointF& origin,
                              std::vector<PreparedObject>* out, QString* error)
 {
-    if (!view.visible() || !view.printable())
+    if (!m_designView && (!view.visible() || !view.printable()))
         return true;
     PreparedObject object;
     object.name = view.name();
@@ -253,7 +253,7 @@ bool ObjectPreparer::memoText(const TfrxMemoView& memo, QString* text, QString* 
         source = delimiters.first + memo.dataSetName() + ".\"" + memo.dataField() + "\"" +
                  delimiters.second;
     }
-    if (!memo.allowExpressions()) {
+    if (!memo.allowExpressions() || m_designView) {
         *text = source;
         return true;
     }
@@ -284,6 +284,8 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     m.charSpacing = memo.charSpacing();
     m.rotation = memo.rotation();
     m.clipped = memo.clipped();
+    if (m_designView)
+        return true; // the designed box: the text is not the printed one
     if (memo.autoWidth() && m.rotation % 180 == 0) {
         // The box follows the text, so only the text's own line breaks start new lines;
         // the alignment says which edge stays put.
@@ -307,6 +309,10 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
 bool ObjectPreparer::barcodeData(const TfrxView& view, const QString& expression,
                                  const QString& text, QString* data, QString* error)
 {
+    if (m_designView) {
+        *data = text.isEmpty() ? expression : text;
+        return true;
+    }
     // A bound field first, then the expression (written without brackets), then the text.
     bool bound = false;
     if (!boundValue(view, data, &bound, error))
@@ -465,7 +471,7 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     picture.center = view.center();
 
     QByteArray bytes = view.imageData();
-    if (!view.dataSetName().isEmpty() && !view.dataField().isEmpty()) {
+    if (!m_designView && !view.dataSetName().isEmpty() && !view.dataField().isEmpty()) {
         ScriptValue value;
         if (!m_context.fieldValue(view.dataSetName(), view.dataField(), &value)) {
             if (error) {

@@ -37,6 +37,12 @@ public:
     // One line per object class that was skipped.
     const QStringList& warnings() const { return m_warnings; }
 
+    // Design view: objects as a designer shows them, drawn by the same painters as the
+    // output. Texts stay unevaluated, barcodes encode their stored text (their design-time
+    // sample), bound pictures show their stored picture, hidden objects are kept, and boxes
+    // keep their designed size except where the output's own rules size the symbol.
+    void setDesignView(bool on) { m_designView = on; }
+
 private:
     bool prepareMemo(const TfrxMemoView& memo, PreparedObject* object, QString* error);
     bool prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object, QString* error);
@@ -53,4 +59,5 @@ private:
     IScriptContext& m_context;
     QSet<QString> m_warned;
     QStringList m_warnings;
+    bool m_designView = false;
 };

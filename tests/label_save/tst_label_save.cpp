@@ -205,8 +205,11 @@ void TstLabelSave::saveFailureTellsUserButCountsAsSaved()
     TfrxReport report;
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
-    QVERIFY(saver.frxDesignerSaveReport(&report, false));
+    QString error;
+    QVERIFY(saver.frxDesignerSaveReport(&report, false, &error));
     QCOMPARE(requestsTo(server).size(), size_t(1));
+    // The designer's status bar gets our text with the server's message.
+    QCOMPARE(error, TLabelFormatSaver::SaveFailedText + QLatin1Char(' ') + boxes.first());
     // The service's own box may word the server's message; the last box is ours.
     QVERIFY(!m_boxes.isEmpty());
     QCOMPARE(m_boxes.last(), boxes.last());
@@ -284,8 +287,9 @@ void TstLabelSave::fromTheDesigner()
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
     TfrxDesigner designer;
-    designer.SetOnSaveReport(
-        [&saver](TfrxReport* r, bool saveAs) { return saver.frxDesignerSaveReport(r, saveAs); });
+    designer.SetOnSaveReport([&saver](TfrxReport* r, bool saveAs, QString* error) {
+        return saver.frxDesignerSaveReport(r, saveAs, error);
+    });
     DesignerWindow window(report, designer);
     window.show();
     window.scene()->select(dynamic_cast<TfrxView*>(report.FindObject(QStringLiteral("Memo1"))));

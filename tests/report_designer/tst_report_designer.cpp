@@ -1,4 +1,5 @@
 #include "common/TUApp.h"
+#include "common/ui/HeldEscapeFilter.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TField.h"
 #include "report/core/TfrxBand.h"
@@ -15,10 +16,14 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/print/ReportPrinter.h"
+#include "report/render/PagePainter.h"
 #include "report/render/ReportEngine.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -26,16 +31,35 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 const QString Fixture = QStringLiteral(FERROVANE_TEST_DATA_DIR "/label.fr3");
+const QString KindsFixture = QStringLiteral(FERROVANE_TEST_DATA_DIR "/kinds.fr3");
+
+// Pixels that differ between two pictures of the same size.
+QRect difference(const QImage& a, const QImage& b)
+{
+    QRect r;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
 } // namespace
 
 class TstReportDesigner : public QObject
@@ -43,6 +67,7 @@ class TstReportDesigner : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void newReportDefaults();
@@ -74,11 +99,20 @@ private slots:
     void saveCommands();
     void closeWithChanges_data();
     void closeWithChanges();
+    void reopenAfterClosing_data();
+    void reopenAfterClosing();
+    void clickAtVisibleEdge_data();
+    void clickAtVisibleEdge();
+    void barcodeWidthAsPrinted();
 
 private:
     void loadFixture(TfrxReport& report);
     TfrxView* view(TfrxReport& report, const char* name);
     void openWindow(TfrxReport& report);
+    // The report of every object kind on one data band, with a picture and one record.
+    void loadKinds(TfrxReport& report);
+    // Viewport pixels where the item is drawn: the view with and without it.
+    QRect inkOnScreen(ViewItem* item);
 
     std::unique_ptr<TClientDataSet> m_table;
     std::unique_ptr<TfrxDBDataset> m_items;
@@ -89,6 +123,12 @@ private:
     QList<bool> m_hookCalls;
     bool m_hookResult = true;
 };
+
+void TstReportDesigner::initTestCase()
+{
+    // As the dock does.
+    HeldEscapeFilter::install(*QCoreApplication::instance());
+}
 
 void TstReportDesigner::init()
 {
@@ -101,7 +141,7 @@ void TstReportDesigner::init()
         return (r.flags & 0x0F) == MsgFlags::MB_YESNO ? m_answer : MsgResult::IDOK;
     });
     m_designer = TfrxDesigner();
-    m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs) {
+    m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs, QString*) {
         Q_ASSERT(report);
         m_hookCalls << saveAs;
         return m_hookResult;
@@ -211,6 +251,8 @@ void TstReportDesigner::itemsAtTrueSize()
     ViewItem* band = scene->itemFor(view(report, "MasterData1"));
     QVERIFY(band && band->isBand());
     QCOMPARE(band->size().width(), report.pages().first()->printableSizePx().width());
+    // Its caption stands beside the paper, over no object.
+    QVERIFY(band->mapRectToScene(band->captionRect()).right() < 0);
     QVERIFY(scene->itemFor(view(report, "BarCode1")));
     QVERIFY(scene->sceneRect().contains(
         QRectF(QPointF(0, 0), QSizeF(Frx::mmToPx(60), Frx::mmToPx(40)))));
@@ -607,6 +649,11 @@ void TstReportDesigner::propertyPanel()
     openWindow(report);
     m_window->scene()->select(view(report, "Memo1"));
     PropertyPanel* panel = m_window->propertyPanel();
+    // The panel is shown whole, nothing cut off on the right.
+    QCoreApplication::processEvents();
+    auto* column = m_window->findChild<QScrollArea*>();
+    QVERIFY(column && column->widget()->isAncestorOf(panel));
+    QVERIFY(column->viewport()->width() >= column->widget()->minimumSizeHint().width());
     QCOMPARE(panel->textEdit()->toPlainText(), QStringLiteral("[Items.\"品名\"]"));
     panel->leftEdit()->setValue(33);
     QCOMPARE(view(report, "Memo1")->left(), 33.0);
@@ -788,22 +835,32 @@ void TstReportDesigner::saveCommands_data()
 {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("hookResult");
-    QTest::newRow("save") << false << true;
-    QTest::newRow("save as") << true << true;
-    QTest::newRow("save as cancelled") << true << false;
-    QTest::newRow("save refused") << false << false;
+    QTest::addColumn<QString>("hookError");
+    QTest::addColumn<QString>("status");
+    const QString saved = QStringLiteral("已保存");
+    QTest::newRow("save") << false << true << QString() << saved;
+    QTest::newRow("save as") << true << true << QString() << saved;
+    QTest::newRow("save as cancelled") << true << false << QString() << QString();
+    QTest::newRow("save refused") << false << false << QStringLiteral("报表保存失败! 格式太长")
+                                  << QStringLiteral("报表保存失败! 格式太长");
+    // The upload failed but the report counts as saved: the status tells the failure.
+    QTest::newRow("saved, upload failed") << false << true << QStringLiteral("报表保存失败! busy")
+                                          << QStringLiteral("报表保存失败! busy");
 }
 
 void TstReportDesigner::saveCommands()
 {
     QFETCH(bool, saveAs);
     QFETCH(bool, hookResult);
+    QFETCH(QString, hookError);
+    QFETCH(QString, status);
     TfrxReport report;
     loadFixture(report);
     TfrxReport* seen = nullptr;
-    m_designer.SetOnSaveReport([&](TfrxReport* r, bool as) {
+    m_designer.SetOnSaveReport([&](TfrxReport* r, bool as, QString* error) {
         seen = r;
         m_hookCalls << as;
+        *error = hookError;
         return hookResult;
     });
     openWindow(report);
@@ -816,6 +873,7 @@ void TstReportDesigner::saveCommands()
     QCOMPARE(m_window->document().isModified(), !hookResult);
     QCOMPARE(m_window->isWindowModified(), !hookResult);
     QCOMPARE(m_window->savedOnce(), hookResult);
+    QCOMPARE(m_window->statusBar()->currentMessage(), status);
     // Saving does not rewrite history: undo still goes back.
     m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->left(), 10.0);
@@ -850,6 +908,222 @@ void TstReportDesigner::closeWithChanges()
     if (hookCalls)
         QCOMPARE(m_hookCalls.first(), false);
     QCOMPARE(!m_window->isVisible(), closed);
+}
+
+void TstReportDesigner::reopenAfterClosing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("way");
+    for (const QString& window : {QStringLiteral("designer"), QStringLiteral("preview")}) {
+        for (const QString& way :
+             {QStringLiteral("escape"), QStringLiteral("close button"),
+              QStringLiteral("window close"), QStringLiteral("save and close")}) {
+            if (window == QLatin1String("preview") && way == QLatin1String("save and close"))
+                continue; // the preview saves nothing
+            QTest::newRow(qPrintable(window + QStringLiteral(", ") + way)) << window << way;
+        }
+    }
+}
+
+void TstReportDesigner::reopenAfterClosing()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, way);
+    TfrxReport report;
+    loadFixture(report);
+    QVERIFY(m_table->Append());
+    m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("6901234567892"));
+    QVERIFY(m_table->Post());
+
+    // Each opening runs until the action closes the window; the window must have been on
+    // screen and modal when the action came.
+    const auto open = [&](const QString& which, const std::function<void(QWidget*)>& action) {
+        QString seen;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || !seen.isEmpty())
+                return;
+            seen = QString::fromLatin1(w->metaObject()->className());
+            action(w);
+        });
+        closer.start();
+        if (which == QLatin1String("designer")) {
+            m_designer.DesignReport(report);
+        } else {
+            ReportEngine engine(report);
+            ReportPrinter(engine).ShowReport();
+        }
+        return seen;
+    };
+    const auto closeWay = [&](QWidget* w) {
+        if (way == QLatin1String("escape")) {
+            // Pressed and still held: the key is not released while the next windows open.
+            QTest::keyPress(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+        } else if (way == QLatin1String("close button")) {
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                if (b->text() == QStringLiteral("关闭")) {
+                    b->click();
+                    return;
+                }
+            }
+            QFAIL("no close button");
+        } else if (way == QLatin1String("window close")) {
+            w->close();
+        } else {
+            auto* designer = qobject_cast<DesignerWindow*>(w);
+            QVERIFY(designer);
+            designer->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+            w->close(); // answered "yes, save"
+        }
+    };
+    const QString expected = window == QLatin1String("designer") ? QStringLiteral("DesignerWindow")
+                                                                 : QStringLiteral("PreviewWindow");
+    QCOMPARE(open(window, closeWay), expected);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (way == QLatin1String("save and close"))
+        QCOMPARE(m_hookCalls, QList<bool>{false});
+
+    // Both windows open again, and so does any other modal window. A held Escape key keeps
+    // repeating; its repeats must not close the windows that open next.
+    QStringList stayedOpen;
+    const auto repeatThenClose = [&](QWidget* w) {
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+        // Repeats marked as such, and as X11 sends them without detectable repeat: a release
+        // and a press with the same time stamp.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(target, &repeat);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        release.setTimestamp(4242);
+        press.setTimestamp(4242);
+        QApplication::sendEvent(target, &release);
+        QApplication::sendEvent(target, &press);
+        if (w->isVisible())
+            stayedOpen << QString::fromLatin1(w->metaObject()->className());
+        w->close();
+    };
+    QCOMPARE(open(window, repeatThenClose), expected);
+    QCOMPARE(open(QStringLiteral("preview"), repeatThenClose), QStringLiteral("PreviewWindow"));
+    QCOMPARE(open(QStringLiteral("designer"), repeatThenClose), QStringLiteral("DesignerWindow"));
+    QCOMPARE(stayedOpen, (QStringList{expected, QStringLiteral("PreviewWindow"),
+                                      QStringLiteral("DesignerWindow")}));
+}
+
+void TstReportDesigner::loadKinds(TfrxReport& report)
+{
+    report.DataSets().Add(m_items.get());
+    QString error;
+    QVERIFY2(report.LoadFromFile(KindsFixture, &error), qPrintable(error));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::ReadWrite));
+    QVERIFY(image.save(&png, "PNG"));
+    QVERIFY(png.seek(0));
+    auto* picture = dynamic_cast<TfrxPictureView*>(view(report, "Picture1"));
+    QVERIFY(picture && picture->LoadPictureFromStream(png));
+    QVERIFY(m_table->Append());
+    m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("12345678"));
+    QVERIFY(m_table->Post());
+}
+
+QRect TstReportDesigner::inkOnScreen(ViewItem* item)
+{
+    QGraphicsView* pageView = m_window->pageView();
+    pageView->ensureVisible(item->sceneBoundingRect(), 20, 20);
+    const QImage with = pageView->viewport()->grab().toImage();
+    item->setVisible(false);
+    const QImage without = pageView->viewport()->grab().toImage();
+    item->setVisible(true);
+    return difference(with, without);
+}
+
+void TstReportDesigner::clickAtVisibleEdge_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<double>("zoom");
+    for (const char* name : {"Memo1", "BarCode1", "QR1", "Picture1", "Line1", "Shape1"}) {
+        for (double zoom : {1.0, 2.0}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2%").arg(name).arg(zoom * 100)))
+                << QString::fromLatin1(name) << zoom;
+        }
+    }
+}
+
+void TstReportDesigner::clickAtVisibleEdge()
+{
+    QFETCH(QString, object);
+    QFETCH(double, zoom);
+    TfrxReport report;
+    loadKinds(report);
+    openWindow(report);
+    m_window->setZoom(zoom);
+    TfrxView* target = dynamic_cast<TfrxView*>(report.FindObject(object));
+    ViewItem* item = m_window->scene()->itemFor(target);
+    QVERIFY(item);
+    const QRect ink = inkOnScreen(item);
+    QVERIFY(!ink.isEmpty());
+
+    DesignerScene* scene = m_window->scene();
+    const auto clickSelects = [&](QPoint p) {
+        scene->clearSelection();
+        QTest::mouseClick(m_window->pageView()->viewport(), Qt::LeftButton, {}, p);
+        return scene->selectedViews().contains(target);
+    };
+    // One pixel inside each visible edge (a line one pixel thick is its own inside), and two
+    // pixels beyond it.
+    const int inX = qMin(1, (ink.width() - 1) / 2);
+    const int inY = qMin(1, (ink.height() - 1) / 2);
+    const QPoint mid = ink.center();
+    const struct
+    {
+        const char* edge;
+        QPoint inside;
+        QPoint outside;
+    } edges[] = {
+        {"left", {ink.left() + inX, mid.y()}, {ink.left() - 2, mid.y()}},
+        {"right", {ink.right() - inX, mid.y()}, {ink.right() + 2, mid.y()}},
+        {"top", {mid.x(), ink.top() + inY}, {mid.x(), ink.top() - 2}},
+        {"bottom", {mid.x(), ink.bottom() - inY}, {mid.x(), ink.bottom() + 2}},
+    };
+    for (const auto& e : edges) {
+        QVERIFY2(clickSelects(e.inside), e.edge);
+        QVERIFY2(!clickSelects(e.outside), e.edge);
+    }
+}
+
+void TstReportDesigner::barcodeWidthAsPrinted()
+{
+    TfrxReport report;
+    loadKinds(report);
+    // Printed at 96 dpi: the bars the engine draws for the same data.
+    ReportEngine engine(report);
+    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    QCOMPARE(engine.preparedPages().size(), size_t(1));
+    const PreparedPage& page = engine.preparedPages().front();
+    const auto printed = std::find_if(page.objects.begin(), page.objects.end(),
+                                      [](const PreparedObject& o) { return o.name == "BarCode1"; });
+    QVERIFY(printed != page.objects.end());
+    QImage paper(qCeil(Frx::mmToPx(page.paperSize.width())),
+                 qCeil(Frx::mmToPx(page.paperSize.height())), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QImage blank = paper;
+    {
+        QPainter painter(&paper);
+        PagePainter::paintObject(painter, *printed);
+    }
+    const QRect printedInk = difference(paper, blank);
+
+    openWindow(report); // true size
+    const QRect designedInk = inkOnScreen(m_window->scene()->itemFor(view(report, "BarCode1")));
+    QVERIFY2(qAbs(designedInk.width() - printedInk.width()) <= 1,
+             qPrintable(QStringLiteral("designer %1 px, print %2 px")
+                            .arg(designedInk.width())
+                            .arg(printedInk.width())));
+    QVERIFY(printedInk.width() < 150); // the symbol's own width, not its 200 px box
+    QVERIFY(qAbs(designedInk.height() - printedInk.height()) <= 1);
 }
 
 QTEST_MAIN(TstReportDesigner)
