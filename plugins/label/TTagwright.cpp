@@ -55,7 +55,7 @@ QString TTagwright::Execute(const QString& params)
     bool ok = true;
     try {
         TfrxReport report;
-        frxReport = &report;
+        FReport = &report;
         report.OnPrintReport = [this](const QString& printerUsed) {
             frxReportPrintReport(printerUsed);
         };
@@ -81,15 +81,15 @@ QString TTagwright::Execute(const QString& params)
                 ok = false;
                 break;
             case LoadResult::Loaded:
-                report.setCopies(PrinterCopies);
+                report.setCopies(FPrinterCopies);
                 ok = Act(report, &result, &error, &notice);
                 break;
             }
         }
         binding.Release();
-        frxReport = nullptr;
+        FReport = nullptr;
     } catch (const std::exception& e) {
-        frxReport = nullptr;
+        FReport = nullptr;
         ok = false;
         error = QString::fromUtf8(e.what());
     }
@@ -152,17 +152,17 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
                     (jsonError.isEmpty() ? QString() : jsonError + QStringLiteral("：")) +
                     params.left(200));
     }
-    LabelId = TJSONDB::MemberText(FRequest, "labelId");
-    version = TJSONDB::MemberText(FRequest, "version");
-    token = TJSONDB::MemberText(FRequest, "token");
+    FLabelId = TJSONDB::MemberText(FRequest, "labelId");
+    FVersion = TJSONDB::MemberText(FRequest, "version");
+    FToken = TJSONDB::MemberText(FRequest, "token");
     FMode = TJSONDB::MemberText(FRequest, "mode");
     FHost = TJSONDB::MemberText(FRequest, "host");
     const Json* printSet = TJSONDB::Member(FRequest, "printSet");
 
     const IniFile settings(SettingsFile());
-    showSelPrinterWin = settings.readString(settingSection, QStringLiteral("SelectLblPrinter"),
-                                            QStringLiteral("0"));
-    printerName = settings.readString(settingSection, QStringLiteral("LblPrinterName"));
+    FShowSelPrinterWin = settings.readString(settingSection, QStringLiteral("SelectLblPrinter"),
+                                             QStringLiteral("0"));
+    FPrinterName = settings.readString(settingSection, QStringLiteral("LblPrinterName"));
     QString writeError;
     if (!IniFile(SettingsFile())
              .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), UpdateAddress(FHost),
@@ -178,7 +178,7 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
         return fail(reason);
     stepMarker = QStringLiteral("2");
 
-    if (!binding.Bind(FRequest, FormatStr, *FMasterCds, &stepMarker, &reason))
+    if (!binding.Bind(FRequest, FFormatStr, *FMasterCds, &stepMarker, &reason))
         return fail(reason);
     return LoadResult::Loaded;
 }
@@ -191,10 +191,10 @@ QString TTagwright::ServerAddress() const
 bool TTagwright::GetLabelFormat(QString* error)
 {
     Json request;
-    request["labelId"] = LabelId.toStdString();
+    request["labelId"] = FLabelId.toStdString();
     request["plugin"] = "labelFormatPlugin";
-    request["pluginData"] = {{"labelId", LabelId.toStdString()}};
-    request["token"] = token.toStdString();
+    request["pluginData"] = {{"labelId", FLabelId.toStdString()}};
+    request["token"] = FToken.toStdString();
     const Json reply = TQvrComService::ComService(ServerAddress(), 500, request);
 
     const Json* data = TJSONDB::Member(reply, "data");
@@ -205,9 +205,9 @@ bool TTagwright::GetLabelFormat(QString* error)
     }
     if (!data->empty()) {
         const Json& first = data->front();
-        FormatStr = TJSONDB::MemberText(first, "PRNFORMAT");
+        FFormatStr = TJSONDB::MemberText(first, "PRNFORMAT");
         const Json* copies = TJSONDB::Member(first, "COPIES");
-        PrinterCopies = copies ? CopiesFrom(*copies) : 0;
+        FPrinterCopies = copies ? CopiesFrom(*copies) : 0;
     }
     return true;
 }
@@ -220,8 +220,8 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     const bool print = FMode == QLatin1String("0");
     if (print || FMode == QLatin1String("1")) {
         // The engine shows nothing while preparing: what stopped it goes back to the page.
-        if (!TLabelBinding::HasFormat(FormatStr)) {
-            *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(LabelId);
+        if (!TLabelBinding::HasFormat(FFormatStr)) {
+            *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(FLabelId);
             return false;
         }
         if (!engine.PrepareReport(true)) {
@@ -234,8 +234,8 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
         }
     }
     if (print) {
-        report.setShowDialog(showSelPrinterWin == QLatin1String("1") || printerName.isEmpty());
-        report.setPrinterName(printerName);
+        report.setShowDialog(FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty());
+        report.setPrinterName(FPrinterName);
         if (!printer.Print()) {
             // Without a reason the user cancelled the print dialog: no failure, but the
             // page learns that nothing was printed.
@@ -245,7 +245,7 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
             }
             *notice = CancelledMessage;
         }
-        (*result)["printerName"] = printerName.toStdString();
+        (*result)["printerName"] = FPrinterName.toStdString();
     } else if (FMode == QLatin1String("1")) {
         // The person at the open preview sees what its print or export buttons could not do.
         engine.setErrorHandler([](const QStringList& errors) {
@@ -269,9 +269,9 @@ TLabelFormatSaver TTagwright::Saver() const
     TLabelFormatSaver saver;
     saver.FWebUrl = FWebUrl;
     saver.FHost = FHost;
-    saver.LabelId = LabelId;
-    saver.version = version;
-    saver.token = token;
+    saver.LabelId = FLabelId;
+    saver.version = FVersion;
+    saver.token = FToken;
     return saver;
 }
 
@@ -280,7 +280,7 @@ bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString*
     TLabelFormatSaver saver = Saver();
     const bool saved = saver.frxDesignerSaveReport(&Report, SaveAs, error);
     if (!SaveAs)
-        FormatStr = saver.FormatStr();
+        FFormatStr = saver.FormatStr();
     return saved;
 }
 
@@ -294,9 +294,9 @@ void TTagwright::frxReportPrintReport(const QString& printerUsed)
 
 QVariant TTagwright::frxReportUserFunction(const QString& methodName, const QVariantList& params)
 {
-    if (!frxReport)
+    if (!FReport)
         return QVariant();
-    return TReportFunctions::Call(*frxReport, methodName, params);
+    return TReportFunctions::Call(*FReport, methodName, params);
 }
 
 qint32 TTagwright::CopiesFrom(const Json& value)

@@ -80,17 +80,17 @@ private:
     QString SettingsFile() const;
 
     QString FWebUrl;
-    QString LabelId;
+    QString FLabelId;
     QString FMode;
-    QString FormatStr;
-    qint32 PrinterCopies = 0;
-    QString version;
-    QString token;
-    QString showSelPrinterWin;
-    QString printerName;
+    QString FFormatStr;
+    qint32 FPrinterCopies = 0;
+    QString FVersion;
+    QString FToken;
+    QString FShowSelPrinterWin;
+    QString FPrinterName;
     QString FHost;
     std::unique_ptr<TClientDataSet> FMasterCds;
-    TfrxReport* frxReport = nullptr;
+    TfrxReport* FReport = nullptr;
 
     Json FRequest; // the parsed request, for the binding
 };
