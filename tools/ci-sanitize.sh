@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checked runs for CI, after ./test.sh: the unit tests built once more with AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-asan/, gcc) and run, then the libFuzzer harnesses built
-# with clang (build-fuzz/) and each run on its seeds for FUZZ_SECONDS (60) seconds.
+# Checked runs for CI, after ./test.sh. One clang build (build-checked/) with AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer coverage: its unit tests run under the sanitizers,
+# then each fuzz harness runs on its seeds for FUZZ_SECONDS (60) seconds. One build for both
+# keeps CI within its time; -O1 with line tables keeps stack traces readable and compiles fast.
 # Extra ctest arguments for the sanitized run may be given in SANITIZE_CTEST_ARGS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,31 +17,32 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
-echo "== sanitized unit tests (build-asan/)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVANE_SANITIZE=ON \
+echo "== checked build (build-checked/): clang, ASan, UBSan, libFuzzer"
+cmake -S . -B build-checked -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVANE_FUZZ=ON -DFERROVANE_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
   "${launcher[@]}" >/dev/null
-cmake --build build-asan --parallel "$jobs"
-(cd build-asan && ctest --output-on-failure --parallel "$jobs" ${SANITIZE_CTEST_ARGS:-})
-echo "== sanitized unit tests took $(( $(date +%s) - started )) s"
+cmake --build build-checked --parallel "$jobs"
+echo "== checked build took $(( $(date +%s) - started )) s"
+(cd build-checked && ctest --output-on-failure --parallel "$jobs" ${SANITIZE_CTEST_ARGS:-})
+echo "== sanitized unit tests and build took $(( $(date +%s) - started )) s"
 
-echo "== fuzz harnesses (build-fuzz/), ${fuzz_seconds} s each"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVANE_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --parallel "$jobs" --target fuzz_harnesses
-mkdir -p build-fuzz/corpus build-fuzz/crashes
+echo "== fuzz harnesses, ${fuzz_seconds} s each"
+mkdir -p build-checked/corpus build-checked/crashes
 failed=0
 run_harness() {
   local name=$1
-  local corpus=build-fuzz/corpus/$name
+  local corpus=build-checked/corpus/$name
   mkdir -p "$corpus"
   # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
-  if ! build-fuzz/tests/fuzz/fuzz_"$name" -max_total_time="$fuzz_seconds" -timeout=25 \
-      -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$name"- \
-      "$corpus" tests/fuzz/seeds/"$name" >build-fuzz/"$name".log 2>&1; then
-    echo "fuzz_$name FAILED:"; tail -n 60 build-fuzz/"$name".log
+  if ! build-checked/tests/fuzz/fuzz_"$name" -max_total_time="$fuzz_seconds" -timeout=25 \
+      -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix=build-checked/crashes/"$name"- \
+      "$corpus" tests/fuzz/seeds/"$name" >build-checked/"$name".log 2>&1; then
+    echo "fuzz_$name FAILED:"; tail -n 60 build-checked/"$name".log
     return 1
   fi
-  echo "fuzz_$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' build-fuzz/"$name".log)"
+  echo "fuzz_$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' build-checked/"$name".log)"
 }
 # Two at a time: one per core of the CI machine.
 harnesses=(fr3_layout expression request_binding form_text ini_file update_package)
