@@ -64,9 +64,9 @@ QString TTagwright::Execute(const QString& params)
         report.OnUserFunction = [this](const QString& name, const QVariantList& args) {
             return frxReportUserFunction(name, args);
         };
-        report.setSwapPageSize(false);
-        report.showProgress = false;
-        report.oldStyleProgress = true;
+        report.SetSwapPageSize(false);
+        report.ShowProgress = false;
+        report.OldStyleProgress = true;
 
         // The binding releases its data sources and tables when it goes, whatever happened.
         TLabelBinding binding(report);
@@ -81,7 +81,7 @@ QString TTagwright::Execute(const QString& params)
                 ok = false;
                 break;
             case LoadResult::Loaded:
-                report.setCopies(FPrinterCopies);
+                report.SetCopies(FPrinterCopies);
                 ok = Act(report, &result, &error, &notice);
                 break;
             }
@@ -234,8 +234,8 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
         }
     }
     if (print) {
-        report.setShowDialog(FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty());
-        report.setPrinterName(FPrinterName);
+        report.SetShowDialog(FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty());
+        report.SetPrinterName(FPrinterName);
         if (!printer.Print()) {
             // Without a reason the user cancelled the print dialog: no failure, but the
             // page learns that nothing was printed.

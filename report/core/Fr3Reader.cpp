@@ -395,6 +395,6 @@ bool Fr3Reader::read(const QByteArray& bytes, TfrxReport& report, QString* error
             child->clearChildren();
         }
     }
-    report.m_root = std::move(root);
+    report.FRoot = std::move(root);
     return true;
 }

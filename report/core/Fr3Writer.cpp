@@ -41,7 +41,7 @@ public:
     QByteArray run()
     {
         m_out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
-        writeRoot(m_report.root());
+        writeRoot(m_report.Root());
         return m_out.toUtf8();
     }
 

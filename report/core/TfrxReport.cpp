@@ -15,15 +15,15 @@ const QString RootClass = QStringLiteral("TfrxReport");
 
 } // namespace
 
-TfrxReport::TfrxReport() : m_root(std::make_unique<TfrxComponent>(RootClass)) {}
+TfrxReport::TfrxReport() : FRoot(std::make_unique<TfrxComponent>(RootClass)) {}
 
 TfrxReport::~TfrxReport() = default;
 
 void TfrxReport::Clear()
 {
-    m_root = std::make_unique<TfrxComponent>(RootClass);
-    m_variables.Clear();
-    m_dataSets.clearFileItems();
+    FRoot = std::make_unique<TfrxComponent>(RootClass);
+    FVariables.Clear();
+    FDataSets.clearFileItems();
 }
 
 bool TfrxReport::LoadFromData(const QByteArray& bytes, QString* error)
@@ -80,12 +80,12 @@ void TfrxReport::AssignDefinition(const TfrxReport& other)
 {
     if (&other == this)
         return;
-    m_root = other.m_root->clone();
-    m_variables = other.m_variables;
-    m_dataSets.clearFileItems();
-    for (int i = 0; i < other.m_dataSets.Count(); ++i) {
-        if (other.m_dataSets.Items(i).fromFile)
-            m_dataSets.addFileItem(other.m_dataSets.Items(i).fileProps);
+    FRoot = other.FRoot->clone();
+    FVariables = other.FVariables;
+    FDataSets.clearFileItems();
+    for (int i = 0; i < other.FDataSets.Count(); ++i) {
+        if (other.FDataSets.Items(i).fromFile)
+            FDataSets.addFileItem(other.FDataSets.Items(i).fileProps);
     }
 }
 
@@ -93,9 +93,9 @@ TfrxDBDataset* TfrxReport::DataSourceOf(const TfrxComponent& c) const
 {
     const QString name = c.prop(QStringLiteral("DataSetName"));
     if (!name.isEmpty())
-        return m_dataSets.Find(name);
+        return FDataSets.Find(name);
     const QString component = c.prop(QStringLiteral("DataSet"));
-    return component.isEmpty() ? nullptr : m_dataSets.FindByComponent(component);
+    return component.isEmpty() ? nullptr : FDataSets.FindByComponent(component);
 }
 
 bool TfrxReport::SaveToStream(QIODevice& stream, QString* error) const
@@ -126,10 +126,10 @@ bool TfrxReport::SaveToFile(const QString& fileName, QString* error) const
     return true;
 }
 
-QList<TfrxReportPage*> TfrxReport::pages() const
+QList<TfrxReportPage*> TfrxReport::Pages() const
 {
     QList<TfrxReportPage*> out;
-    for (const auto& c : m_root->children()) {
+    for (const auto& c : FRoot->children()) {
         if (auto* p = dynamic_cast<TfrxReportPage*>(c.get()))
             out.append(p);
     }
@@ -138,23 +138,23 @@ QList<TfrxReportPage*> TfrxReport::pages() const
 
 TfrxComponent* TfrxReport::FindObject(const QString& name) const
 {
-    return m_root->findObject(name);
+    return FRoot->findObject(name);
 }
 
-QList<TfrxView*> TfrxReport::allViews() const
+QList<TfrxView*> TfrxReport::AllViews() const
 {
     QList<TfrxView*> out;
-    for (TfrxComponent* c : m_root->descendants()) {
+    for (TfrxComponent* c : FRoot->descendants()) {
         if (auto* v = dynamic_cast<TfrxView*>(c))
             out.append(v);
     }
     return out;
 }
 
-QList<TfrxComponent*> TfrxReport::untypedObjects() const
+QList<TfrxComponent*> TfrxReport::UntypedObjects() const
 {
     QList<TfrxComponent*> out;
-    for (TfrxComponent* c : m_root->descendants()) {
+    for (TfrxComponent* c : FRoot->descendants()) {
         if (c->kind() == Frx::Kind::View)
             out.append(c);
     }
@@ -164,50 +164,50 @@ QList<TfrxComponent*> TfrxReport::untypedObjects() const
 bool TfrxReport::AddFunction(const QString& declaration, const QString& category,
                              const QString& description, QString* error)
 {
-    return m_functions.Add(declaration, category, description, error);
+    return FFunctions.Add(declaration, category, description, error);
 }
 
-QString TfrxReport::printerName() const
+QString TfrxReport::PrinterName() const
 {
-    return m_root->prop(QStringLiteral("PrintOptions.Printer"));
+    return FRoot->prop(QStringLiteral("PrintOptions.Printer"));
 }
 
-void TfrxReport::setPrinterName(const QString& name)
+void TfrxReport::SetPrinterName(const QString& name)
 {
-    m_root->setProp(QStringLiteral("PrintOptions.Printer"), name);
+    FRoot->setProp(QStringLiteral("PrintOptions.Printer"), name);
 }
 
-int TfrxReport::copies() const
+int TfrxReport::Copies() const
 {
-    return m_root->intProp(QStringLiteral("PrintOptions.Copies"), 1);
+    return FRoot->intProp(QStringLiteral("PrintOptions.Copies"), 1);
 }
 
-void TfrxReport::setCopies(int copies)
+void TfrxReport::SetCopies(int copies)
 {
-    m_root->setIntProp(QStringLiteral("PrintOptions.Copies"), copies);
+    FRoot->setIntProp(QStringLiteral("PrintOptions.Copies"), copies);
 }
 
-bool TfrxReport::showDialog() const
+bool TfrxReport::ShowDialog() const
 {
-    return m_root->boolProp(QStringLiteral("PrintOptions.ShowDialog"), true);
+    return FRoot->boolProp(QStringLiteral("PrintOptions.ShowDialog"), true);
 }
 
-void TfrxReport::setShowDialog(bool show)
+void TfrxReport::SetShowDialog(bool show)
 {
-    m_root->setBoolProp(QStringLiteral("PrintOptions.ShowDialog"), show);
+    FRoot->setBoolProp(QStringLiteral("PrintOptions.ShowDialog"), show);
 }
 
-bool TfrxReport::swapPageSize() const
+bool TfrxReport::SwapPageSize() const
 {
-    return m_root->boolProp(QStringLiteral("PrintOptions.SwapPageSize"), false);
+    return FRoot->boolProp(QStringLiteral("PrintOptions.SwapPageSize"), false);
 }
 
-void TfrxReport::setSwapPageSize(bool swap)
+void TfrxReport::SetSwapPageSize(bool swap)
 {
-    m_root->setBoolProp(QStringLiteral("PrintOptions.SwapPageSize"), swap);
+    FRoot->setBoolProp(QStringLiteral("PrintOptions.SwapPageSize"), swap);
 }
 
-bool TfrxReport::isDefaultPrinterName(const QString& name)
+bool TfrxReport::IsDefaultPrinterName(const QString& name)
 {
     static const QStringList words = {
         QStringLiteral("Default"),     QStringLiteral("预设"),          QStringLiteral("默认"),

@@ -20,7 +20,7 @@
 //   Fr3Reader, Fr3Writer the file format (used by TfrxReport's load and save)
 //
 // Walking a report:
-//   for (TfrxReportPage* page : report.pages())
+//   for (TfrxReportPage* page : report.Pages())
 //       for (TfrxBand* band : page->bands())            // file order; bandKind() says which
 //           for (TfrxView* v : band->objects())         // switch on v->kind(), then cast:
 //               if (auto* memo = dynamic_cast<TfrxMemoView*>(v)) memo->memoText();
@@ -88,61 +88,61 @@ public:
     void AssignDefinition(const TfrxReport& other);
 
     // The root element (<TfrxReport>) and its properties.
-    TfrxComponent& root() { return *m_root; }
-    const TfrxComponent& root() const { return *m_root; }
-    QList<TfrxReportPage*> pages() const;
+    TfrxComponent& Root() { return *FRoot; }
+    const TfrxComponent& Root() const { return *FRoot; }
+    QList<TfrxReportPage*> Pages() const;
     // A report object by Name (case-blind), or nullptr.
     TfrxComponent* FindObject(const QString& name) const;
     // The data source an object or band reads (its DataSetName, or the data source its
     // DataSet component name stands for); nullptr when none is registered.
     TfrxDBDataset* DataSourceOf(const TfrxComponent& c) const;
     // Every view (band or object) of all pages, depth first.
-    QList<TfrxView*> allViews() const;
+    QList<TfrxView*> AllViews() const;
     // Report objects of kinds the model has no typed class for (kept, not drawn).
-    QList<TfrxComponent*> untypedObjects() const;
+    QList<TfrxComponent*> UntypedObjects() const;
 
-    QString version() const { return m_root->prop(QStringLiteral("Version")); }
-    QString scriptLanguage() const
+    QString Version() const { return FRoot->prop(QStringLiteral("Version")); }
+    QString ScriptLanguage() const
     {
-        return m_root->prop(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
+        return FRoot->prop(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
     }
-    QString scriptText() const { return m_root->prop(QStringLiteral("ScriptText.Text")); }
+    QString ScriptText() const { return FRoot->prop(QStringLiteral("ScriptText.Text")); }
 
-    TfrxReportDataSets& DataSets() { return m_dataSets; }
-    const TfrxReportDataSets& DataSets() const { return m_dataSets; }
-    TfrxVariables& Variables() { return m_variables; }
-    const TfrxVariables& Variables() const { return m_variables; }
+    TfrxReportDataSets& DataSets() { return FDataSets; }
+    const TfrxReportDataSets& DataSets() const { return FDataSets; }
+    TfrxVariables& Variables() { return FVariables; }
+    const TfrxVariables& Variables() const { return FVariables; }
 
     // Announces a function to the expressions (see TfrxFunctionList).
     bool AddFunction(const QString& declaration, const QString& category = QString(),
                      const QString& description = QString(), QString* error = nullptr);
-    const TfrxFunctionList& Functions() const { return m_functions; }
+    const TfrxFunctionList& Functions() const { return FFunctions; }
     UserFunctionHandler OnUserFunction;
     PrintReportHandler OnPrintReport;
 
     // Print options, stored in the report's properties like the format does.
-    // printerName() is the named printer; isDefaultPrinterName() tells the words that
+    // PrinterName() is the named printer; IsDefaultPrinterName() tells the words that
     // stand for the system's default printer.
-    QString printerName() const;
-    void setPrinterName(const QString& name);
-    int copies() const;
-    void setCopies(int copies);
-    bool showDialog() const;
-    void setShowDialog(bool show);
-    bool swapPageSize() const;
-    void setSwapPageSize(bool swap);
-    static bool isDefaultPrinterName(const QString& name);
+    QString PrinterName() const;
+    void SetPrinterName(const QString& name);
+    int Copies() const;
+    void SetCopies(int copies);
+    bool ShowDialog() const;
+    void SetShowDialog(bool show);
+    bool SwapPageSize() const;
+    void SetSwapPageSize(bool swap);
+    static bool IsDefaultPrinterName(const QString& name);
 
     // Engine options without meaning here beyond being kept.
-    bool showProgress = true;
-    bool oldStyleProgress = false;
+    bool ShowProgress = true;
+    bool OldStyleProgress = false;
 
 private:
     friend class Fr3Reader;
     friend class Fr3Writer;
 
-    std::unique_ptr<TfrxComponent> m_root;
-    TfrxReportDataSets m_dataSets;
-    TfrxVariables m_variables;
-    TfrxFunctionList m_functions;
+    std::unique_ptr<TfrxComponent> FRoot;
+    TfrxReportDataSets FDataSets;
+    TfrxVariables FVariables;
+    TfrxFunctionList FFunctions;
 };

@@ -30,7 +30,7 @@ void DesignerScene::setPageIndex(int index)
 
 TfrxReportPage* DesignerScene::page() const
 {
-    const QList<TfrxReportPage*> pages = m_document.report().pages();
+    const QList<TfrxReportPage*> pages = m_document.report().Pages();
     if (pages.isEmpty())
         return nullptr;
     return pages.at(qBound(0, m_pageIndex, int(pages.size()) - 1));

@@ -510,7 +510,7 @@ void DesignerWindow::rebuildPageTabs()
     const QSignalBlocker block(m_pageTabs);
     while (m_pageTabs->count() > 0)
         m_pageTabs->removeTab(0);
-    for (TfrxReportPage* page : m_document->report().pages())
+    for (TfrxReportPage* page : m_document->report().Pages())
         m_pageTabs->addTab(page->name());
     m_pageTabs->setCurrentIndex(m_scene->pageIndex());
     m_pageTabs->setVisible(m_pageTabs->count() > 1);

@@ -14,11 +14,11 @@ bool TfrxDesigner::DesignReport(TfrxReport& report, QWidget* parent)
 
 void TfrxDesigner::PrepareReport(TfrxReport& report) const
 {
-    if (!report.pages().isEmpty())
+    if (!report.Pages().isEmpty())
         return;
-    if (!report.root().hasProp(QStringLiteral("ScriptLanguage")))
-        report.root().setProp(QStringLiteral("ScriptLanguage"), DefScriptLanguage);
-    report.root().addChild(NewPage(QStringLiteral("Page1")));
+    if (!report.Root().hasProp(QStringLiteral("ScriptLanguage")))
+        report.Root().setProp(QStringLiteral("ScriptLanguage"), DefScriptLanguage);
+    report.Root().addChild(NewPage(QStringLiteral("Page1")));
 }
 
 std::unique_ptr<TfrxReportPage> TfrxDesigner::NewPage(const QString& name) const

@@ -43,20 +43,20 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
 {
     TfrxReport& report = m_engine.report();
     QPrinter printer(QPrinter::HighResolution);
-    QString name = report.printerName();
-    if (name.isEmpty() || TfrxReport::isDefaultPrinterName(name))
+    QString name = report.PrinterName();
+    if (name.isEmpty() || TfrxReport::IsDefaultPrinterName(name))
         name = QPrinterInfo::defaultPrinterName();
     const bool known = !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
-    if (!known && !report.showDialog()) {
+    if (!known && !report.ShowDialog()) {
         return m_engine.failed(name.isEmpty() ? QStringLiteral("没有安装打印机")
                                               : QStringLiteral("打印机“%1”未安装").arg(name));
     }
     if (known)
         printer.setPrinterName(name);
-    printer.setCopyCount(qMax(1, report.copies()));
-    printer.setDocName(report.root().prop(QStringLiteral("ReportOptions.Name"),
+    printer.setCopyCount(qMax(1, report.Copies()));
+    printer.setDocName(report.Root().prop(QStringLiteral("ReportOptions.Name"),
                                           QStringLiteral("Ferrovane label")));
-    if (report.showDialog()) {
+    if (report.ShowDialog()) {
         QtTranslations::install();
         QPrintDialog dialog(&printer, m_parent);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
@@ -75,7 +75,7 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
 
     // The print options now name the printer the job went to, as the after-print event
     // expects.
-    report.setPrinterName(printer.printerName());
+    report.SetPrinterName(printer.printerName());
     if (report.OnPrintReport)
         report.OnPrintReport(printer.printerName());
     return true;

@@ -30,9 +30,9 @@ bool ReportEngine::failed(const QString& reason)
 bool ReportEngine::needsTotalPages() const
 {
     // A script may write texts with TotalPages# into objects.
-    if (m_report.scriptText().contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+    if (m_report.ScriptText().contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
         return true;
-    for (const TfrxView* view : m_report.allViews()) {
+    for (const TfrxView* view : m_report.AllViews()) {
         QString text;
         if (const auto* memo = dynamic_cast<const TfrxMemoView*>(view))
             text = memo->memoText();

@@ -75,7 +75,7 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
     m_pageNumber = 0;
     // Pages that a subreport names print where the subreport stands, not on their own.
     QStringList subreportPages;
-    for (const TfrxView* view : m_report.allViews()) {
+    for (const TfrxView* view : m_report.AllViews()) {
         if (isSubreport(*view))
             subreportPages << view->prop(QStringLiteral("Page")).toLower();
     }
@@ -85,7 +85,7 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
     connectScript();
     QString reason;
     bool ok = !m_script || m_script->start(&reason) || fail(reason);
-    for (const TfrxReportPage* page : m_report.pages()) {
+    for (const TfrxReportPage* page : m_report.Pages()) {
         if (!ok || scriptStopped())
             break;
         if (m_script && !scriptEvent(*page, int(ReportScriptRuntime::Event::BeforePrint))) {
@@ -373,7 +373,7 @@ bool ReportPreparer::outputSubreport(const TfrxView& subreport, double x, double
 {
     const QString pageName = subreport.prop(QStringLiteral("Page"));
     const TfrxReportPage* page = nullptr;
-    for (const TfrxReportPage* candidate : m_report.pages()) {
+    for (const TfrxReportPage* candidate : m_report.Pages()) {
         if (candidate->name().compare(pageName, Qt::CaseInsensitive) == 0)
             page = candidate;
     }

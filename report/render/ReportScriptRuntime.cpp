@@ -212,12 +212,12 @@ void ReportScriptRuntime::setLimits(const ScriptLimits& limits)
 bool ReportScriptRuntime::load(QString* error)
 {
     m_context.clearVariableOverrides();
-    const QString text = m_report.scriptText();
+    const QString text = m_report.ScriptText();
     if (text.trimmed().isEmpty())
         return true;
-    if (m_report.scriptLanguage().compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) !=
+    if (m_report.ScriptLanguage().compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) !=
         0) {
-        warn(QStringLiteral("scripts in %1 are not run").arg(m_report.scriptLanguage()));
+        warn(QStringLiteral("scripts in %1 are not run").arg(m_report.ScriptLanguage()));
         return true;
     }
     try {
@@ -244,7 +244,7 @@ bool ReportScriptRuntime::load(QString* error)
     m_own.push_back(std::make_unique<ReportObject>(*this));
     m_globals.insert(QStringLiteral("report"), ScriptValue::fromObject(m_own.back().get()));
 
-    QList<TfrxComponent*> all = m_report.root().descendants();
+    QList<TfrxComponent*> all = m_report.Root().descendants();
     for (TfrxComponent* c : all) {
         const QString name = c->name();
         if (name.isEmpty() || !c->isTypedObject())
@@ -253,7 +253,7 @@ bool ReportScriptRuntime::load(QString* error)
         if (!m_globals.contains(key))
             m_globals.insert(key, ScriptValue::fromObject(objectFor(c)));
     }
-    all.prepend(&m_report.root());
+    all.prepend(&m_report.Root());
     for (const TfrxComponent* c : all) {
         Handlers h{c->prop(QStringLiteral("OnBeforePrint")), c->prop(QStringLiteral("OnAfterData")),
                    c->prop(QStringLiteral("OnAfterPrint"))};
@@ -371,7 +371,7 @@ bool ReportScriptRuntime::start(QString* error)
         return true;
     if (!m_interpreter->runMain(QStringLiteral("main block"), error))
         return false;
-    return handle(m_report.root(), m_report.root().prop(QStringLiteral("OnStartReport")),
+    return handle(m_report.Root(), m_report.Root().prop(QStringLiteral("OnStartReport")),
                   QStringLiteral("Report"), error);
 }
 
@@ -379,7 +379,7 @@ bool ReportScriptRuntime::stop(QString* error)
 {
     if (!m_interpreter)
         return true;
-    return handle(m_report.root(), m_report.root().prop(QStringLiteral("OnStopReport")),
+    return handle(m_report.Root(), m_report.Root().prop(QStringLiteral("OnStopReport")),
                   QStringLiteral("Report"), error);
 }
 

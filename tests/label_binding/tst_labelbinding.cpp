@@ -248,7 +248,7 @@ void TestLabelBinding::badData()
         QCOMPARE(step, marker);
         QVERIFY2(error.contains(message), qPrintable(error));
         QCOMPARE(report.DataSets().Count(), sources);
-        QVERIFY(report.pages().isEmpty()); // the format is not loaded after a data failure
+        QVERIFY(report.Pages().isEmpty()); // the format is not loaded after a data failure
     }
     QCOMPARE(report.DataSets().Count(), 0);
 }
@@ -299,7 +299,7 @@ void TestLabelBinding::formatLoading()
     QString marker;
     QString error;
     QCOMPARE(binding.Bind(request(TwoBlocks), format, master, &marker, &error), ok);
-    QCOMPARE(report.pages().size(), pages);
+    QCOMPARE(report.Pages().size(), pages);
     // The request's data sources stay available, also for a new, empty label.
     QVERIFY(report.DataSets().Find(QStringLiteral("Items")));
     QVERIFY(report.DataSets().Find(QStringLiteral("Head")));

@@ -86,7 +86,7 @@ void TstLabelSave::fillReport(TfrxReport& report)
     memo->setRect(QRectF(10, 20, 100, 19));
     memo->setMemoText(QStringLiteral("品名 [Items.\"Name\"]"));
     page->addChild(std::move(memo));
-    report.root().addChild(std::move(page));
+    report.Root().addChild(std::move(page));
 }
 
 TLabelFormatSaver TstLabelSave::saverFor(const FakeBusinessServer& server) const

@@ -38,7 +38,7 @@ QByteArray gzip(const QByteArray& in)
 int countReportObjects(const TfrxReport& r)
 {
     int n = 0;
-    for (TfrxComponent* c : r.root().descendants())
+    for (TfrxComponent* c : r.Root().descendants())
         n += c->className().startsWith(u"Tfrx") ? 1 : 0;
     return n;
 }
@@ -131,7 +131,7 @@ void TestFr3Format::sharedFixtures()
     TfrxReport report;
     QString error;
     QVERIFY2(report.LoadFromData(original, &error), qPrintable(error));
-    QVERIFY(!report.pages().isEmpty());
+    QVERIFY(!report.Pages().isEmpty());
     // Every report object of the file is in the model.
     QCOMPARE(countReportObjects(report),
              int(original.count("<Tfrx") - original.count("<TfrxReport ") -
@@ -145,7 +145,7 @@ void TestFr3Format::sharedFixtures()
     QVERIFY2(again.LoadFromData(first, &error), qPrintable(error));
     QCOMPARE(again.SaveToData(), first);
     // Numbers of known properties are written with a point.
-    for (TfrxComponent* c : again.root().descendants()) {
+    for (TfrxComponent* c : again.Root().descendants()) {
         for (const QString& name :
              {QStringLiteral("Left"), QStringLiteral("Width"), QStringLiteral("Height")}) {
             if (c->hasProp(name))
@@ -154,7 +154,7 @@ void TestFr3Format::sharedFixtures()
         }
     }
     // Embedded pictures decode to their picture files.
-    for (TfrxComponent* c : again.root().descendants()) {
+    for (TfrxComponent* c : again.Root().descendants()) {
         auto* pic = dynamic_cast<TfrxPictureView*>(c);
         if (pic && pic->hasProp(QStringLiteral("Picture.PropData"))) {
             QCOMPARE(pic->imageFormat(), QStringLiteral("jpeg"));
@@ -206,8 +206,8 @@ void TestFr3Format::tolerantReader()
     QVERIFY(memo);
     QCOMPARE(memo->memoText(), QStringLiteral("中文 x"));
     QCOMPARE(memo->left(), 1.0);
-    QCOMPARE(report.pages().size(), 1);
-    QCOMPARE(report.pages().first()->paperWidth(), 50.0);
+    QCOMPARE(report.Pages().size(), 1);
+    QCOMPARE(report.Pages().first()->paperWidth(), 50.0);
 }
 
 void TestFr3Format::textIsNotDecodedTwice()
@@ -224,7 +224,7 @@ void TestFr3Format::textIsNotDecodedTwice()
 void TestFr3Format::writerStyle()
 {
     TfrxReport report;
-    report.root().setProp(QStringLiteral("Version"), QStringLiteral("6.7.3"));
+    report.Root().setProp(QStringLiteral("Version"), QStringLiteral("6.7.3"));
     auto page = TfrxComponent::create(QStringLiteral("TfrxReportPage"));
     page->setName(QStringLiteral("Page1"));
     auto memo = TfrxComponent::create(QStringLiteral("TfrxMemoView"));
@@ -234,7 +234,7 @@ void TestFr3Format::writerStyle()
     memo->setFloatProp(QStringLiteral("Left"), 1.25);
     memo->setFloatProp(QStringLiteral("Width"), 3.77953 * 10);
     page->addChild(std::move(memo));
-    report.root().addChild(std::move(page));
+    report.Root().addChild(std::move(page));
     report.Variables().AddVariable(QStringLiteral("Cat"), QStringLiteral("V"),
                                    QStringLiteral("'x'"));
 
@@ -333,7 +333,7 @@ void TestFr3Format::malformed()
     QVERIFY(!report.LoadFromData(bytes, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     // Nothing of the previous definition is left half-replaced; registrations stay.
-    QVERIFY(report.pages().isEmpty());
+    QVERIFY(report.Pages().isEmpty());
     QCOMPARE(report.Variables().Count(), 0);
     QCOMPARE(report.DataSets().Find(QStringLiteral("Items")), &items);
 }
@@ -342,15 +342,15 @@ void TestFr3Format::unknownContentSurvives()
 {
     TfrxReport report;
     QVERIFY(report.LoadFromFile(dataPath(QStringLiteral("unknown.fr3"))));
-    QCOMPARE(report.root().prop(QStringLiteral("MyOwnSetting")), QStringLiteral("keep me"));
-    QCOMPARE(report.root().prop(QStringLiteral("ReportOptions.Name")),
+    QCOMPARE(report.Root().prop(QStringLiteral("MyOwnSetting")), QStringLiteral("keep me"));
+    QCOMPARE(report.Root().prop(QStringLiteral("ReportOptions.Name")),
              QStringLiteral("tab\tinside"));
     QStringList untyped;
-    for (TfrxComponent* c : report.untypedObjects())
+    for (TfrxComponent* c : report.UntypedObjects())
         untyped << c->name();
     QCOMPARE(untyped, QStringList({"Rich1", "Chart1", "Button1"}));
     QVERIFY(report.FindObject(QStringLiteral("Chart1"))->childElement(QStringLiteral("TeeChart")));
-    auto* future = report.root().childElement(QStringLiteral("FutureList"));
+    auto* future = report.Root().childElement(QStringLiteral("FutureList"));
     QVERIFY(future);
     QCOMPARE(future->child(0)->text(), QStringLiteral("text <content>"));
     const QByteArray saved = report.SaveToData();

@@ -139,8 +139,8 @@ void TestReportModel::fontInheritance()
     QCOMPARE(m->font().height, -15);
     QCOMPARE(m->font().color, QColor(0, 128, 0));
     QVERIFY(m->font().italic);
-    QCOMPARE(r.pages().first()->font().name, QStringLiteral("宋体"));
-    QCOMPARE(r.pages().first()->font().color, QColor(255, 0, 0));
+    QCOMPARE(r.Pages().first()->font().name, QStringLiteral("宋体"));
+    QCOMPARE(r.Pages().first()->font().color, QColor(255, 0, 0));
 
     Frx::Font f;
     f.name = QStringLiteral("Arial");
@@ -175,9 +175,9 @@ void TestReportModel::memoTextSpellings()
         "<TfrxMemoView Name=\"M\" " +
         attributes + "/></TfrxReportPage></TfrxReport>"));
     QCOMPARE(object<TfrxMemoView>(r, "M")->memoText(), text);
-    QCOMPARE(r.pages().first()->frame().sides, 15);
-    QCOMPARE(r.pages().first()->frame().width, 2.0);
-    QCOMPARE(r.pages().first()->fill().backColor, QColor(255, 0, 0));
+    QCOMPARE(r.Pages().first()->frame().sides, 15);
+    QCOMPARE(r.Pages().first()->frame().width, 2.0);
+    QCOMPARE(r.Pages().first()->fill().backColor, QColor(255, 0, 0));
 }
 
 void TestReportModel::barcodes()
@@ -375,8 +375,8 @@ void TestReportModel::pagesAndBands()
 {
     TfrxReport r;
     QVERIFY(r.LoadFromFile(dataPath(QStringLiteral("bands.fr3"))));
-    QCOMPARE(r.pages().size(), 1);
-    TfrxReportPage* page = r.pages().first();
+    QCOMPARE(r.Pages().size(), 1);
+    TfrxReportPage* page = r.Pages().first();
     QCOMPARE(page->paperWidth(), 297.0);
     QCOMPARE(page->paperHeight(), 210.0);
     QCOMPARE(page->paperSize(), 9);
@@ -421,7 +421,7 @@ void TestReportModel::pagesAndBands()
 
     QCOMPARE(page->objects().size(), 1);
     QCOMPARE(page->objects().first()->name(), QStringLiteral("OnPage"));
-    QCOMPARE(r.allViews().size(), 11); // nine bands and two objects
+    QCOMPARE(r.AllViews().size(), 11); // nine bands and two objects
 }
 
 void TestReportModel::variables_data()
@@ -522,7 +522,7 @@ void TestReportModel::cloneAndPrintOptions()
 {
     TfrxReport r;
     QVERIFY(r.LoadFromFile(dataPath(QStringLiteral("memo.fr3"))));
-    auto copy = r.pages().first()->clone();
+    auto copy = r.Pages().first()->clone();
     QCOMPARE(copy->kind(), Frx::Kind::Page);
     auto* title = dynamic_cast<TfrxMemoView*>(copy->findObject(QStringLiteral("Title")));
     QVERIFY(title);
@@ -530,19 +530,19 @@ void TestReportModel::cloneAndPrintOptions()
     QCOMPARE(object<TfrxMemoView>(r, "Title")->memoText().left(2), QStringLiteral("标签"));
     QCOMPARE(title->font().name, QStringLiteral("微软雅黑"));
 
-    QCOMPARE(r.printerName(), QStringLiteral("预设"));
-    QVERIFY(TfrxReport::isDefaultPrinterName(r.printerName()));
-    QVERIFY(!TfrxReport::isDefaultPrinterName(QStringLiteral("PDF")));
-    QCOMPARE(r.copies(), 1);
-    QCOMPARE(r.showDialog(), true);
-    r.setCopies(3);
-    r.setShowDialog(false);
-    r.setPrinterName(QStringLiteral("PDF"));
+    QCOMPARE(r.PrinterName(), QStringLiteral("预设"));
+    QVERIFY(TfrxReport::IsDefaultPrinterName(r.PrinterName()));
+    QVERIFY(!TfrxReport::IsDefaultPrinterName(QStringLiteral("PDF")));
+    QCOMPARE(r.Copies(), 1);
+    QCOMPARE(r.ShowDialog(), true);
+    r.SetCopies(3);
+    r.SetShowDialog(false);
+    r.SetPrinterName(QStringLiteral("PDF"));
     TfrxReport again;
     QVERIFY(again.LoadFromData(r.SaveToData()));
-    QCOMPARE(again.copies(), 3);
-    QCOMPARE(again.showDialog(), false);
-    QCOMPARE(again.printerName(), QStringLiteral("PDF"));
+    QCOMPARE(again.Copies(), 3);
+    QCOMPARE(again.ShowDialog(), false);
+    QCOMPARE(again.PrinterName(), QStringLiteral("PDF"));
 }
 
 void TestReportModel::definitionCopyAndDataSources()
@@ -562,13 +562,13 @@ void TestReportModel::definitionCopyAndDataSources()
     QCOMPARE(object<TfrxMemoView>(source, "M1")->memoText(), QStringLiteral("[Items.\"Name\"]"));
 
     // By DataSetName, or by the DataSet component name the file's list maps to a name.
-    TfrxBand* master = target.pages().first()->findBand(Frx::BandKind::MasterData);
+    TfrxBand* master = target.Pages().first()->findBand(Frx::BandKind::MasterData);
     QCOMPARE(target.DataSourceOf(*master), &items);
     master->removeProp(QStringLiteral("DataSetName"));
     QCOMPARE(target.DataSourceOf(*master), &items);
     master->setProp(QStringLiteral("DataSet"), QStringLiteral("other"));
     QVERIFY(!target.DataSourceOf(*master));
-    QVERIFY(!source.DataSourceOf(*source.pages().first()->findBand(Frx::BandKind::MasterData)));
+    QVERIFY(!source.DataSourceOf(*source.Pages().first()->findBand(Frx::BandKind::MasterData)));
     QCOMPARE(QString::fromUtf8(target.SaveToData()), target.SaveToText());
 }
 

@@ -188,9 +188,9 @@ void TstReportDesigner::newReportDefaults()
 {
     TfrxReport report;
     m_designer.PrepareReport(report);
-    QCOMPARE(report.pages().size(), 1);
-    TfrxReportPage* page = report.pages().first();
-    QCOMPARE(report.scriptLanguage(), QStringLiteral("PascalScript"));
+    QCOMPARE(report.Pages().size(), 1);
+    TfrxReportPage* page = report.Pages().first();
+    QCOMPARE(report.ScriptLanguage(), QStringLiteral("PascalScript"));
     QCOMPARE(page->paperSize(), 9);
     QCOMPARE(page->paperWidth(), 210.0);
     QCOMPARE(page->paperHeight(), 297.0);
@@ -209,12 +209,12 @@ void TstReportDesigner::newReportDefaults()
     // The page survives a save: the format keeps what the designer set.
     TfrxReport back;
     QVERIFY(back.LoadFromData(report.SaveToData()));
-    QCOMPARE(back.pages().size(), 1);
-    QCOMPARE(back.pages().first()->paperSize(), 9);
+    QCOMPARE(back.Pages().size(), 1);
+    QCOMPARE(back.Pages().first()->paperSize(), 9);
 
     // A report with pages is left as it is.
     m_designer.PrepareReport(report);
-    QCOMPARE(report.pages().size(), 1);
+    QCOMPARE(report.Pages().size(), 1);
 }
 
 void TstReportDesigner::designReportIsModalAndCloses()
@@ -229,7 +229,7 @@ void TstReportDesigner::designReportIsModalAndCloses()
     });
     QVERIFY(!m_designer.DesignReport(report));
     QVERIFY(wasModal);
-    QCOMPARE(report.pages().size(), 1);
+    QCOMPARE(report.Pages().size(), 1);
     QVERIFY(m_boxes.isEmpty()); // nothing changed: no question
 }
 
@@ -250,7 +250,7 @@ void TstReportDesigner::itemsAtTrueSize()
     QCOMPARE(title->scenePos(), QPointF(Frx::mmToPx(2) + 4, Frx::mmToPx(3) + 2));
     ViewItem* band = scene->itemFor(view(report, "MasterData1"));
     QVERIFY(band && band->isBand());
-    QCOMPARE(band->size().width(), report.pages().first()->printableSizePx().width());
+    QCOMPARE(band->size().width(), report.Pages().first()->printableSizePx().width());
     // Its caption stands beside the paper, over no object.
     QVERIFY(band->mapRectToScene(band->captionRect()).right() < 0);
     QVERIFY(scene->itemFor(view(report, "BarCode1")));
@@ -695,7 +695,7 @@ void TstReportDesigner::pageSize()
     panel->paperHeightEdit()->setValue(40);
     for (int side = 0; side < 4; ++side)
         panel->marginEdit(side)->setValue(2);
-    TfrxReportPage* page = report.pages().first();
+    TfrxReportPage* page = report.Pages().first();
     QCOMPARE(page->paperWidth(), 60.0);
     QCOMPARE(page->paperHeight(), 40.0);
     QCOMPARE(page->paperSize(), 256);
@@ -716,7 +716,7 @@ void TstReportDesigner::pageSize()
     QVERIFY(m_window->propertyPanel()->isVisible());
     for (int i = 0; i < 8 && m_window->undoAction()->isEnabled(); ++i)
         m_window->undoAction()->trigger();
-    page = report.pages().first();
+    page = report.Pages().first();
     QCOMPARE(page->paperWidth(), 210.0);
     QCOMPARE(page->paperSize(), 9);
     QCOMPARE(m_window->pagePanel()->paperWidthEdit()->value(), 210.0);

@@ -703,8 +703,8 @@ void TestReportLayout::unknownPrinterFailsWithoutPrinting()
     TfrxReport report;
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile("band_columns.fr3"), &error), qPrintable(error));
-    report.setPrinterName("NoSuchPrinter-4711");
-    report.setShowDialog(false);
+    report.SetPrinterName("NoSuchPrinter-4711");
+    report.SetShowDialog(false);
     bool called = false;
     report.OnPrintReport = [&called](const QString&) { called = true; };
     ReportEngine engine(report);
@@ -726,9 +726,9 @@ void TestReportLayout::printsThroughCups()
     QVERIFY2(bindRequest(report, dataFile("master_pages.fr3"), dataFile("master_pages.json"),
                          &bound, &error),
              qPrintable(error));
-    report.setPrinterName("PDFFile");
-    report.setShowDialog(false);
-    report.setCopies(2);
+    report.SetPrinterName("PDFFile");
+    report.SetShowDialog(false);
+    report.SetCopies(2);
     QString printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn = printer; };
     ReportEngine engine(report);
@@ -762,8 +762,8 @@ void TestReportLayout::printDialogIsAnswered()
     TfrxReport report;
     QString error;
     QVERIFY2(report.LoadFromFile(dataFile("band_columns.fr3"), &error), qPrintable(error));
-    report.setPrinterName("PDFFile");
-    report.setShowDialog(true);
+    report.SetPrinterName("PDFFile");
+    report.SetShowDialog(true);
     QStringList printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn << printer; };
     ReportEngine engine(report);

@@ -194,9 +194,9 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
     if (!options.printer.isEmpty()) {
         const bool useDefault =
             options.printer.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0;
-        report.setPrinterName(useDefault ? QString() : options.printer);
-        report.setCopies(options.copies);
-        report.setShowDialog(false);
+        report.SetPrinterName(useDefault ? QString() : options.printer);
+        report.SetCopies(options.copies);
+        report.SetShowDialog(false);
         if (!ReportPrinter(engine).Print())
             return engineFailure();
     }

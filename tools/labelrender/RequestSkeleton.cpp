@@ -26,7 +26,7 @@ QString literalText(const QString& expression)
 RequestSkeleton::RequestSkeleton(const TfrxReport& report)
 {
     // The master is the data source of the first master data band.
-    for (const TfrxReportPage* page : report.pages()) {
+    for (const TfrxReportPage* page : report.Pages()) {
         for (const TfrxBand* band : page->bands()) {
             if (band->bandKind() == Frx::BandKind::MasterData && !band->dataSetName().isEmpty())
                 source(band->dataSetName());
@@ -38,7 +38,7 @@ RequestSkeleton::RequestSkeleton(const TfrxReport& report)
     static const QStringList expressionProps = {
         QStringLiteral("Text"), QStringLiteral("Expression"), QStringLiteral("Filter"),
         QStringLiteral("FilterExpression"), QStringLiteral("Condition")};
-    for (const TfrxView* view : report.allViews()) {
+    for (const TfrxView* view : report.AllViews()) {
         if (!view->dataSetName().isEmpty()) {
             source(view->dataSetName());
             if (!view->dataField().isEmpty())
