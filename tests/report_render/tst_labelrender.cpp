@@ -44,6 +44,17 @@ Run labelrender(const QStringList& args)
     return run;
 }
 
+// The format and request rendered to PNG at 96 dpi give at least one readable picture.
+void verifyRendersToPng(const QString& format, const QString& request, const QString& folder)
+{
+    const Run run = labelrender({"--report", format, "--request", request, "--out",
+                                 QDir(folder).filePath("label.png"), "--dpi", "96"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList pngs = QDir(folder).entryList({"label*.png"}, QDir::Files);
+    QVERIFY(!pngs.isEmpty());
+    QVERIFY(!QImage(QDir(folder).filePath(pngs.first())).isNull());
+}
+
 // A label request with a data block for every data source the format refers to, each
 // field holding a number-like text, two records per block.
 QByteArray requestFor(const QString& formatPath)
@@ -270,12 +281,9 @@ void TestLabelRender::sharedFixturesRender()
     QVERIFY(OutputProbe::pdfPageCount(pdf) >= 1);
     QVERIFY(!OutputProbe::pdfText(pdf).trimmed().isEmpty());
 
-    run = labelrender({"--report", format, "--request", request, "--out", dir.filePath("label.png"),
-                       "--dpi", "96"});
-    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const QStringList pngs = QDir(dir.path()).entryList({"label*.png"}, QDir::Files);
-    QVERIFY(!pngs.isEmpty());
-    QVERIFY(!QImage(dir.filePath(pngs.first())).isNull());
+    verifyRendersToPng(format, request, dir.path());
+    if (QTest::currentTestFailed())
+        return;
 
     // Without a request the layout renders with empty data.
     const QString layout = dir.filePath("layout.pdf");
@@ -478,10 +486,5 @@ void TestLabelRender::demoSamplesRenderWithTheSampleRequest()
     const QString pdfText = OutputProbe::pdfText(pdf);
     QVERIFY2(pdfText.contains(text), qPrintable(pdfText));
 
-    run = labelrender({"--report", format, "--request", request, "--out", dir.filePath("label.png"),
-                       "--dpi", "96"});
-    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const QStringList pngs = QDir(dir.path()).entryList({"label*.png"}, QDir::Files);
-    QVERIFY(!pngs.isEmpty());
-    QVERIFY(!QImage(dir.filePath(pngs.first())).isNull());
+    verifyRendersToPng(format, request, dir.path());
 }
