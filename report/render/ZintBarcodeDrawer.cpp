@@ -28,6 +28,17 @@ bool allDigits(const QString& text)
     return !text.isEmpty();
 }
 
+// Check digit of a GS1 number (EAN, UPC): weights 3 and 1 from the right.
+QChar gs1CheckDigit(QStringView digits)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const int weight = (digits.size() - i) % 2 == 1 ? 3 : 1;
+        sum += weight * digits.at(i).digitValue();
+    }
+    return QChar(u'0' + (10 - sum % 10) % 10);
+}
+
 bool twoWidth(int symbology)
 {
     switch (symbology) {
@@ -126,15 +137,30 @@ void ZintBarcodeDrawer::SymbolDeleter::operator()(zint_symbol* symbol) const
 ZintBarcodeDrawer::ZintBarcodeDrawer() = default;
 ZintBarcodeDrawer::~ZintBarcodeDrawer() = default;
 
-QString ZintBarcodeDrawer::prepareData(const BarcodeTypes::Info& info, zint_symbol* symbol) const
+bool ZintBarcodeDrawer::prepareData(const BarcodeTypes::Info& info, zint_symbol* symbol,
+                                    QString* out, QString* error) const
 {
     QString data = m_request.data;
     switch (info.check) {
     case BarcodeTypes::Check::EanUpc:
         // A full-length number carries its check digit; CalcCheckSum recomputes it.
         data = data.trimmed();
-        if (m_request.calcCheckSum && data.size() == info.dataDigits + 1 && allDigits(data))
-            data.chop(1);
+        if (data.size() == info.dataDigits + 1 && allDigits(data)) {
+            if (m_request.calcCheckSum) {
+                data.chop(1);
+            } else if (info.symbology == BARCODE_EANX && info.dataDigits == 7) {
+                // The encoder reads eight digits as a short EAN-13, not as an EAN-8 with its
+                // check digit: the digit is checked here and the encoder adds it again.
+                const QChar expected = gs1CheckDigit(QStringView(data).left(7));
+                if (data.back() != expected) {
+                    if (error)
+                        *error = QStringLiteral("条码%1的校验位应为%2：“%3”")
+                                     .arg(info.name, expected, data);
+                    return false;
+                }
+                data.chop(1);
+            }
+        }
         break;
     case BarcodeTypes::Check::Optional:
         if (m_request.calcCheckSum)
@@ -152,7 +178,8 @@ QString ZintBarcodeDrawer::prepareData(const BarcodeTypes::Info& info, zint_symb
         // Application identifiers in brackets; plain data goes to encodeCode128.
         symbol->input_mode = data.startsWith('(') ? GS1_MODE | GS1PARENS_MODE : GS1_MODE;
     }
-    return data;
+    *out = data;
+    return true;
 }
 
 bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
@@ -197,7 +224,9 @@ bool ZintBarcodeDrawer::encode(const BarcodeRequest& request, QString* error)
     symbol->symbology = info.symbology;
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = request.showText ? 1 : 0;
-    const QString data = prepareData(info, symbol.get());
+    QString data;
+    if (!prepareData(info, symbol.get(), &data, error))
+        return false;
 
     switch (info.symbology) {
     case BARCODE_QRCODE:

@@ -53,7 +53,8 @@ private:
         UpcE
     };
 
-    QString prepareData(const BarcodeTypes::Info& info, zint_symbol* symbol) const;
+    bool prepareData(const BarcodeTypes::Info& info, zint_symbol* symbol, QString* out,
+                     QString* error) const;
     bool encodeCode128(const BarcodeTypes::Info& info, QString* error);
     void setLinear(const std::vector<bool>& modules, int symbology);
     void drawUpright(QPainter& painter, const QRectF& rect) const;

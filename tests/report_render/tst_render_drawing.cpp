@@ -122,6 +122,12 @@ void TestRenderDrawing::barcodeDecodesBack_data()
         << "4006381333930" << true << 0 << "EAN-13:4006381333931";
     QTest::newRow("ean8") << "bcCodeEAN8"
                           << "9638507" << true << 0 << "EAN-8:96385074";
+    // Eight digits are an EAN-8 with its check digit, not a short EAN-13.
+    QTest::newRow("ean8 with its check digit") << "bcCodeEAN8"
+                                               << "96385074" << false << 0 << "EAN-8:96385074";
+    QTest::newRow("ean13 with its check digit")
+        << "bcCodeEAN13"
+        << "4006381333931" << false << 0 << "EAN-13:4006381333931";
     QTest::newRow("code39") << "bcCode39"
                             << "ABC123" << false << 270 << "CODE-39:ABC123";
     QTest::newRow("interleaved 2 of 5") << "bcCode_2_5_interleaved"
@@ -243,6 +249,12 @@ void TestRenderDrawing::barcodeRejectsBadData_data()
     QTest::newRow("number out of range") << "99"
                                          << "1"
                                          << "未知的条码类型";
+    QTest::newRow("ean8 with a wrong check digit") << "bcCodeEAN8"
+                                                   << "96385075"
+                                                   << "校验位应为4";
+    QTest::newRow("ean13 with a wrong check digit") << "bcCodeEAN13"
+                                                    << "4006381333932"
+                                                    << "bcCodeEAN13";
 }
 
 void TestRenderDrawing::barcodeRejectsBadData()
@@ -253,6 +265,7 @@ void TestRenderDrawing::barcodeRejectsBadData()
     BarcodeRequest request;
     request.barType = barType;
     request.data = data;
+    request.calcCheckSum = false; // a check digit in the data is taken as written
     ZintBarcodeDrawer drawer;
     QString error;
     QVERIFY(!drawer.encode(request, &error));
