@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libcpp-httplib-dev libmicrohttpd-dev libcurl4-openssl-dev nlohmann-json3-dev
   libzint-dev libzip-dev zipcmp zipmerge ziptool libqpdf-dev
-  libsodium-dev zlib1g-dev nettle-dev
+  libsodium-dev zlib1g-dev nettle-dev libcups2-dev
   libgtest-dev libbenchmark-dev
   # checked builds: fuzz harnesses (clang, libFuzzer and sanitizer runtimes)
   clang libclang-rt-14-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts a local CUPS server with the two test queues when it is not running:
-# "PDF" (cups-pdf, files in ~/PDF) and "PDFFile" (a file: queue keeping Qt's own PDF).
+# "PDF" (cups-pdf, files in ~/PDF) and "PDFFile" (a file: queue keeping Qt's own PDF, announcing a
+# label printer's 203 dpi).
 # Needs root; without it printing tests skip.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -36,6 +37,9 @@ if ! lpstat -p PDFFile >/dev/null 2>&1; then
       { case "$cupspdf" in *.gz) zcat "$cupspdf" ;; *) cat "$cupspdf" ;; esac; } \
         | grep -E '^\*(CustomPageSize|ParamCustomPageSize|MaxMediaWidth|MaxMediaHeight|HWMargins|VariablePaperSize)' >> "$ppd" || true
     fi
+    # A label printer's resolution: 203 dpi by default, as thermal printers announce it.
+    sed -i -e 's/^\*DefaultResolution: .*/*DefaultResolution: 203dpi/' \
+      -e 's|^\*Resolution 300dpi/300 dpi:|*Resolution 203dpi/203 dpi: ""\n&|' "$ppd"
     mkdir -p /var/spool/ferrovane-print
     chmod 777 /var/spool/ferrovane-print
     lpadmin -p PDFFile -E -v file:///var/spool/ferrovane-print/out.pdf -P "$ppd"

@@ -3,6 +3,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/print/PreviewWindow.h"
 #include "report/print/PrinterPageSink.h"
+#include "report/print/PrinterResolution.h"
 #include "report/print/QtTranslations.h"
 #include "report/render/PdfPageSink.h"
 #include "report/render/ReportEngine.h"
@@ -63,6 +64,10 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
         if (dialog.exec() != QDialog::Accepted)
             return false; // the user cancelled: no error to show
     }
+
+    // Pages drawn at the printer's own resolution put barcode modules on whole dots.
+    if (const int dpi = PrinterResolution::defaultDpi(printer.printerName()); dpi > 0)
+        printer.setResolution(dpi);
 
     PrinterPageSink sink(printer);
     if (!feed(sink)) {
