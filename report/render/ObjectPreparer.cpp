@@ -340,6 +340,19 @@ bool ObjectPreparer::barcodeData(const TfrxView& view, const QString& expression
     return true;
 }
 
+// The symbol for request, or null with "<object>：<reason>" in error.
+std::shared_ptr<ZintBarcodeDrawer>
+ObjectPreparer::encodeOrFail(const TfrxView& view, const BarcodeRequest& request, QString* error)
+{
+    auto drawer = std::make_shared<ZintBarcodeDrawer>();
+    QString reason;
+    if (drawer->encode(request, &reason))
+        return drawer;
+    if (error)
+        *error = QStringLiteral("%1：%2").arg(view.name(), reason);
+    return nullptr;
+}
+
 bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object,
                                     QString* error)
 {
@@ -357,13 +370,9 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
     request.font = FrxQt::font(view.font());
     request.color = view.barColor().isValid() ? view.barColor() : QColor(Qt::black);
 
-    auto drawer = std::make_shared<ZintBarcodeDrawer>();
-    QString reason;
-    if (!drawer->encode(request, &reason)) {
-        if (error)
-            *error = QStringLiteral("%1：%2").arg(view.name(), reason);
+    auto drawer = encodeOrFail(view, request, error);
+    if (!drawer)
         return false;
-    }
     const int rotation = view.rotation();
     if (request.autoSize) {
         // The width follows the symbol: modules times the zoom.
@@ -406,13 +415,9 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
         request.errorLevel = isNumber ? level : -1;
     }
     request.font = FrxQt::font(view.font());
-    auto drawer = std::make_shared<ZintBarcodeDrawer>();
-    QString reason;
-    if (!drawer->encode(request, &reason)) {
-        if (error)
-            *error = QStringLiteral("%1：%2").arg(view.name(), reason);
+    auto drawer = encodeOrFail(view, request, error);
+    if (!drawer)
         return false;
-    }
     object->barcode = std::move(drawer);
     object->barcodeRotation = view.rotation();
     return true;

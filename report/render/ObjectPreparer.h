@@ -16,6 +16,8 @@ class TfrxMemoView;
 class TfrxBarCodeView;
 class TfrxBarcode2DView;
 class TfrxPictureView;
+class ZintBarcodeDrawer;
+struct BarcodeRequest;
 
 // Turns the report objects of a band or page into prepared objects: evaluates texts,
 // barcode data and data-bound pictures for the current record and places them at an
@@ -49,6 +51,8 @@ private:
     bool prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObject* object, QString* error);
     bool prepareZintBarcode(const TfrxView& view, PreparedObject* object, QString* error);
     bool preparePicture(const TfrxPictureView& view, PreparedObject* object, QString* error);
+    std::shared_ptr<ZintBarcodeDrawer> encodeOrFail(const TfrxView& view,
+                                                    const BarcodeRequest& request, QString* error);
     bool barcodeData(const TfrxView& view, const QString& expression, const QString& text,
                      QString* data, QString* error);
     bool memoText(const TfrxMemoView& memo, QString* text, QString* error);

@@ -7,6 +7,22 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
 }
 
+// Follows quoted text one character at a time: true while c opens, lies inside or closes a
+// quoted part, which the scanners step over.
+bool inQuotes(QChar c, QChar* quote)
+{
+    if (!quote->isNull()) {
+        if (c == *quote)
+            *quote = QChar();
+        return true;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        *quote = c;
+        return true;
+    }
+    return false;
+}
+
 // End of the expression that starts at from (after the opening delimiter): index of the
 // closing delimiter, or -1.
 int findClose(const QString& text, int from, const QString& open, const QString& close)
@@ -15,15 +31,8 @@ int findClose(const QString& text, int from, const QString& open, const QString&
     QChar quote;
     for (int i = from; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+        if (inQuotes(c, &quote))
             continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            continue;
-        }
         const QStringView rest = QStringView(text).mid(i);
         if (rest.startsWith(close)) {
             if (--depth == 0)
@@ -48,14 +57,9 @@ void TemplateScanner::splitFormat(const QString& expression, QString* body, QCha
     QChar quote;
     for (int i = 0; i + 1 < expression.size(); ++i) {
         const QChar c = expression.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+        if (inQuotes(c, &quote))
             continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('<')) {
+        if (c == QLatin1Char('<')) {
             // <Page#> and <Source."Field#"> are references, not formats. Names are short:
             // looking further would make a text full of '<' quadratic.
             constexpr int longestReference = 256;

@@ -16,6 +16,25 @@ bool checkFolder(const QString& what, const QString& path, QString* error)
     return true;
 }
 
+// A port option's value, when given, from lowest to 65535 (0 asks the system for one).
+bool readPort(const QCommandLineParser& parser, const QCommandLineOption& option, int lowest,
+              int* port, QString* error)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < lowest || value > 65535) {
+        *error = QStringLiteral("--%1 needs a number from %2 to 65535, not \"%3\"")
+                     .arg(option.names().constLast())
+                     .arg(lowest)
+                     .arg(parser.value(option));
+        return false;
+    }
+    *port = value;
+    return true;
+}
+
 } // namespace
 
 bool DemoOptions::parse(const QStringList& arguments, const QString& defaultLabelsDir,
@@ -72,24 +91,9 @@ bool DemoOptions::parse(const QStringList& arguments, const QString& defaultLabe
     }
 
     DemoOptions result;
-    if (parser.isSet(port)) {
-        bool ok = false;
-        result.port = parser.value(port).toInt(&ok);
-        if (!ok || result.port < 0 || result.port > 65535) {
-            *error = QStringLiteral("--port needs a number from 0 to 65535, not \"%1\"")
-                         .arg(parser.value(port));
-            return false;
-        }
-    }
-    if (parser.isSet(dockPort)) {
-        bool ok = false;
-        result.dockPort = parser.value(dockPort).toInt(&ok);
-        if (!ok || result.dockPort < 1 || result.dockPort > 65535) {
-            *error = QStringLiteral("--dock-port needs a number from 1 to 65535, not \"%1\"")
-                         .arg(parser.value(dockPort));
-            return false;
-        }
-    }
+    if (!readPort(parser, port, 0, &result.port, error) ||
+        !readPort(parser, dockPort, 1, &result.dockPort, error))
+        return false;
     result.labelsDir = parser.isSet(labels) ? parser.value(labels) : defaultLabelsDir;
     if (!checkFolder(QStringLiteral("labels"), result.labelsDir, error))
         return false;
