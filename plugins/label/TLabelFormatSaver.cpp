@@ -26,7 +26,7 @@ bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, Q
     if (!Report)
         return false;
     if (!SaveAs) {
-        m_formatStr = FormatText(Report->SaveToData());
+        FFormatStr = FormatText(Report->SaveToData());
         SaveLabelFormat(SaveAddress(), error);
         return true;
     }
@@ -53,14 +53,14 @@ QString TLabelFormatSaver::SaveAddress() const
 nlohmann::ordered_json TLabelFormatSaver::SaveRequest() const
 {
     nlohmann::ordered_json pluginData;
-    pluginData["labelId"] = utf8(LabelId);
-    pluginData["version"] = utf8(version);
-    pluginData["prnFormat"] = utf8(m_formatStr);
+    pluginData["labelId"] = utf8(FLabelId);
+    pluginData["version"] = utf8(FVersion);
+    pluginData["prnFormat"] = utf8(FFormatStr);
     nlohmann::ordered_json request;
-    request["labelId"] = utf8(LabelId);
+    request["labelId"] = utf8(FLabelId);
     request["plugin"] = utf8(SavePluginCode);
     request["pluginData"] = pluginData;
-    request["token"] = utf8(token);
+    request["token"] = utf8(FToken);
     return request;
 }
 

@@ -28,9 +28,9 @@ public:
 
     QString FWebUrl;
     QString FHost;
-    QString LabelId;
-    QString version;
-    QString token;
+    QString FLabelId;
+    QString FVersion;
+    QString FToken;
 
     // True when the report counts as saved: always after Save (the upload's outcome is
     // told to the user, not to the designer); after Save As only when a file was written.
@@ -38,7 +38,7 @@ public:
     bool frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, QString* error = nullptr);
 
     // The definition text of the last Save.
-    const QString& FormatStr() const { return m_formatStr; }
+    const QString& FormatStr() const { return FFormatStr; }
 
     // FWebUrl when set, else FHost, followed by "/system/executeplugin".
     QString SaveAddress() const;
@@ -53,5 +53,5 @@ private:
     bool SaveLabelFormat(const QString& address, QString* error);
     static QString ChooseFileName(QWidget* parent);
 
-    QString m_formatStr;
+    QString FFormatStr;
 };

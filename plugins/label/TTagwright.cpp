@@ -269,9 +269,9 @@ TLabelFormatSaver TTagwright::Saver() const
     TLabelFormatSaver saver;
     saver.FWebUrl = FWebUrl;
     saver.FHost = FHost;
-    saver.LabelId = FLabelId;
-    saver.version = FVersion;
-    saver.token = FToken;
+    saver.FLabelId = FLabelId;
+    saver.FVersion = FVersion;
+    saver.FToken = FToken;
     return saver;
 }
 

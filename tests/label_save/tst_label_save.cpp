@@ -94,9 +94,9 @@ TLabelFormatSaver TstLabelSave::saverFor(const FakeBusinessServer& server) const
     TLabelFormatSaver saver;
     saver.FWebUrl = server.base();
     saver.FHost = QStringLiteral("http://127.0.0.1:1");
-    saver.LabelId = QStringLiteral("L-17");
-    saver.version = QStringLiteral("3");
-    saver.token = QStringLiteral("tok");
+    saver.FLabelId = QStringLiteral("L-17");
+    saver.FVersion = QStringLiteral("3");
+    saver.FToken = QStringLiteral("tok");
     return saver;
 }
 
@@ -169,7 +169,7 @@ void TstLabelSave::saveTwiceKeepsVersion()
     FakeBusinessServer server;
     TfrxReport report;
     TLabelFormatSaver saver = saverFor(server);
-    saver.version = QString();
+    saver.FVersion = QString();
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
     fillReport(report);
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
