@@ -59,8 +59,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see: Qt's platform plug-ins, the fonts the engine maps the
-# formats' fonts to, and the CUPS client tools used to list printers.
+# formats' fonts to (Noto CJK for the Chinese fonts, Liberation for Arial, Times and Courier,
+# Wine's Tahoma, DejaVu for Verdana), and the CUPS client tools used to list printers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-noto-cjk, fonts-liberation2, cups-client")
+    "qt6-qpa-plugins, fonts-noto-cjk, fonts-liberation2, fonts-wine, fonts-dejavu-core, cups-client")
+# Qt's own Chinese texts for the print dialog and the buttons of boxes and the preview.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
