@@ -1,5 +1,6 @@
 #include "report/core/TfrxReport.h"
 #include "report/render/ReportEngine.h"
+#include "tests/support/FanOutVariables.h"
 
 #include <QGuiApplication>
 
@@ -73,13 +74,7 @@ BENCHMARK(longMemoOneWord)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMilli
 // Sixty variables, each using the next twice: stopped by the step budget.
 void variableFanOut(benchmark::State& state)
 {
-    QByteArray variables;
-    for (int i = 0; i < 60; ++i)
-        variables += "<item Name=\"V" + QByteArray::number(i) + "\" Value=\"&#60;V" +
-                     QByteArray::number(i + 1) + "&#62;+&#60;V" + QByteArray::number(i + 1) +
-                     "&#62;\"/>";
-    variables += "<item Name=\"V60\" Value=\"1\"/>";
-    prepare(state, page(memoBand("[V0]"), variables), false);
+    prepare(state, page(memoBand("[V0]"), fanOutVariables(60)), false);
 }
 BENCHMARK(variableFanOut)->Unit(benchmark::kMillisecond);
 

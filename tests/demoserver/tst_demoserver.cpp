@@ -1,6 +1,7 @@
 #include "tests/support/DemoServerProcess.h"
 #include "tests/support/HeadlessBrowser.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -58,6 +59,14 @@ public:
             return -1;
         *answer = Json::parse(res->body, nullptr, false);
         return res->status;
+    }
+
+    // The answer to a plug-in call, for checks that leave the HTTP status aside.
+    Json answer(const Json& request)
+    {
+        Json out;
+        call(request, &out);
+        return out;
     }
 
 private:
@@ -199,8 +208,7 @@ private slots:
         QFETCH(QByteArray, labelId);
         QFETCH(int, status);
         RunningServer server;
-        Json answer;
-        server.call(fetchRequest(labelId.toStdString()), &answer);
+        Json answer = server.answer(fetchRequest(labelId.toStdString()));
         QCOMPARE(answer.value("status", 0), status);
         if (status == 200) {
             QCOMPARE(answer["data"][0].value("PRNFORMAT", std::string("x")), std::string());
@@ -213,12 +221,8 @@ private slots:
     void copiesFromSideFile()
     {
         RunningServer server;
-        QFile copies(server.labelsDir() + "/price-tag.copies");
-        QVERIFY(copies.open(QIODevice::WriteOnly));
-        copies.write("3\n");
-        copies.close();
-        Json answer;
-        server.call(fetchRequest("price-tag"), &answer);
+        QVERIFY(TestFiles::write(server.labelsDir() + "/price-tag.copies", "3\n"));
+        Json answer = server.answer(fetchRequest("price-tag"));
         QCOMPARE(answer["data"][0].value("COPIES", 0), 3);
     }
 
@@ -237,13 +241,9 @@ private slots:
 
         QCOMPARE(server.call(fetchRequest("product-cn"), &answer), 200);
         QCOMPARE(answer["data"][0].value("PRNFORMAT", std::string()), format);
-        QFile version(server.storeDir() + "/product-cn.version");
-        QVERIFY(version.open(QIODevice::ReadOnly));
-        QCOMPARE(version.readAll(), QByteArray("7"));
+        QCOMPARE(TestFiles::read(server.storeDir() + "/product-cn.version"), QByteArray("7"));
         // The shipped sample stays as it was.
-        QFile sample(server.labelsDir() + "/product-cn.fr3");
-        QVERIFY(sample.open(QIODevice::ReadOnly));
-        QVERIFY(sample.readAll().contains("bcCode128"));
+        QVERIFY(TestFiles::read(server.labelsDir() + "/product-cn.fr3").contains("bcCode128"));
     }
 
     void badRequests_data()
@@ -268,8 +268,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         RunningServer server;
-        Json answer;
-        server.call(Json(body.toStdString()), &answer);
+        const Json answer = server.answer(Json(body.toStdString()));
         QCOMPARE(answer.value("status", 0), status);
         QVERIFY(!answer.value("message", std::string()).empty());
         QVERIFY(QDir(server.storeDir()).entryList(QDir::Files).isEmpty());
@@ -288,10 +287,8 @@ private slots:
     void updateFiles()
     {
         RunningServer server;
-        QFile ini(server.updatesDir() + "/update.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[UPTFILE]\r\nVersion=1.0.0.2\r\n");
-        ini.close();
+        QVERIFY(TestFiles::write(server.updatesDir() + "/update.ini",
+                                 "[UPTFILE]\r\nVersion=1.0.0.2\r\n"));
         httplib::Client client("127.0.0.1", server.port());
         auto res = client.Get("/update/update.ini");
         QVERIFY(res);
@@ -308,11 +305,9 @@ private slots:
     {
         RunningServer server({"--dock-port", "19123"});
         // A label saved from the designer joins the list; its data file is optional.
-        QFile saved(server.storeDir() + "/new-label.fr3");
-        QVERIFY(saved.open(QIODevice::WriteOnly));
-        saved.write(
-            "<?xml version=\"1.0\"?><TfrxReport ReportOptions.Description.Text=\"新&lt;标签\"/>");
-        saved.close();
+        QVERIFY(TestFiles::write(
+            server.storeDir() + "/new-label.fr3",
+            "<?xml version=\"1.0\"?><TfrxReport ReportOptions.Description.Text=\"新&lt;标签\"/>"));
         httplib::Client client("127.0.0.1", server.port());
         const auto res = client.Get("/");
         QVERIFY(res);

@@ -7,23 +7,14 @@
 #include "tests/support/DemoServerProcess.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/updater/ProgramFolder.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QByteArray standInHost(const QByteArray& tag)
-{
-    return "#!/bin/sh\necho " + tag + " >> \"$(dirname \"$0\")/host-started.txt\"\n";
-}
-
-} // namespace
 
 class TestUpdateDemo : public QObject
 {
@@ -41,22 +32,17 @@ private slots:
         QTemporaryDir root;
         const QString app = root.filePath("app/");
         const QString published = root.filePath("published/");
-        QVERIFY(QDir().mkpath(app));
-        QVERIFY(QFile::copy(FERROVANE_DIST_DIR "/Novalit", app + "Novalit"));
-        QVERIFY(TestFiles::write(app + "Ferrovane", standInHost("old")));
-        QVERIFY(QFile::setPermissions(app + "Ferrovane", QFile::permissions(app + "Ferrovane") |
-                                                             QFileDevice::ExeOwner));
         QByteArray publicKey;
         QByteArray secretKey;
         QVERIFY(TPackageSignature::GenerateKeyPair(&publicKey, &secretKey, nullptr));
-        QVERIFY(TestFiles::write(app + "publisher.pub",
-                                 TPackageSignature::FormatKeyFile(publicKey, {})));
+        QVERIFY(ProgramFolder::create(app, publicKey));
+        QVERIFY(ProgramFolder::addUpdater(app, "old"));
 
         const QByteArray list = "[UPTFILE]\r\nVersion=1.0.0.5\r\n";
         QByteArray package;
         QVERIFY(TPackageSignature::Sign(
             ZipBuilder()
-                .file("Ferrovane", standInHost("new"), ZipBuilder::Deflate, 0755)
+                .file("Ferrovane", ProgramFolder::standInHost("new"), ZipBuilder::Deflate, 0755)
                 .file("plugins/readme.txt", "1.0.0.5")
                 .build(),
             secretKey, &package, nullptr));
@@ -82,8 +68,9 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{"检查更新完成，是否立即重启扩展坞？"});
         QVERIFY(handedOver);
 
-        // Novalit waits about three seconds before it unpacks and three after.
-        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::read(app + "host-started.txt"), QByteArray("new\n"),
+        // Novalit waits about three seconds before it unpacks and three after, then starts the
+        // new host without arguments.
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::read(app + "host-started.txt"), QByteArray("new 0\n"),
                                   20000);
         QCOMPARE(TestFiles::read(app + "plugins/readme.txt"), QByteArray("1.0.0.5"));
         QVERIFY(!QFile::exists(app + "update/printupdate.zip"));

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/NarrowCodePage.h"
 #include "tests/support/DemoServerProcess.h"
+#include "tests/support/FanOutVariables.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/support/LabelRequest.h"
@@ -261,12 +262,6 @@ private slots:
         QTest::addColumn<QString>("reason");        // in the answer and the error log
         const QByteArray page = "<TfrxReportPage Name=\"Page1\"><TfrxMasterData "
                                 "Name=\"MasterData1\" Height=\"20\" Width=\"200\" RowCount=\"";
-        QByteArray variables;
-        for (int i = 0; i < 60; ++i)
-            variables += "<item Name=\"V" + QByteArray::number(i) + "\" Value=\"&#60;V" +
-                         QByteArray::number(i + 1) + "&#62;+&#60;V" + QByteArray::number(i + 1) +
-                         "&#62;\"/>";
-        variables += "<item Name=\"V60\" Value=\"1\"/>";
         const QStringList load{"LoadReport:", "DockPlugin.Execute"};
         const QStringList act{"DockPlugin.Execute"};
         QTest::newRow("end tag before the root")
@@ -277,7 +272,7 @@ private slots:
                                          "2147483647\"/></TfrxReportPage></TfrxReport>"
                                   << act << "设置MaxRecordsPerBand";
         QTest::newRow("variables fanning out")
-            << "<TfrxReport><Variables>" + variables + "</Variables>" + page +
+            << "<TfrxReport><Variables>" + fanOutVariables(60) + "</Variables>" + page +
                    "1\"><TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
                    "Text=\"[V0]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"
             << act << "evaluation steps";

@@ -56,6 +56,26 @@ QStringList variableNames(const TfrxReport& r)
     return out;
 }
 
+// A report, the caller's master table and a binding over both, with the marker and the error
+// the binding's last call left.
+struct BoundReport
+{
+    TfrxReport report;
+    TClientDataSet master;
+    TLabelBinding binding{report};
+    QString marker;
+    QString error;
+
+    bool bindDataBlocks(const Json& printData)
+    {
+        return binding.BindDataBlocks(&printData, master, &marker, &error);
+    }
+    bool bind(const Json& request, const QString& format)
+    {
+        return binding.Bind(request, format, master, &marker, &error);
+    }
+};
+
 } // namespace
 
 class TestLabelBinding : public QObject
@@ -147,19 +167,14 @@ void TestLabelBinding::masterSelection()
     block["fieldList"] = Json::parse(R"([{"fieldName":"a","dataType":"1","dataWidth":"5"}])");
     if (!forPrint.isEmpty())
         block["forPrint"] = Json::parse(forPrint.constData());
-    const Json printData = Json::array({block});
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
-    QVERIFY2(binding.BindDataBlocks(&printData, master, &marker, &error), qPrintable(error));
-    QCOMPARE(marker, QStringLiteral("JsonToClientDataSet"));
-    TfrxDBDataset* d = report.DataSets().Find(QStringLiteral("D"));
+    BoundReport bound;
+    QVERIFY2(bound.bindDataBlocks(Json::array({block})), qPrintable(bound.error));
+    QCOMPARE(bound.marker, QStringLiteral("JsonToClientDataSet"));
+    TfrxDBDataset* d = bound.report.DataSets().Find(QStringLiteral("D"));
     QVERIFY(d);
-    QCOMPARE(d->DataSet() == &master, usesMaster);
+    QCOMPARE(d->DataSet() == &bound.master, usesMaster);
     QCOMPARE(d->RecordCount(), records);
-    QCOMPARE(master.FieldCount(), usesMaster ? 1 : 0);
+    QCOMPARE(bound.master.FieldCount(), usesMaster ? 1 : 0);
 }
 
 void TestLabelBinding::twoMasterBlocksAreRefused()
@@ -174,15 +189,12 @@ void TestLabelBinding::twoMasterBlocksAreRefused()
        "fieldList":[{"fieldName":"n","fieldDes":"其他","dataType":"0","dataWidth":"5"}],
        "forPrint":[{"n":"x"}]}
     ])");
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
-    QVERIFY(!binding.BindDataBlocks(&printData, master, &marker, &error));
-    QVERIFY2(error.contains("A") && error.contains("B") && error.contains("isMaster"),
-             qPrintable(error));
-    QCOMPARE(master.RecordCount(), 2);
+    BoundReport bound;
+    QVERIFY(!bound.bindDataBlocks(printData));
+    QVERIFY2(bound.error.contains("A") && bound.error.contains("B") &&
+                 bound.error.contains("isMaster"),
+             qPrintable(bound.error));
+    QCOMPARE(bound.master.RecordCount(), 2);
 }
 
 void TestLabelBinding::masterAndDetailBlocksStaySeparate()
@@ -195,16 +207,12 @@ void TestLabelBinding::masterAndDetailBlocksStaySeparate()
        "fieldList":[{"fieldName":"order_id","dataType":"1","dataWidth":"5"}],
        "forPrint":[{"order_id":"1"},{"order_id":"1"},{"order_id":"2"}]}
     ])");
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
-    QVERIFY2(binding.BindDataBlocks(&printData, master, &marker, &error), qPrintable(error));
-    TfrxDBDataset* order = report.DataSets().Find(QStringLiteral("Order"));
-    TfrxDBDataset* lines = report.DataSets().Find(QStringLiteral("OrderLines"));
+    BoundReport bound;
+    QVERIFY2(bound.bindDataBlocks(printData), qPrintable(bound.error));
+    TfrxDBDataset* order = bound.report.DataSets().Find(QStringLiteral("Order"));
+    TfrxDBDataset* lines = bound.report.DataSets().Find(QStringLiteral("OrderLines"));
     QVERIFY(order && lines);
-    QCOMPARE(order->DataSet(), &master);
+    QCOMPARE(order->DataSet(), &bound.master);
     QCOMPARE(order->RecordCount(), 2);
     QCOMPARE(lines->RecordCount(), 3);
 }
@@ -293,38 +301,29 @@ void TestLabelBinding::formatLoading()
     QFETCH(QString, format);
     QFETCH(bool, ok);
     QFETCH(int, pages);
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
-    QCOMPARE(binding.Bind(request(TwoBlocks), format, master, &marker, &error), ok);
-    QCOMPARE(report.Pages().size(), pages);
+    BoundReport bound;
+    QCOMPARE(bound.bind(request(TwoBlocks), format), ok);
+    QCOMPARE(bound.report.Pages().size(), pages);
     // The request's data sources stay available, also for a new, empty label.
-    QVERIFY(report.DataSets().Find(QStringLiteral("Items")));
-    QVERIFY(report.DataSets().Find(QStringLiteral("Head")));
+    QVERIFY(bound.report.DataSets().Find(QStringLiteral("Items")));
+    QVERIFY(bound.report.DataSets().Find(QStringLiteral("Head")));
     if (!ok) {
-        QCOMPARE(marker, QStringLiteral("JsonToClientDataSet"));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(bound.marker, QStringLiteral("JsonToClientDataSet"));
+        QVERIFY(!bound.error.isEmpty());
     }
 }
 
 void TestLabelBinding::variables()
 {
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
     const char* vars = R"([
       {"CateGory":"标签","Name":"SHOP","Value":"O'Brien's"},
       {"CateGory":"标签","Name":"Added","Value":"a"},
       {"CateGory":"新","Name":"Fresh","Value":""},
       {"CateGory":"other","Name":"Num","Value":12}
     ])";
-    QVERIFY2(binding.Bind(request("[]", vars), QString::fromUtf8(Format), master, &marker, &error),
-             qPrintable(error));
-    QCOMPARE(variableNames(report),
+    BoundReport bound;
+    QVERIFY2(bound.bind(request("[]", vars), QString::fromUtf8(Format)), qPrintable(bound.error));
+    QCOMPARE(variableNames(bound.report),
              QStringList({" 标签=", "Shop='O''Brien''s'", "Added='a'", " Other=", "Kept='k'",
                           "Num='12'", " 新=", "Fresh=''"}));
     QCOMPARE(TLabelBinding::QuoteValue(QStringLiteral("''")), QStringLiteral("''''''"));
@@ -333,44 +332,30 @@ void TestLabelBinding::variables()
 void TestLabelBinding::variablesAbsentOrBad()
 {
     for (const char* vars : {static_cast<const char*>(nullptr), "{\"Name\":\"x\"}", "\"text\""}) {
-        TfrxReport report;
-        TClientDataSet master;
-        TLabelBinding binding(report);
-        QString marker;
-        QString error;
-        QVERIFY2(
-            binding.Bind(request("[]", vars), QString::fromUtf8(Format), master, &marker, &error),
-            qPrintable(error));
-        QCOMPARE(marker, QStringLiteral("9"));
-        QCOMPARE(variableNames(report),
+        BoundReport bound;
+        QVERIFY2(bound.bind(request("[]", vars), QString::fromUtf8(Format)),
+                 qPrintable(bound.error));
+        QCOMPARE(bound.marker, QStringLiteral("9"));
+        QCOMPARE(variableNames(bound.report),
                  QStringList({" 标签=", "Shop='旧'", " Other=", "Kept='k'"}));
     }
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
-    QVERIFY(
-        !binding.Bind(request("[]", "[1]"), QString::fromUtf8(Format), master, &marker, &error));
-    QCOMPARE(marker, QStringLiteral("9"));
-    QVERIFY(error.contains(QStringLiteral("variables")));
+    BoundReport bound;
+    QVERIFY(!bound.bind(request("[]", "[1]"), QString::fromUtf8(Format)));
+    QCOMPARE(bound.marker, QStringLiteral("9"));
+    QVERIFY(bound.error.contains(QStringLiteral("variables")));
 }
 
 void TestLabelBinding::releaseLeavesNoDanglingEntries()
 {
-    TfrxReport report;
-    TClientDataSet master;
-    TLabelBinding binding(report);
-    QString marker;
-    QString error;
-    QVERIFY(binding.Bind(request(TwoBlocks), QString::fromUtf8(Format), master, &marker, &error));
-    QVERIFY(report.DataSets().Count() >= 3); // two registered, one named by the format
-    binding.Release();
-    QCOMPARE(binding.dataSourceCount(), 0);
-    for (int i = 0; i < report.DataSets().Count(); ++i)
-        QVERIFY(!report.DataSets().Items(i).dataSet);
-    QVERIFY(report.SaveToData().contains("<item DataSetName=\"Items\"/>"));
-    binding.Release(); // twice is harmless
+    BoundReport bound;
+    QVERIFY(bound.bind(request(TwoBlocks), QString::fromUtf8(Format)));
+    QVERIFY(bound.report.DataSets().Count() >= 3); // two registered, one named by the format
+    bound.binding.Release();
+    QCOMPARE(bound.binding.dataSourceCount(), 0);
+    for (int i = 0; i < bound.report.DataSets().Count(); ++i)
+        QVERIFY(!bound.report.DataSets().Items(i).dataSet);
+    QVERIFY(bound.report.SaveToData().contains("<item DataSetName=\"Items\"/>"));
+    bound.binding.Release(); // twice is harmless
 }
 
 QTEST_GUILESS_MAIN(TestLabelBinding)

@@ -1,10 +1,10 @@
 // Layout checked on the prepared pages themselves: which memo texts each page holds and
 // where they stand (pixels at 96 dpi; the fixtures have no margins).
 
+#include "ReportFixture.h"
+
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxDBDataset.h"
-#include "report/core/TfrxReport.h"
-#include "report/render/ReportEngine.h"
 
 #include <QtTest>
 
@@ -83,23 +83,6 @@ QString attr(const QString& value)
     return value.toHtmlEscaped();
 }
 
-QString reportText(const QString& pages)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                          "<TfrxReport Version=\"6.7.3\">%1</TfrxReport>")
-        .arg(pages);
-}
-
-QString pageText(const QString& name, double heightMm, const QString& bands)
-{
-    return QStringLiteral("<TfrxReportPage Name=\"%1\" PaperWidth=\"100\" PaperHeight=\"%2\" "
-                          "LeftMargin=\"0\" RightMargin=\"0\" TopMargin=\"0\" "
-                          "BottomMargin=\"0\">%3</TfrxReportPage>")
-        .arg(name)
-        .arg(heightMm)
-        .arg(bands);
-}
-
 QString band(const QString& cls, const QString& name, double top, double height,
              const QString& extra, const QString& content)
 {
@@ -164,20 +147,17 @@ void TestLayoutFidelity::dataBandFilter()
 {
     QFETCH(QString, filterAttribute);
     QFETCH(QStringList, expected);
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString bands =
         band("TfrxHeader", "Head", 0, 20, {}, memo("H", 0, 0, "HEAD")) +
         band("TfrxMasterData", "Lines", 30, 20, "DataSetName=\"Items\" " + filterAttribute,
              memo("D", 0, 0, "[Items.\"name\"]-[Line#]")) +
         band("TfrxFooter", "Foot", 60, 20, {}, memo("F", 0, 0, "FOOT-[Line#]"));
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 100, bands)), &error),
-             qPrintable(error));
-    const auto items = addSource(report, "Items", {"name", "qty"},
+    QVERIFY2(fixture.load(onePageFormat(100, 100, bands)), qPrintable(fixture.error()));
+    const auto items = addSource(fixture.report(), "Items", {"name", "qty"},
                                  {{"a", "1"}, {"b", "5"}, {"c", "3"}, {"d", "0"}, {"e", "7"}});
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QList<Page> pages = memoPages(engine);
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const QList<Page> pages = memoPages(fixture.engine());
     QCOMPARE(pages.size(), 1);
     QCOMPARE(texts(pages[0]), expected);
     // Kept rows follow each other without gaps.
@@ -187,26 +167,22 @@ void TestLayoutFidelity::dataBandFilter()
 
 void TestLayoutFidelity::failingFilterNamesTheBand()
 {
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString bands = band(
         "TfrxMasterData", "Lines", 0, 20,
         QStringLiteral("DataSetName=\"Items\" Filter=\"%1\"").arg(attr("<Items.\"missing\"> = 1")),
         memo("D", 0, 0, "[Items.\"name\"]"));
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 100, bands)), &error),
-             qPrintable(error));
-    const auto items = addSource(report, "Items", {"name"}, {{"a"}});
-    ReportEngine engine(report);
-    QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains("Lines") && engine.errorString().contains("筛选条件"),
-             qPrintable(engine.errorString()));
+    QVERIFY2(fixture.load(onePageFormat(100, 100, bands)), qPrintable(fixture.error()));
+    const auto items = addSource(fixture.report(), "Items", {"name"}, {{"a"}});
+    QVERIFY(!fixture.prepare());
+    QVERIFY2(fixture.error().contains("Lines") && fixture.error().contains("筛选条件"),
+             qPrintable(fixture.error()));
 }
 
 void TestLayoutFidelity::detailRowsFollowTheirMaster()
 {
     // Three orders with 4, 1 and 0 lines; the detail band's filter ties lines to orders.
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString bands =
         band("TfrxMasterData", "Orders", 0, 20, "DataSetName=\"Order\"",
              memo("O", 0, 0, "ORDER-[Order.\"no\"]")) +
@@ -217,15 +193,13 @@ void TestLayoutFidelity::detailRowsFollowTheirMaster()
              memo("L", 20, 0, "ITEM-[OrderLines.\"item\"]")) +
         band("TfrxFooter", "LinesFoot", 90, 20, {}, memo("LF", 20, 0, "COUNT-[Line#]")) +
         band("TfrxFooter", "OrdersFoot", 120, 20, {}, memo("OF", 0, 0, "ORDERS-[Line#]"));
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 200, bands)), &error),
-             qPrintable(error));
+    QVERIFY2(fixture.load(onePageFormat(100, 200, bands)), qPrintable(fixture.error()));
     const auto orders =
-        addSource(report, "Order", {"id", "no"}, {{"1", "A"}, {"2", "B"}, {"3", "C"}});
-    const auto lines = addSource(report, "OrderLines", {"order_id", "item"},
+        addSource(fixture.report(), "Order", {"id", "no"}, {{"1", "A"}, {"2", "B"}, {"3", "C"}});
+    const auto lines = addSource(fixture.report(), "OrderLines", {"order_id", "item"},
                                  {{"1", "p"}, {"2", "t"}, {"1", "q"}, {"1", "r"}, {"1", "s"}});
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QList<Page> pages = memoPages(engine);
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const QList<Page> pages = memoPages(fixture.engine());
     QCOMPARE(pages.size(), 1);
     QCOMPARE(texts(pages[0]),
              QStringList({"ORDER-A", "LINES", "ITEM-p", "ITEM-q", "ITEM-r", "ITEM-s", "COUNT-4",
@@ -253,8 +227,7 @@ void TestLayoutFidelity::subreportPrintsInline()
     QFETCH(int, subRows);
     QFETCH(bool, printOnParent);
     QFETCH(QStringList, footers);
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString main =
         band("TfrxMasterData", "Main", 0, 20,
              QStringLiteral("RowCount=\"%1\" Child=\"Holder\"").arg(mainRows),
@@ -268,12 +241,11 @@ void TestLayoutFidelity::subreportPrintsInline()
     const QString sub =
         band("TfrxMasterData", "SubRows", 0, 15, QStringLiteral("RowCount=\"%1\"").arg(subRows),
              memo("S", 5, 0, "SUB-[Line#]"));
-    QVERIFY2(report.LoadFromText(
-                 reportText(pageText("Page1", 100, main) + pageText("Page2", 100, sub)), &error),
-             qPrintable(error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QList<Page> pages = memoPages(engine);
+    QVERIFY2(
+        fixture.load(reportXml(pageXml("Page1", 100, 100, main) + pageXml("Page2", 100, 100, sub))),
+        qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const QList<Page> pages = memoPages(fixture.engine());
     QCOMPARE(pages.size(), footers.size());
     for (qsizetype i = 0; i < pages.size(); ++i)
         QVERIFY2(find(pages[i], footers[i]), qPrintable(texts(pages[i]).join(' ')));
@@ -303,8 +275,7 @@ void TestLayoutFidelity::subreportPrintsInline()
 void TestLayoutFidelity::subreportNestingIsBounded()
 {
     // Two pages that hold each other as subreports.
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     auto holder = [](const QString& name, const QString& target) {
         return band("TfrxMasterData", name, 0, 20, "RowCount=\"1\"",
                     memo(name + "M", 0, 0, name) +
@@ -312,14 +283,12 @@ void TestLayoutFidelity::subreportNestingIsBounded()
                                        "Width=\"100\" Height=\"20\" Page=\"%2\"/>")
                             .arg(name, target));
     };
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 100, holder("Top", "Page2")) +
-                                            pageText("Page2", 100, holder("Ping", "Page3")) +
-                                            pageText("Page3", 100, holder("Pong", "Page2"))),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
-    QVERIFY(!engine.PrepareReport());
-    QVERIFY2(engine.errorString().contains("子报表嵌套超过"), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.load(reportXml(pageXml("Page1", 100, 100, holder("Top", "Page2")) +
+                                    pageXml("Page2", 100, 100, holder("Ping", "Page3")) +
+                                    pageXml("Page3", 100, 100, holder("Pong", "Page2")))),
+             qPrintable(fixture.error()));
+    QVERIFY(!fixture.prepare());
+    QVERIFY2(fixture.error().contains("子报表嵌套超过"), qPrintable(fixture.error()));
 }
 
 void TestLayoutFidelity::overlayOnEveryPage_data()
@@ -332,17 +301,14 @@ void TestLayoutFidelity::overlayOnEveryPage_data()
 void TestLayoutFidelity::overlayOnEveryPage()
 {
     QFETCH(bool, onTop);
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString bands =
         band("TfrxOverlay", "Mark", 0, 50, QStringLiteral("PrintOnTop=\"%1\"").arg(onTop),
              memo("W", 40, 10, "WATERMARK")) +
         band("TfrxMasterData", "Rows", 60, 40, "RowCount=\"10\"", memo("R", 0, 0, "ROW-[Line#]"));
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 60, bands)), &error),
-             qPrintable(error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QList<Page> pages = memoPages(engine);
+    QVERIFY2(fixture.load(onePageFormat(100, 60, bands)), qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const QList<Page> pages = memoPages(fixture.engine());
     QVERIFY(pages.size() >= 2);
     for (const Page& page : pages) {
         const Placed* mark = find(page, "WATERMARK");
@@ -359,17 +325,15 @@ void TestLayoutFidelity::overlayOnEveryPage()
 void TestLayoutFidelity::pageObjectsReadTheRecordOfTheirPage()
 {
     // Rows of 60 px on a 151 px page: two records per page.
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString content = memo("P", 200, 130, "PAGE-[Items.\"name\"]") +
                             band("TfrxMasterData", "Rows", 0, 60, "DataSetName=\"Items\"",
                                  memo("R", 0, 0, "ROW-[Items.\"name\"]"));
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 40, content)), &error),
-             qPrintable(error));
-    const auto items = addSource(report, "Items", {"name"}, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QList<Page> pages = memoPages(engine);
+    QVERIFY2(fixture.load(onePageFormat(100, 40, content)), qPrintable(fixture.error()));
+    const auto items =
+        addSource(fixture.report(), "Items", {"name"}, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const QList<Page> pages = memoPages(fixture.engine());
     QCOMPARE(pages.size(), 3);
     const QStringList expected = {"a", "c", "e"};
     for (int i = 0; i < 3; ++i) {
@@ -417,24 +381,21 @@ void TestLayoutFidelity::displayFormats()
     QFETCH(bool, decimalCommaReportWide);
     QFETCH(QString, expected);
     QFETCH(bool, warns);
-    TfrxReport report;
-    QString error;
+    ReportFixture fixture;
     const QString bands = band("TfrxMasterData", "Rows", 0, 20, "DataSetName=\"Items\"",
                                memo("Amount", 0, 0, "[Items.\"v\"]", formatAttributes));
-    QVERIFY2(report.LoadFromText(reportText(pageText("Page1", 100, bands)), &error),
-             qPrintable(error));
-    const auto items = addSource(report, "Items", {"v"}, {{"1200.5"}});
-    ReportEngine engine(report);
+    QVERIFY2(fixture.load(onePageFormat(100, 100, bands)), qPrintable(fixture.error()));
+    const auto items = addSource(fixture.report(), "Items", {"v"}, {{"1200.5"}});
     if (decimalCommaReportWide) {
         FormatSettings settings;
         settings.decimalSeparator = ',';
         settings.thousandSeparator = '.';
-        engine.setFormatSettings(settings);
+        fixture.engine().setFormatSettings(settings);
     }
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const QList<Page> pages = memoPages(engine);
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const QList<Page> pages = memoPages(fixture.engine());
     QCOMPARE(texts(pages.value(0)), QStringList{expected});
-    const QStringList formatWarnings = engine.warnings().filter("display format");
+    const QStringList formatWarnings = fixture.engine().warnings().filter("display format");
     QCOMPARE(formatWarnings.size(), warns ? 1 : 0);
     if (warns) {
         QVERIFY2(formatWarnings[0].contains("Amount") && formatWarnings[0].contains("%2.2q"),

@@ -1,10 +1,9 @@
 #include "OutputProbe.h"
+#include "ReportFixture.h"
 
-#include "report/core/TfrxReport.h"
 #include "report/render/FontMapper.h"
 #include "report/render/PdfTextLayer.h"
 #include "report/render/PngPageSink.h"
-#include "report/render/ReportEngine.h"
 #include "report/render/TextPainter.h"
 #include "report/render/ZintBarcodeDrawer.h"
 
@@ -346,46 +345,32 @@ void TestPrintQuality::zintBarcodeObjectDecodes()
 {
     if (!OutputProbe::haveTool("zbarimg"))
         QSKIP("zbarimg is not installed");
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="60" PaperHeight="60" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(60, 60, R"(
     <TfrxZintBarcode Name="Zint1" Left="20" Top="20" Width="120" Height="120" Symbology="58" Data="收货单 SO-1001"/>
     <TfrxZintBarcode Name="Zint2" Left="20" Top="150" Width="60" Height="30" Symbology="BARCODE_NOSUCH" Data="x"/>
-    <TfrxZintBarcode Name="Zint3" Left="100" Top="150" Width="60" Height="30" Symbology="BARCODE_QRCODE"/>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    <TfrxZintBarcode Name="Zint3" Left="100" Top="150" Width="60" Height="30" Symbology="BARCODE_QRCODE"/>)")),
+             qPrintable(fixture.error()));
     QStringList files;
-    QVERIFY2(engine.exportPng(m_dir.filePath("zint.png"), 300, &files),
-             qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(m_dir.filePath("zint.png"), 300, &files),
+             qPrintable(fixture.error()));
     QCOMPARE(OutputProbe::decodeBarcodes(files.value(0)),
              QStringList{QString::fromUtf8("QR-Code:收货单 SO-1001")});
     // The two it cannot read are left out with a warning each.
-    QCOMPARE(engine.warnings().size(), 2);
+    QCOMPARE(fixture.engine().warnings().size(), 2);
 }
 
 void TestPrintQuality::pdfTextIsWhatWasPrinted()
 {
     if (!OutputProbe::haveTool("pdftotext"))
         QSKIP("pdftotext is not installed");
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="40" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(80, 40, R"(
     <TfrxMemoView Name="M1" Left="4" Top="4" Width="280" Height="30" Font.Height="-20" Font.Name="宋体" Text="大米 高山 一店"/>
-    <TfrxMemoView Name="M2" Left="4" Top="40" Width="280" Height="30" Font.Height="-20" Font.Name="黑体" Text="销售单 Ferrovane 大米"/>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    <TfrxMemoView Name="M2" Left="4" Top="40" Width="280" Height="30" Font.Height="-20" Font.Name="黑体" Text="销售单 Ferrovane 大米"/>)")),
+             qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("text.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = OutputProbe::pdfText(pdf);
     for (const char* word : {"大米", "高山", "一店", "销售单", "Ferrovane"})
         QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));

@@ -34,6 +34,14 @@ PreparedObject memoObject(const QRectF& rect, const QString& text, const QString
     return o;
 }
 
+BarcodeRequest requestFor(const QString& barType, const QString& data)
+{
+    BarcodeRequest request;
+    request.barType = barType;
+    request.data = data;
+    return request;
+}
+
 bool writePng(const QString& path, const PreparedPage& page, double dpi, QString* error)
 {
     PngPageSink sink(path, dpi);
@@ -149,9 +157,7 @@ void TestRenderDrawing::barcodeDecodesBack()
     QFETCH(int, rotation);
     QFETCH(QString, decoded);
 
-    BarcodeRequest request;
-    request.barType = barType;
-    request.data = data;
+    BarcodeRequest request = requestFor(barType, data);
     request.calcCheckSum = calcCheckSum;
     request.zoom = 2;
     request.moduleSize = 4;
@@ -176,9 +182,7 @@ void TestRenderDrawing::barcodeDecodesBack()
 
 void TestRenderDrawing::barcodeWidthFollowsModules()
 {
-    BarcodeRequest request;
-    request.barType = "bcCode128";
-    request.data = "ABC";
+    BarcodeRequest request = requestFor("bcCode128", "ABC");
     ZintBarcodeDrawer one;
     QVERIFY(one.encode(request, nullptr));
     request.zoom = 3;
@@ -213,9 +217,8 @@ void TestRenderDrawing::errorLevelGrowsTheSymbol()
     QFETCH(QString, barType);
     QFETCH(int, low);
     QFETCH(int, high);
-    BarcodeRequest request;
-    request.barType = barType;
-    request.data = QString::fromUtf8("FERROVANE 标签 0123456789 ABCDEFGHIJ");
+    BarcodeRequest request =
+        requestFor(barType, QString::fromUtf8("FERROVANE 标签 0123456789 ABCDEFGHIJ"));
     request.moduleSize = 2;
     auto area = [&request](int level) {
         request.errorLevel = level;
@@ -262,9 +265,7 @@ void TestRenderDrawing::barcodeRejectsBadData()
     QFETCH(QString, barType);
     QFETCH(QString, data);
     QFETCH(QString, reason);
-    BarcodeRequest request;
-    request.barType = barType;
-    request.data = data;
+    BarcodeRequest request = requestFor(barType, data);
     request.calcCheckSum = false; // a check digit in the data is taken as written
     ZintBarcodeDrawer drawer;
     QString error;

@@ -1,4 +1,5 @@
 #include "OutputProbe.h"
+#include "ReportFixture.h"
 
 #include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
@@ -6,8 +7,8 @@
 #include "report/print/PageView.h"
 #include "report/print/PreviewWindow.h"
 #include "report/print/ReportPrinter.h"
-#include "report/render/ReportEngine.h"
 #include "tests/support/PdfFileQueue.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +78,22 @@ bool bindRequest(TfrxReport& report, const QString& formatPath, const QString& r
            bound->binding->SetVariables(&request.at("variables"), error);
 }
 
+// Two master records on an 80 mm wide page, each with a detail band of detailRows records
+// and the bands given to stand before and after the detail band.
+QString masterDetailFormat(double heightMm, const QString& beforeDetail, int detailRows,
+                           const QString& afterDetail)
+{
+    return onePageFormat(80, heightMm,
+                         QStringLiteral(R"(
+    <TfrxMasterData Name="Master" Height="20" Left="0" Top="0" Width="300" RowCount="2">
+      <TfrxMemoView Name="M" Left="0" Top="0" Width="200" Height="20" Text="MASTER-[Line#]"/>
+    </TfrxMasterData>%1
+    <TfrxDetailData Name="Detail" Height="20" Left="0" Top="60" Width="300" RowCount="%2">
+      <TfrxMemoView Name="D" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-[Line#]"/>
+    </TfrxDetailData>%3)")
+                             .arg(beforeDetail, QString::number(detailRows), afterDetail));
+}
+
 } // namespace
 
 class TestReportLayout : public QObject
@@ -120,12 +137,10 @@ void TestReportLayout::initTestCase()
 
 void TestReportLayout::bandsFlowOverPages()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile("bands.fr3"), &error), qPrintable(error));
-    ReportEngine engine(report);
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile("bands.fr3")), qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("bands.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), 2);
 
     // The third row does not fit under the page footer and opens page 2; the title prints
@@ -141,47 +156,32 @@ void TestReportLayout::bandsFlowOverPages()
     QVERIFY(!second.contains("COLUMNS-HEAD"));
 
     // A data header that asks for it comes again under the page header of a new page.
-    QFile file(dataFile("bands.fr3"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(TestFiles::read(dataFile("bands.fr3")));
     text.replace("Name=\"DataHeader\"", "Name=\"DataHeader\" ReprintOnNewPage=\"True\"");
-    TfrxReport reprinting;
-    QVERIFY2(reprinting.LoadFromText(text, &error), qPrintable(error));
-    ReportEngine again(reprinting);
+    ReportFixture reprinting;
+    QVERIFY2(reprinting.load(text), qPrintable(reprinting.error()));
     const QString pdf2 = m_dir.filePath("bands-reprint.pdf");
-    QVERIFY2(again.exportPdf(pdf2), qPrintable(again.errorString()));
+    QVERIFY2(reprinting.exportPdf(pdf2), qPrintable(reprinting.error()));
     verifyInOrder(pageText(pdf2, 2), {"HEADER-P2", "COLUMNS-HEAD", "ROW-3"});
 }
 
 void TestReportLayout::detailBandFollowsEachMasterRecord()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="100" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
-    <TfrxMasterData Name="Master" Height="20" Left="0" Top="0" Width="300" RowCount="2">
-      <TfrxMemoView Name="M" Left="0" Top="0" Width="200" Height="20" Text="MASTER-[Line#]"/>
-    </TfrxMasterData>
+    const QString format = masterDetailFormat(100, R"(
     <TfrxHeader Name="DetailHead" Height="20" Left="0" Top="30" Width="300">
       <TfrxMemoView Name="H" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-HEAD"/>
-    </TfrxHeader>
-    <TfrxDetailData Name="Detail" Height="20" Left="0" Top="60" Width="300" RowCount="2">
-      <TfrxMemoView Name="D" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-[Line#]"/>
-    </TfrxDetailData>
+    </TfrxHeader>)",
+                                              2, R"(
     <TfrxFooter Name="DetailFoot" Height="20" Left="0" Top="90" Width="300">
       <TfrxMemoView Name="F" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-FOOT"/>
     </TfrxFooter>
     <TfrxFooter Name="MasterFoot" Height="20" Left="0" Top="120" Width="300">
       <TfrxMemoView Name="G" Left="0" Top="0" Width="200" Height="20" Text="MASTER-FOOT"/>
-    </TfrxFooter>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    </TfrxFooter>)");
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format), qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("detail.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = pageText(pdf, 1);
     verifyInOrder(text,
                   {"MASTER-1", "DETAIL-HEAD", "DETAIL-1", "DETAIL-2", "DETAIL-FOOT", "MASTER-2",
@@ -210,12 +210,10 @@ void TestReportLayout::columns()
     QFETCH(QString, format);
     QFETCH(int, pages);
     QFETCH(QStringList, firstPageLines);
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile(format), &error), qPrintable(error));
-    ReportEngine engine(report);
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile(format)), qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath(format + ".pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), pages);
     QStringList lines = pageText(pdf, 1).split('\n', Qt::SkipEmptyParts);
     for (QString& line : lines)
@@ -303,28 +301,23 @@ void TestReportLayout::groups()
     QFETCH(QString, rowsAttributes);
     QFETCH(int, paperHeight);
     QFETCH(QList<QStringList>, pages);
-    QFile file(dataFile("groups.fr3"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(TestFiles::read(dataFile("groups.fr3")));
     text.replace("Name=\"CatHead\"", "Name=\"CatHead\" " + outerAttributes);
     text.replace("Name=\"SubHead\"", "Name=\"SubHead\" " + innerAttributes);
     text.replace("Name=\"Rows\"", "Name=\"Rows\" " + rowsAttributes);
     text.replace("PaperHeight=\"200\"", QString("PaperHeight=\"%1\"").arg(paperHeight));
     const QString format = m_dir.filePath(QString("groups-%1.fr3").arg(QTest::currentDataTag()));
-    QFile variant(format);
-    QVERIFY(variant.open(QIODevice::WriteOnly));
-    variant.write(text.toUtf8());
-    variant.close();
+    QVERIFY(TestFiles::write(format, text.toUtf8()));
 
-    TfrxReport report;
+    ReportFixture fixture;
     BoundRequest bound;
     QString error;
-    QVERIFY2(bindRequest(report, format, dataFile("groups.json"), &bound, &error),
+    QVERIFY2(bindRequest(fixture.report(), format, dataFile("groups.json"), &bound, &error),
              qPrintable(error));
-    ReportEngine engine(report);
     const QString pdf = m_dir.filePath(QString("groups-%1.pdf").arg(QTest::currentDataTag()));
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
-    QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
+    const QStringList warnings = fixture.engine().warnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n")));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), int(pages.size()));
     for (int page = 1; page <= pages.size(); ++page) {
         const QString pageContent =
@@ -338,58 +331,40 @@ void TestReportLayout::groups()
 
 void TestReportLayout::badGroupConditionStopsPreparation()
 {
-    QFile file(dataFile("groups.fr3"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(TestFiles::read(dataFile("groups.fr3")));
     text.replace("Condition=\"&#60;Items.&#34;Sub&#34;&#62;\"",
                  "Condition=\"&#60;Items.&#34;NoSuchField&#34;&#62;\"");
     const QString format = m_dir.filePath("groups-bad.fr3");
-    QFile variant(format);
-    QVERIFY(variant.open(QIODevice::WriteOnly));
-    variant.write(text.toUtf8());
-    variant.close();
+    QVERIFY(TestFiles::write(format, text.toUtf8()));
 
-    TfrxReport report;
+    ReportFixture fixture;
     BoundRequest bound;
     QString error;
-    QVERIFY2(bindRequest(report, format, dataFile("groups.json"), &bound, &error),
+    QVERIFY2(bindRequest(fixture.report(), format, dataFile("groups.json"), &bound, &error),
              qPrintable(error));
-    ReportEngine engine(report);
     const QString pdf = m_dir.filePath("groups-bad.pdf");
-    QVERIFY(!engine.exportPdf(pdf));
-    QVERIFY2(engine.errorString().contains("SubHead") &&
-                 engine.errorString().contains("NoSuchField"),
-             qPrintable(engine.errorString()));
+    QVERIFY(!fixture.exportPdf(pdf));
+    QVERIFY2(fixture.error().contains("SubHead") && fixture.error().contains("NoSuchField"),
+             qPrintable(fixture.error()));
     QVERIFY(!QFile::exists(pdf));
 }
 
 void TestReportLayout::groupsOfADetailBandRestartWithEachMaster()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="150" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
-    <TfrxMasterData Name="Master" Height="20" Left="0" Top="0" Width="300" RowCount="2">
-      <TfrxMemoView Name="M" Left="0" Top="0" Width="200" Height="20" Text="MASTER-[Line#]"/>
-    </TfrxMasterData>
+    const QString format = masterDetailFormat(150, R"(
     <TfrxGroupHeader Name="Pairs" Height="20" Left="0" Top="30" Width="300" Condition="(&#60;Line#&#62; + 1) div 2">
       <TfrxMemoView Name="G" Left="10" Top="0" Width="200" Height="20" Text="PAIR-[(&#60;Line#&#62; + 1) div 2]"/>
-    </TfrxGroupHeader>
-    <TfrxDetailData Name="Detail" Height="20" Left="0" Top="60" Width="300" RowCount="3">
-      <TfrxMemoView Name="D" Left="20" Top="0" Width="200" Height="20" Text="DETAIL-[Line#]"/>
-    </TfrxDetailData>
+    </TfrxGroupHeader>)",
+                                              3, R"(
     <TfrxGroupFooter Name="PairsEnd" Height="20" Left="0" Top="90" Width="300">
       <TfrxMemoView Name="F" Left="10" Top="0" Width="200" Height="20" Text="PAIREND-[Line#]"/>
-    </TfrxGroupFooter>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    </TfrxGroupFooter>)");
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format), qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("detail-groups.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
-    QVERIFY2(engine.warnings().isEmpty(), qPrintable(engine.warnings().join("\n")));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
+    QVERIFY2(fixture.engine().warnings().isEmpty(),
+             qPrintable(fixture.engine().warnings().join("\n")));
     const QStringList oneMaster = {"PAIR-1", "DETAIL-1", "DETAIL-2", "PAIREND-2",
                                    "PAIR-2", "DETAIL-3", "PAIREND-3"};
     verifyInOrder(pageText(pdf, 1),
@@ -398,15 +373,14 @@ void TestReportLayout::groupsOfADetailBandRestartWithEachMaster()
 
 void TestReportLayout::masterBandPrintsOnePagePerRecord()
 {
-    TfrxReport report;
+    ReportFixture fixture;
     BoundRequest bound;
     QString error;
-    QVERIFY2(bindRequest(report, dataFile("master_pages.fr3"), dataFile("master_pages.json"),
-                         &bound, &error),
+    QVERIFY2(bindRequest(fixture.report(), dataFile("master_pages.fr3"),
+                         dataFile("master_pages.json"), &bound, &error),
              qPrintable(error));
-    ReportEngine engine(report);
     const QString pdf = m_dir.filePath("master.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     QCOMPARE(OutputProbe::pdfPageCount(pdf), 3);
     const QSizeF size = OutputProbe::pdfPageSizeMm(pdf, 3);
     QVERIFY2(qAbs(size.width() - 60) < 0.5 && qAbs(size.height() - 40) < 0.5,
@@ -423,8 +397,8 @@ void TestReportLayout::masterBandPrintsOnePagePerRecord()
     }
 
     QStringList files;
-    QVERIFY2(engine.exportPng(m_dir.filePath("master.png"), 300, &files),
-             qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(m_dir.filePath("master.png"), 300, &files),
+             qPrintable(fixture.error()));
     QCOMPARE(files.size(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(QFileInfo(files[i]).fileName(), QString("master-%1.png").arg(i + 1));
@@ -437,51 +411,42 @@ void TestReportLayout::perExpressionFormats()
 {
     // Each expression takes its entry of the memo's format list; empty entries and those
     // past the end take the memo's own display format.
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="30" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(100, 30, R"(
     <TfrxMemoView Name="Values" Left="0" Top="0" Width="370" Height="20" Font.Height="-13" Font.Name="Arial" DisplayFormat.FormatStr="%2.2f" DisplayFormat.Kind="fkNumeric" Text="[1234.5] | [0.25] | [EncodeDate(2024, 3, 5)] | [7]">
       <Formats>
         <item FormatStr="#,##0.0" Kind="fkNumeric"/>
         <item/>
         <item FormatStr="dd.mm.yyyy" Kind="fkDateTime"/>
       </Formats>
-    </TfrxMemoView>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    </TfrxMemoView>)")),
+             qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("formats.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = pageText(pdf, 1);
     QVERIFY2(text.contains("1,234.5 | 0.25 | 05.03.2024 | 7.00"), qPrintable(text));
 }
 
 void TestReportLayout::objectsOnThePage()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile("objects.fr3"), &error), qPrintable(error));
-    ReportEngine engine(report);
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile("objects.fr3")), qPrintable(fixture.error()));
 
     const QString pdf = m_dir.filePath("objects.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = pageText(pdf, 1);
     QVERIFY2(text.contains("标签打印 Label 3"), qPrintable(text));
     QVERIFY2(text.contains("Turned 90"), qPrintable(text));
 
     const QString png300 = m_dir.filePath("objects300.png");
-    QVERIFY2(engine.exportPng(png300, 300), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(png300, 300), qPrintable(fixture.error()));
     QCOMPARE(OutputProbe::decodeBarcodes(png300),
              QStringList({"EAN-13:6901234567892", "QR-Code:中文标签 QR 二维码"}));
 
     // At 96 dpi one pixel is one report unit; the page's margins (5 mm = 18.9 px) shift
     // every object.
     const QString png = m_dir.filePath("objects96.png");
-    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(png, 96), qPrintable(fixture.error()));
     const QImage image(png);
     const int m = 19;
     // Frame.Typ 5: left and top sides, 3 px wide; no right or bottom side.
@@ -505,11 +470,10 @@ void TestReportLayout::objectsOnThePage()
 
 void TestReportLayout::failingExpressionStopsPreparation()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile("bad_expression.fr3"), &error), qPrintable(error));
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile("bad_expression.fr3")), qPrintable(fixture.error()));
     QList<QStringList> told;
-    ReportEngine engine(report);
+    ReportEngine& engine = fixture.engine();
     engine.setErrorHandler([&told](const QStringList& errors) { told << errors; });
     QVERIFY(!engine.PrepareReport());
     QVERIFY(engine.preparedPages().empty());
@@ -529,60 +493,45 @@ void TestReportLayout::failingExpressionStopsPreparation()
 
 void TestReportLayout::userFunctionsAnswerThroughTheReport()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="50" PaperHeight="30" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
-    <TfrxMemoView Name="M" Left="0" Top="0" Width="180" Height="20" Text="Twice [twice(21)] [IIF(Twice(1) = 2, 'yes', 'no')]"/>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(50, 30, R"(
+    <TfrxMemoView Name="M" Left="0" Top="0" Width="180" Height="20" Text="Twice [twice(21)] [IIF(Twice(1) = 2, 'yes', 'no')]"/>)")),
+             qPrintable(fixture.error()));
+    TfrxReport& report = fixture.report();
     QVERIFY(report.AddFunction("function Twice(n: Integer): Integer", "自定义函数", "doubles"));
     QStringList calls;
     report.OnUserFunction = [&calls](const QString& name, const QVariantList& params) {
         calls << name;
         return QVariant(params.value(0).toInt() * 2);
     };
-    ReportEngine engine(report);
     const QString pdf = m_dir.filePath("functions.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     QVERIFY2(pageText(pdf, 1).contains("Twice 42 yes"), qPrintable(pageText(pdf, 1)));
     QCOMPARE(calls.size(), 2);
 }
 
 void TestReportLayout::undrawnObjectsAreReportedOnce()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="50" PaperHeight="30" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(50, 30, R"(
     <TfrxRichView Name="Rich1" Left="0" Top="0" Width="50" Height="20"/>
     <TfrxRichView Name="Rich2" Left="0" Top="20" Width="50" Height="20"/>
-    <TfrxMemoView Name="M" Left="0" Top="40" Width="180" Height="20" Text="still drawn"/>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    <TfrxMemoView Name="M" Left="0" Top="40" Width="180" Height="20" Text="still drawn"/>)")),
+             qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("rich.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
-    QCOMPARE(engine.warnings().size(), 1);
-    QVERIFY(engine.warnings().first().contains("TfrxRichView"));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
+    const QStringList warnings = fixture.engine().warnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains("TfrxRichView"));
     QVERIFY(pageText(pdf, 1).contains("still drawn"));
     // The object stays in the format.
-    QVERIFY(report.SaveToData().contains("Rich2"));
+    QVERIFY(fixture.report().SaveToData().contains("Rich2"));
 }
 
 void TestReportLayout::textFeatures()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="60" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(80, 60, R"(
     <TfrxMasterData Name="Band" Height="30" Left="0" Top="0" Width="300" RowCount="1" Stretched="True">
       <TfrxMemoView Name="Long" Left="10" Top="5" Width="120" Height="20" StretchMode="smActualHeight" Frame.Typ="15" Frame.Width="2" Text="one two three four five six seven eight nine ten eleven twelve"/>
       <TfrxMemoView Name="Html" Left="150" Top="5" Width="150" Height="20" AllowHTMLTags="True" Text="&lt;b&gt;BOLD&lt;/b&gt; and &lt;i&gt;it&lt;/i&gt;"/>
@@ -592,21 +541,17 @@ void TestReportLayout::textFeatures()
     <TfrxChild Name="Unused" Height="10" Left="0" Top="100" Width="300"/>
     <TfrxFooter Name="After" Height="20" Left="0" Top="120" Width="300">
       <TfrxMemoView Name="AfterMemo" Left="10" Top="0" Width="200" Height="20" Text="AFTER"/>
-    </TfrxFooter>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    </TfrxFooter>)")),
+             qPrintable(fixture.error()));
     const QString pdf = m_dir.filePath("text.pdf");
-    QVERIFY2(engine.exportPdf(pdf), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = pageText(pdf, 1);
     QVERIFY2(text.contains("BOLD and it") && !text.contains("<b>"), qPrintable(text));
     QVERIFY2(text.contains("ZZ 5"), qPrintable(text));
     QVERIFY2(text.contains("[not evaluated]"), qPrintable(text));
 
     const QString png = m_dir.filePath("text.png");
-    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(png, 96), qPrintable(fixture.error()));
     const QImage image(png);
     // The memo grew to hold its wrapped lines (its frame reaches far below its designed
     // 20 px), and the band grew with it: the footer's text starts below the frame.
@@ -627,21 +572,14 @@ void TestReportLayout::textFeatures()
 
 void TestReportLayout::framesFillsAndShadows()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="40" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(80, 40, R"(
     <TfrxMemoView Name="Boxed" Left="20" Top="20" Width="100" Height="60" Fill.BackColor="255" Frame.Typ="15" Frame.Width="1" Frame.LeftLine.Width="8" Frame.DropShadow="True" Frame.ShadowWidth="6" Text=""/>
     <TfrxShapeView Name="Hatched" Left="160" Top="20" Width="100" Height="60" Fill.Style="bsHorizontal" Fill.ForeColor="0" Frame.Width="0" Shape="skRectangle"/>
-    <TfrxMemoView Name="Faded" Left="160" Top="100" Width="100" Height="30" FillType="ftGradient" Fill.StartColor="16777215" Fill.EndColor="0" Fill.GradientStyle="gsHorizontal" Text=""/>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    <TfrxMemoView Name="Faded" Left="160" Top="100" Width="100" Height="30" FillType="ftGradient" Fill.StartColor="16777215" Fill.EndColor="0" Fill.GradientStyle="gsHorizontal" Text=""/>)")),
+             qPrintable(fixture.error()));
     const QString png = m_dir.filePath("fills.png");
-    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(png, 96), qPrintable(fixture.error()));
     const QImage image(png);
     // Red background (colours are BGR in formats), inside the frame.
     QCOMPARE(QColor(image.pixel(70, 50)), QColor(Qt::red));
@@ -670,22 +608,15 @@ void TestReportLayout::framesFillsAndShadows()
 
 void TestReportLayout::arrowsClippingAndAutoWidth()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.7.3">
-  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="50" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(100, 50, R"(
     <TfrxLineView Name="Arrow" Left="20" Top="20" Width="200" Height="0" ArrowEnd="True" ArrowLength="20" ArrowWidth="8" Frame.Typ="4"/>
     <TfrxMemoView Name="Cut" Left="20" Top="50" Width="40" Height="20" WordWrap="False" Font.Height="-16" Text="WWWWWWWWWW"/>
     <TfrxMemoView Name="Spill" Left="20" Top="80" Width="40" Height="20" WordWrap="False" Clipped="False" Font.Height="-16" Text="WWWWWWWWWW"/>
-    <TfrxMemoView Name="Fit" Left="20" Top="120" Width="300" Height="20" AutoWidth="True" Frame.Typ="15" Text="AB"/>
-  </TfrxReportPage>
-</TfrxReport>)"),
-                                 &error),
-             qPrintable(error));
-    ReportEngine engine(report);
+    <TfrxMemoView Name="Fit" Left="20" Top="120" Width="300" Height="20" AutoWidth="True" Frame.Typ="15" Text="AB"/>)")),
+             qPrintable(fixture.error()));
     const QString png = m_dir.filePath("arrows.png");
-    QVERIFY2(engine.exportPng(png, 96), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.exportPng(png, 96), qPrintable(fixture.error()));
     const QImage image(png);
     // An arrow head at the end only.
     QVERIFY(OutputProbe::darkShare(image, {205, 16, 8, 2}) > 0.5);
@@ -700,16 +631,15 @@ void TestReportLayout::arrowsClippingAndAutoWidth()
 
 void TestReportLayout::unknownPrinterFailsWithoutPrinting()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile("band_columns.fr3"), &error), qPrintable(error));
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile("band_columns.fr3")), qPrintable(fixture.error()));
+    TfrxReport& report = fixture.report();
     report.SetPrinterName("NoSuchPrinter-4711");
     report.SetShowDialog(false);
     bool called = false;
     report.OnPrintReport = [&called](const QString&) { called = true; };
-    ReportEngine engine(report);
-    QVERIFY(!ReportPrinter(engine).Print());
-    QVERIFY2(engine.errorString().contains("NoSuchPrinter-4711"), qPrintable(engine.errorString()));
+    QVERIFY(!ReportPrinter(fixture.engine()).Print());
+    QVERIFY2(fixture.error().contains("NoSuchPrinter-4711"), qPrintable(fixture.error()));
     QVERIFY(!called);
 }
 
@@ -720,7 +650,8 @@ void TestReportLayout::printsThroughCups()
     const QString spooled = PdfFileQueue::outputPath();
     QFile::remove(spooled);
 
-    TfrxReport report;
+    ReportFixture fixture;
+    TfrxReport& report = fixture.report();
     BoundRequest bound;
     QString error;
     QVERIFY2(bindRequest(report, dataFile("master_pages.fr3"), dataFile("master_pages.json"),
@@ -731,10 +662,9 @@ void TestReportLayout::printsThroughCups()
     report.SetCopies(2);
     QString printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn = printer; };
-    ReportEngine engine(report);
     // Prepared first, as the label plug-in does; the other print tests stream.
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    QVERIFY2(ReportPrinter(engine).Print(), qPrintable(engine.errorString()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    QVERIFY2(ReportPrinter(fixture.engine()).Print(), qPrintable(fixture.error()));
     QCOMPARE(printedOn, QString("PDFFile"));
 
     // The job is done when the queue is empty and the file: device has written the PDF.
@@ -759,14 +689,14 @@ void TestReportLayout::printDialogIsAnswered()
 {
     if (!PdfFileQueue::isSetUp())
         QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile("band_columns.fr3"), &error), qPrintable(error));
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile("band_columns.fr3")), qPrintable(fixture.error()));
+    TfrxReport& report = fixture.report();
     report.SetPrinterName("PDFFile");
     report.SetShowDialog(true);
     QStringList printedOn;
     report.OnPrintReport = [&printedOn](const QString& printer) { printedOn << printer; };
-    ReportEngine engine(report);
+    ReportEngine& engine = fixture.engine();
 
     auto answerDialog = [](bool accept) {
         QTimer::singleShot(0, [accept] {
@@ -797,10 +727,9 @@ void TestReportLayout::printDialogIsAnswered()
 
 void TestReportLayout::previewShowsPreparedPages()
 {
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromFile(dataFile("bands.fr3"), &error), qPrintable(error));
-    ReportEngine engine(report);
+    ReportFixture fixture;
+    QVERIFY2(fixture.loadFile(dataFile("bands.fr3")), qPrintable(fixture.error()));
+    ReportEngine& engine = fixture.engine();
 
     QString label;
     bool drewSomething = false;

@@ -1,41 +1,28 @@
-#include "report/core/TfrxReport.h"
-#include "report/render/ReportEngine.h"
+#include "ReportFixture.h"
+
+#include "tests/support/FanOutVariables.h"
 
 #include <QtTest>
 
 namespace {
 
 // A report with the given variables and bands on one 60 x 40 mm page.
-QByteArray format(const QByteArray& bands, const QByteArray& variables = {})
+QString format(const QString& bands, const QString& variables = {})
 {
-    return "<TfrxReport Version=\"6.7.3\"><Variables>" + variables +
-           "</Variables><TfrxReportPage Name=\"Page1\" PaperWidth=\"60\" PaperHeight=\"40\" "
-           "LeftMargin=\"0\" RightMargin=\"0\" TopMargin=\"0\" BottomMargin=\"0\">" +
-           bands + "</TfrxReportPage></TfrxReport>";
+    return reportXml(pageXml("Page1", 60, 40, bands), {}, variables);
 }
 
-QByteArray memo(const QByteArray& name, const QByteArray& text, const QByteArray& extra = {})
+QString memo(const QString& name, const QString& text, const QString& extra = {})
 {
     return "<TfrxMemoView Name=\"" + name +
            "\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"20\" Text=\"" + text + "\" " + extra +
            "/>";
 }
 
-QByteArray masterData(const QByteArray& attributes, const QByteArray& text)
+QString masterData(const QString& attributes, const QString& text)
 {
     return "<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" Height=\"30\" " +
            attributes + ">" + memo("Memo1", text) + "</TfrxMasterData>";
-}
-
-// V0 uses V1 twice, V1 uses V2 twice ... down to levels.
-QByteArray fanOut(int levels)
-{
-    QByteArray out;
-    for (int i = 0; i < levels; ++i)
-        out += QByteArray("<item Name=\"V%1\" Value=\"&#60;V%2&#62; + &#60;V%2&#62;\"/>")
-                   .replace("%1", QByteArray::number(i))
-                   .replace("%2", QByteArray::number(i + 1));
-    return out + "<item Name=\"V" + QByteArray::number(levels) + "\" Value=\"1\"/>";
 }
 
 PreparationLimits limits(int pages, int records, qint64 steps, int seconds)
@@ -73,7 +60,7 @@ private slots:
 
 void TestReportLimits::budget_data()
 {
-    QTest::addColumn<QByteArray>("fr3");
+    QTest::addColumn<QString>("fr3");
     QTest::addColumn<PreparationLimits>("limits");
     QTest::addColumn<QString>("error"); // part of the reason; empty: prepared
     QTest::addColumn<int>("objects");   // prepared objects when it succeeds
@@ -97,12 +84,12 @@ void TestReportLimits::budget_data()
         << format(masterData("RowCount=\"50\"", "[1 + 1]")) << limits(0, 0, 100, 0)
         << "more than 100 evaluation steps (setting MaxExpressionSteps)" << 0;
     QTest::newRow("variables fanning out")
-        << format(masterData("RowCount=\"1\"", "[V0]"), fanOut(60)) << defaults
+        << format(masterData("RowCount=\"1\"", "[V0]"), fanOutVariables(60)) << defaults
         << "more than 250000 evaluation steps" << 0;
     QTest::newRow("small fan-out")
-        << format(masterData("RowCount=\"1\"", "[V0]"), fanOut(8)) << defaults << "" << 1;
+        << format(masterData("RowCount=\"1\"", "[V0]"), fanOutVariables(8)) << defaults << "" << 1;
     // Each record takes a few hundred thousand steps: the clock stops it first.
-    QTest::newRow("time") << format(masterData("RowCount=\"100000\"", "[V0]"), fanOut(15))
+    QTest::newRow("time") << format(masterData("RowCount=\"100000\"", "[V0]"), fanOutVariables(15))
                           << limits(0, 0, 0, 1)
                           << "took longer than 1 s (setting MaxPrepareSeconds)" << 0;
     // Child bands that name each other print once each per record.
@@ -121,23 +108,21 @@ void TestReportLimits::budget_data()
 
 void TestReportLimits::budget()
 {
-    QFETCH(QByteArray, fr3);
+    QFETCH(QString, fr3);
     QFETCH(PreparationLimits, limits);
     QFETCH(QString, error);
     QFETCH(int, objects);
-    TfrxReport report;
-    QString reason;
-    QVERIFY2(report.LoadFromData(fr3, &reason), qPrintable(reason));
-    ReportEngine engine(report);
-    engine.setLimits(limits);
-    const bool ok = engine.PrepareReport();
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(fr3), qPrintable(fixture.error()));
+    fixture.engine().setLimits(limits);
+    const bool ok = fixture.prepare();
     if (error.isEmpty()) {
-        QVERIFY2(ok, qPrintable(engine.errorString()));
-        QCOMPARE(objectCount(engine), size_t(objects));
+        QVERIFY2(ok, qPrintable(fixture.error()));
+        QCOMPARE(objectCount(fixture.engine()), size_t(objects));
     } else {
         QVERIFY(!ok);
-        QVERIFY2(engine.errorString().contains(error), qPrintable(engine.errorString().left(400)));
-        QVERIFY(engine.preparedPages().empty());
+        QVERIFY2(fixture.error().contains(error), qPrintable(fixture.error().left(400)));
+        QVERIFY(fixture.engine().preparedPages().empty());
     }
 }
 
@@ -165,19 +150,17 @@ void TestReportLimits::longMemoIsPrepared()
     QFETCH(QByteArray, piece);
     QFETCH(QString, expected);
     const int repeats = (1 << 20) / int(expected.toUtf8().size());
-    const QByteArray band = "<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" "
-                            "Height=\"30\" RowCount=\"1\" Stretched=\"True\">" +
-                            memo("Memo1", piece.repeated(repeats), extra) + "</TfrxMasterData>";
-    TfrxReport report;
-    QString reason;
-    QVERIFY2(report.LoadFromData(format(band, {}), &reason), qPrintable(reason));
+    const QString band = "<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" "
+                         "Height=\"30\" RowCount=\"1\" Stretched=\"True\">" +
+                         memo("Memo1", piece.repeated(repeats), extra) + "</TfrxMasterData>";
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format(band)), qPrintable(fixture.error()));
     PreparationLimits endless;
     endless.maxPrepareSeconds = 600;
-    ReportEngine engine(report);
-    engine.setLimits(endless);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString().left(400)));
-    QCOMPARE(objectCount(engine), size_t(1));
-    const PreparedObject& object = engine.preparedPages().front().objects.front();
+    fixture.engine().setLimits(endless);
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error().left(400)));
+    QCOMPARE(objectCount(fixture.engine()), size_t(1));
+    const PreparedObject& object = fixture.engine().preparedPages().front().objects.front();
     QCOMPARE(object.memo.text.size(), expected.size() * repeats);
     QVERIFY(object.memo.text.startsWith(expected + expected));
 }

@@ -1,7 +1,7 @@
+#include "ReportFixture.h"
+
 #include "common/TUApp.h"
 #include "report/core/TfrxMemoView.h"
-#include "report/core/TfrxReport.h"
-#include "report/render/ReportEngine.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -16,9 +16,7 @@ QString format(const QString& script)
 {
     QString escaped = script.toHtmlEscaped();
     escaped.replace(QLatin1String("\n"), QLatin1String("&#10;"));
-    return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="6.9" ScriptLanguage="PascalScript" ScriptText.Text="%1" OnStartReport="ReportStart">
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="100" PaperSize="256" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0" OnBeforePrint="PageStart">
+    const QString content = QStringLiteral(R"(
     <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="10" Width="300" RowCount="3" OnBeforePrint="RowBefore" OnAfterData="RowData" OnAfterPrint="RowAfter">
       <TfrxMemoView Name="M" Left="0" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="R[Line#]" OnBeforePrint="MemoBefore"/>
       <TfrxMemoView Name="Stamp" Left="100" Top="0" Width="100" Height="20" Font.Height="-13" Font.Name="Arial" ParentFont="False" Text="STAMP"/>
@@ -31,14 +29,13 @@ QString format(const QString& script)
     </TfrxChild>
     <TfrxPictureView Name="Pic" Left="0" Top="300" Width="20" Height="20"/>
     <TfrxPictureView Name="Pic2" Left="30" Top="300" Width="20" Height="20"/>
-    <TfrxBarCodeView Name="Bar" Left="100" Top="300" Width="150" Height="30" BarType="bcCode128" Text="12345"/>
-  </TfrxReportPage>
-  <Variables>
-    <item Name="CANCELADO" Value="'False'"/>
-    <item Name="COUNT" Value="0"/>
-  </Variables>
-</TfrxReport>)")
-        .arg(escaped);
+    <TfrxBarCodeView Name="Bar" Left="100" Top="300" Width="150" Height="30" BarType="bcCode128" Text="12345"/>)");
+    return reportXml(
+        pageXml("Page1", 80, 100, content, R"(PaperSize="256" OnBeforePrint="PageStart")"),
+        QStringLiteral(
+            R"(ScriptLanguage="PascalScript" ScriptText.Text="%1" OnStartReport="ReportStart")")
+            .arg(escaped),
+        R"(<item Name="CANCELADO" Value="'False'"/><item Name="COUNT" Value="0"/>)");
 }
 
 // Memo texts of all pages, pages split by " | ".
@@ -188,30 +185,26 @@ void ReportScriptTest::statementsAndObjects()
         script.replace(QLatin1String(" TfrxMemoView(Sender);\n"), QString());
         expected = "L1-2 STAMP L2-4 STAMP L3-6 STAMP";
     }
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    QCOMPARE(texts(engine), expected);
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format(script)), qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    QCOMPARE(texts(fixture.engine()), expected);
 }
 
 void ReportScriptTest::geometryAndFont()
 {
     // A taller band moves the rows below it; a font size and a style reach the output.
-    TfrxReport report;
-    QString error;
-    QVERIFY(report.LoadFromText(
-        format("procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
-               " if <Line#> = 1 then MasterData1.Height := 60 else MasterData1.Height := '30';\n"
-               " Stamp.Font.Size := 20;\n Stamp.Font.Style := [fsBold, fsItalic];\n"
-               " Stamp.Font.Color := clRed;\n Stamp.Left := Stamp.Left + 10;\nend;\nbegin end."),
-        &error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const PreparedObject* second = find(engine, "M", 1);
-    const PreparedObject* third = find(engine, "M", 2);
-    const PreparedObject* stamp = find(engine, "Stamp", 2);
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format(
+                 "procedure RowBefore(Sender: TfrxComponent);\nbegin\n"
+                 " if <Line#> = 1 then MasterData1.Height := 60 else MasterData1.Height := '30';\n"
+                 " Stamp.Font.Size := 20;\n Stamp.Font.Style := [fsBold, fsItalic];\n"
+                 " Stamp.Font.Color := clRed;\n Stamp.Left := Stamp.Left + 10;\nend;\nbegin end.")),
+             qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const PreparedObject* second = find(fixture.engine(), "M", 1);
+    const PreparedObject* third = find(fixture.engine(), "M", 2);
+    const PreparedObject* stamp = find(fixture.engine(), "Stamp", 2);
     QVERIFY(second && third && stamp);
     QCOMPARE(second->rect.top(), 60.0);
     QCOMPARE(third->rect.top(), 90.0);
@@ -267,12 +260,10 @@ void ReportScriptTest::objectProperties()
     image.fill(Qt::black);
     QVERIFY(image.save(png));
     statement.replace(QLatin1String("'PNG'"), QLatin1Char('\'') + png + QLatin1Char('\''));
-    TfrxReport report;
-    QString error;
-    QVERIFY(report.LoadFromText(format("begin\n " + statement + ";\nend."), &error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const PreparedObject* o = find(engine, object, 0);
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format("begin\n " + statement + ";\nend.")), qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const PreparedObject* o = find(fixture.engine(), object, 0);
     QVERIFY(o);
     const QString kind = expected.section(QLatin1Char(' '), 0, 0);
     QString actual;
@@ -327,16 +318,14 @@ void ReportScriptTest::fontParts()
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
     QFETCH(QColor, color);
-    TfrxReport report;
-    QString error;
-    QVERIFY(report.LoadFromText(
-        format("procedure RowBefore(Sender: TfrxComponent);\nbegin\n if <Line#> = 1 then "
-               "MasterData1.Child := ChildA;\n " +
-               statement + ";\nend;\nbegin end."),
-        &error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
-    const PreparedObject* o = find(engine, object, 0);
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(
+                 format("procedure RowBefore(Sender: TfrxComponent);\nbegin\n if <Line#> = 1 then "
+                        "MasterData1.Child := ChildA;\n " +
+                        statement + ";\nend;\nbegin end.")),
+             qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    const PreparedObject* o = find(fixture.engine(), object, 0);
     QVERIFY(o);
     QCOMPARE(o->memo.font.pixelSize(), pixelSize);
     QCOMPARE(o->memo.font.bold(), bold);
@@ -424,28 +413,24 @@ void ReportScriptTest::errors()
 {
     QFETCH(QString, script);
     QFETCH(QString, message);
-    TfrxReport report;
-    QString error;
-    QVERIFY2(report.LoadFromText(format(script), &error), qPrintable(error));
-    ReportEngine engine(report);
-    QVERIFY(!engine.PrepareReport());
-    QCOMPARE(engine.errorString(), message);
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format(script)), qPrintable(fixture.error()));
+    QVERIFY(!fixture.prepare());
+    QCOMPARE(fixture.error(), message);
 }
 
 void ReportScriptTest::loopsCountAgainstThePreparation()
 {
     // A loop well inside the script's own bound still spends the preparation's steps.
-    TfrxReport report;
-    QString error;
-    QVERIFY(report.LoadFromText(
-        format("var i: Integer;\nbegin\n for i := 1 to 200000 do Stamp.Left := i mod 7;\nend."),
-        &error));
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format(
+                 "var i: Integer;\nbegin\n for i := 1 to 200000 do Stamp.Left := i mod 7;\nend.")),
+             qPrintable(fixture.error()));
     PreparationLimits limits;
     limits.maxExpressionSteps = 50000;
-    ReportEngine engine(report);
-    engine.setLimits(limits);
-    QVERIFY(!engine.PrepareReport());
-    QCOMPARE(engine.errorString(),
+    fixture.engine().setLimits(limits);
+    QVERIFY(!fixture.prepare());
+    QCOMPARE(fixture.error(),
              QString("main block: error in script at line 3, column 2: the for loop stopped: the "
                      "report needs more than 50000 evaluation steps (setting MaxExpressionSteps)"));
 }
@@ -481,18 +466,18 @@ void ReportScriptTest::pictureLoads()
         image.fill(Qt::black);
         QVERIFY(image.save(path));
     }
-    TfrxReport report;
-    QString error;
-    QVERIFY(report.LoadFromText(
-        format(QStringLiteral("begin\n Pic.Picture.LoadFromFile('%1');\nend.").arg(path)), &error));
-    ReportEngine engine(report);
-    QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(
+                 format(QStringLiteral("begin\n Pic.Picture.LoadFromFile('%1');\nend.").arg(path))),
+             qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
     // The fixture's handlers are missing from this script: each warns, none stops the report.
-    QVERIFY(engine.warnings().contains("Report: the script has no procedure \"ReportStart\""));
-    QCOMPARE(engine.warnings().filter("Pic.Picture"),
+    const QStringList warnings = fixture.engine().warnings();
+    QVERIFY(warnings.contains("Report: the script has no procedure \"ReportStart\""));
+    QCOMPARE(warnings.filter("Pic.Picture"),
              warning.isEmpty() ? QStringList() : QStringList{warning});
-    QCOMPARE(texts(engine), QString("R1 STAMP R2 STAMP R3 STAMP"));
-    const PreparedObject* pic = find(engine, "Pic", 0);
+    QCOMPARE(texts(fixture.engine()), QString("R1 STAMP R2 STAMP R3 STAMP"));
+    const PreparedObject* pic = find(fixture.engine(), "Pic", 0);
     QVERIFY(pic);
     QCOMPARE(pic->picture.image.size(), warning.isEmpty() ? QSize(8, 4) : QSize(0, 0));
 }
@@ -500,19 +485,19 @@ void ReportScriptTest::pictureLoads()
 void ReportScriptTest::formatIsRestoredAfterThePass()
 {
     // Two passes (TotalPages#) both start from the format as loaded, and so does the next run.
-    TfrxReport report;
-    QString error;
-    QVERIFY(report.LoadFromText(
-        format("var n: Integer;\nprocedure RowBefore(Sender: TfrxComponent);\nbegin\n n := n + 1;\n"
-               " Stamp.Text := Stamp.Text + '+';\n M.Text := 'R[Line#]/[TotalPages#]';\nend;\n"
-               "begin end."),
-        &error));
+    ReportFixture fixture;
+    QVERIFY2(
+        fixture.load(format(
+            "var n: Integer;\nprocedure RowBefore(Sender: TfrxComponent);\nbegin\n n := n + 1;\n"
+            " Stamp.Text := Stamp.Text + '+';\n M.Text := 'R[Line#]/[TotalPages#]';\nend;\n"
+            "begin end.")),
+        qPrintable(fixture.error()));
     for (int run = 0; run < 2; ++run) {
-        ReportEngine engine(report);
+        ReportEngine engine(fixture.report());
         QVERIFY2(engine.PrepareReport(), qPrintable(engine.errorString()));
         QCOMPARE(texts(engine), QString("R1/1 STAMP+ R2/1 STAMP++ R3/1 STAMP+++"));
     }
-    auto* stamp = dynamic_cast<TfrxMemoView*>(report.FindObject("Stamp"));
+    auto* stamp = dynamic_cast<TfrxMemoView*>(fixture.report().FindObject("Stamp"));
     QVERIFY(stamp);
     QCOMPARE(stamp->memoText(), QString("STAMP"));
 }

@@ -1,6 +1,7 @@
 // Runs the real updater from a temporary program folder and looks at the folder afterwards.
 #include "tests/support/ErrorLogRecords.h"
 #include "tests/support/TestFiles.h"
+#include "tests/updater/ProgramFolder.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
 
@@ -12,16 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-namespace {
-
-// A stand-in host that notes each start in "host-started.txt" beside itself.
-QByteArray standInHost(const QByteArray& tag)
-{
-    return "#!/bin/sh\necho \"" + tag + " $#\" >> \"$(dirname \"$0\")/host-started.txt\"\n";
-}
-
-} // namespace
 
 class TestNovalit : public QObject
 {
@@ -90,7 +81,7 @@ private slots:
         QTest::addColumn<QString>("reason");       // empty: success, package gone
         QTest::addColumn<QByteArray>("started");   // what the host notes; empty: not started
 
-        const QByteArray newHost = standInHost("new");
+        const QByteArray newHost = ProgramFolder::standInHost("new");
         const QByteArray good = sign(ZipBuilder()
                                          .file("Ferrovane", newHost, ZipBuilder::Deflate, 0755)
                                          .file("plugins/Tagwright.so", "library")
@@ -98,7 +89,8 @@ private slots:
                                      m_secret);
         const QStringList applied{"Ferrovane=" + QString::fromUtf8(newHost),
                                   "plugins/Tagwright.so=library"};
-        const QStringList untouched{"Ferrovane=" + QString::fromUtf8(standInHost("old")),
+        const QStringList untouched{"Ferrovane=" +
+                                        QString::fromUtf8(ProgramFolder::standInHost("old")),
                                     "!plugins/Tagwright.so"};
 
         QTest::newRow("no package, no argument")
@@ -167,12 +159,9 @@ private slots:
 
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("app/"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(FERROVANE_DIST_DIR "/Novalit", folder + "Novalit"));
-        QVERIFY(TestFiles::write(folder + "Ferrovane", standInHost("old"), true));
-        if (fixture != QLatin1String("noKey"))
-            QVERIFY(TestFiles::write(folder + "publisher.pub",
-                                     TPackageSignature::FormatKeyFile(m_public, "test publisher")));
+        QVERIFY(ProgramFolder::create(folder,
+                                      fixture == QLatin1String("noKey") ? QByteArray() : m_public));
+        QVERIFY(ProgramFolder::addUpdater(folder, "old"));
         if (fixture == QLatin1String("blockedDir"))
             QVERIFY(QDir().mkpath(folder + "blocked"));
         const QString packagePath = folder + "update/printupdate.zip";

@@ -1,6 +1,7 @@
 #include "common/NarrowCodePage.h"
 #include "tests/support/TestFiles.h"
 #include "tests/updater/FolderListing.h"
+#include "tests/updater/ProgramFolder.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/TEntryPath.h"
 #include "updater/TPackageCheck.h"
@@ -369,11 +370,9 @@ private slots:
 
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("app/"));
-        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(ProgramFolder::create(
+            folder, fixture.contains(QLatin1String("noKey")) ? QByteArray() : m_public));
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("outside"))));
-        if (!fixture.contains(QLatin1String("noKey")))
-            QVERIFY(TestFiles::write(folder + "publisher.pub",
-                                     TPackageSignature::FormatKeyFile(m_public, {})));
         if (fixture.contains(QLatin1String("old")))
             QVERIFY(TestFiles::write(folder + "Ferrovane", "old host"));
         if (fixture.contains(QLatin1String("blockedDir")))
@@ -441,8 +440,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        QVERIFY(TestFiles::write(folder + "publisher.pub",
-                                 TPackageSignature::FormatKeyFile(m_public, {})));
+        QVERIFY(ProgramFolder::create(folder, m_public));
         QVERIFY(TestFiles::write(folder + "kept.sh", "old"));
         QVERIFY(QFile::setPermissions(folder + "kept.sh", QFileDevice::ReadOwner |
                                                               QFileDevice::WriteOwner |
