@@ -4,8 +4,10 @@
 # then each fuzz harness runs on its seeds for FUZZ_SECONDS (60) seconds. One build for both
 # keeps CI within its time; -O1 with line tables keeps stack traces readable and compiles fast.
 # Extra ctest arguments for the sanitized run may be given in SANITIZE_CTEST_ARGS.
+#   tools/ci-sanitize.sh [build|run]   build only, or run an existing build; both by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
+phase=${1:-all}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 jobs=$(nproc)
 started=$(date +%s)
@@ -17,15 +19,21 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
-echo "== checked build (build-checked/): clang, ASan, UBSan, libFuzzer"
-cmake -S . -B build-checked -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVANE_FUZZ=ON -DFERROVANE_BENCH=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-  "${launcher[@]}" >/dev/null
-cmake --build build-checked --parallel "$jobs"
-echo "== checked build took $(( $(date +%s) - started )) s"
-(cd build-checked && ctest --output-on-failure --parallel "$jobs" ${SANITIZE_CTEST_ARGS:-})
+if [ "$phase" != run ]; then
+  echo "== checked build (build-checked/): clang, ASan, UBSan, libFuzzer"
+  cmake -S . -B build-checked -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVANE_FUZZ=ON -DFERROVANE_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    "${launcher[@]}" >/dev/null
+  cmake --build build-checked --parallel "$jobs"
+  echo "== checked build took $(( $(date +%s) - started )) s"
+fi
+[ "$phase" = build ] && exit 0
+
+# Most unit tests wait on processes, sockets and timers more than they compute: one more
+# than the cores keeps both busy.
+(cd build-checked && ctest --output-on-failure --parallel "$((jobs + 1))" ${SANITIZE_CTEST_ARGS:-})
 echo "== sanitized unit tests and build took $(( $(date +%s) - started )) s"
 
 echo "== fuzz harnesses, ${fuzz_seconds} s each"
