@@ -35,7 +35,13 @@ add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/package/changelog.gz
   COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_BINARY_DIR}/package/changelog
   DEPENDS ${CMAKE_BINARY_DIR}/package/changelog)
-add_custom_target(ferrovane_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/package/ferrovane.1.gz
+  COMMAND ${GZIP_PROGRAM} -9nc ${package_dir}/ferrovane.1 > ${CMAKE_BINARY_DIR}/package/ferrovane.1.gz
+  DEPENDS ${package_dir}/ferrovane.1)
+add_custom_target(ferrovane_package_docs ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz ${CMAKE_BINARY_DIR}/package/ferrovane.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/package/ferrovane.1.gz DESTINATION share/man/man1)
 install(FILES ${package_dir}/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
         DESTINATION share/doc/ferrovane)
 install(FILES ${package_dir}/lintian-overrides DESTINATION share/lintian/overrides
