@@ -4,8 +4,36 @@
 #include "report/render/PagePainter.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 
-PrinterPageSink::PrinterPageSink(QPrinter& printer) : m_printer(printer) {}
+#include <cmath>
+
+PrinterPageSink::PrinterPageSink(QPrinter& printer)
+    : m_printer(printer), m_printerSizes(QPrinterInfo(printer).supportedPageSizes())
+{
+}
+
+// A label whose size equals a standard paper (110 × 230 mm is the Italian envelope) goes to
+// the printer system under that paper's name, and a printer whose driver lacks the name
+// prints on its default paper instead. Unless the printer lists that paper, the label goes
+// as a custom size: Qt names papers by their size in whole points, so the width grows by
+// less than a point (0.35 mm) to take it off the standard size.
+QPageLayout PrinterPageSink::layoutFor(const QSizeF& paperMm) const
+{
+    QPageLayout layout = PageGeometry::layoutFor(paperMm);
+    const QPageSize standard = layout.pageSize();
+    if (standard.id() == QPageSize::Custom)
+        return layout;
+    for (const QPageSize& listed : m_printerSizes) {
+        if (listed.id() == standard.id())
+            return layout;
+    }
+    constexpr double pointsPerMm = 72 / 25.4;
+    const double widthPoints = std::floor(paperMm.width() * pointsPerMm + 0.5) + 0.5;
+    const QSizeF custom(widthPoints / pointsPerMm + 0.001, paperMm.height());
+    layout.setPageSize(QPageSize(custom, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    return layout;
+}
 
 PrinterPageSink::~PrinterPageSink()
 {
@@ -14,7 +42,7 @@ PrinterPageSink::~PrinterPageSink()
 
 bool PrinterPageSink::addPage(const PreparedPage& page, QString* error)
 {
-    const QPageLayout layout = PageGeometry::layoutFor(page.paperSize);
+    const QPageLayout layout = layoutFor(page.paperSize);
     if (!m_painter.isActive()) {
         m_printer.setFullPage(true);
         m_printer.setPageLayout(layout);

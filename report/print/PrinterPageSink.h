@@ -2,6 +2,9 @@
 
 #include "report/render/PageSink.h"
 
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 
 class QPrinter;
@@ -19,6 +22,9 @@ public:
     void abort() override;
 
 private:
+    QPageLayout layoutFor(const QSizeF& paperMm) const;
+
     QPrinter& m_printer;
+    QList<QPageSize> m_printerSizes; // the papers the printer lists
     QPainter m_painter;
 };

@@ -121,6 +121,8 @@ private slots:
     void arrowsClippingAndAutoWidth();
     void unknownPrinterFailsWithoutPrinting();
     void printsThroughCups();
+    void labelsOfStandardPaperSizesKeepTheirSize_data();
+    void labelsOfStandardPaperSizesKeepTheirSize();
     void printDialogIsAnswered();
     void previewShowsPreparedPages();
 
@@ -683,6 +685,40 @@ void TestReportLayout::printsThroughCups()
     QVERIFY2(qAbs(size.width() - 60) < 1 && qAbs(size.height() - 40) < 1,
              qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
     verifyInOrder(pageText(spooled, 2), {"扳手 Wrench", "Price 30.00"});
+}
+
+void TestReportLayout::labelsOfStandardPaperSizesKeepTheirSize_data()
+{
+    QTest::addColumn<QSizeF>("paperMm");
+    // The test queue's driver knows A6 but not the Italian envelope (110 × 230 mm): a paper
+    // name the driver lacks made the printer use its default paper, Letter.
+    QTest::newRow("size of a paper the printer lists (A6)") << QSizeF(105, 148);
+    QTest::newRow("size of a paper it does not list") << QSizeF(110, 230);
+    QTest::newRow("size of no standard paper") << QSizeF(60, 40);
+}
+
+void TestReportLayout::labelsOfStandardPaperSizesKeepTheirSize()
+{
+    if (!PdfFileQueue::isSetUp())
+        QSKIP("CUPS queue PDFFile is not set up (tools/start-cups.sh)");
+    QFETCH(QSizeF, paperMm);
+    const QString marker = QStringLiteral("SIZE-%1x%2").arg(paperMm.width()).arg(paperMm.height());
+    ReportFixture fixture;
+    QVERIFY2(
+        fixture.load(onePageFormat(
+            paperMm.width(), paperMm.height(),
+            QStringLiteral(
+                R"(<TfrxMemoView Name="M" Left="10" Top="10" Width="150" Height="20" Text="%1"/>)")
+                .arg(marker))),
+        qPrintable(fixture.error()));
+    fixture.report().SetPrinterName("PDFFile");
+    fixture.report().SetShowDialog(false);
+    QVERIFY2(ReportPrinter(fixture.engine()).Print(), qPrintable(fixture.engine().errorString()));
+    QVERIFY2(!PdfFileQueue::waitForOutput(marker).isEmpty(), "the queue wrote no PDF");
+    const QSizeF printed = OutputProbe::pdfPageSizeMm(PdfFileQueue::outputPath(), 1);
+    QVERIFY2(qAbs(printed.width() - paperMm.width()) < 0.5 &&
+                 qAbs(printed.height() - paperMm.height()) < 0.5,
+             qPrintable(QStringLiteral("%1 x %2 mm").arg(printed.width()).arg(printed.height())));
 }
 
 void TestReportLayout::printDialogIsAnswered()
