@@ -340,16 +340,6 @@ bool ObjectPreparer::barcodeData(const TfrxView& view, const QString& expression
     return true;
 }
 
-// A request of barType with the object's data (its expression, else its stored text); false
-// with the error when the data cannot be worked out. Empty data leaves the object blank.
-bool ObjectPreparer::startRequest(const TfrxView& view, const QString& barType,
-                                  const QString& expression, const QString& storedText,
-                                  BarcodeRequest* request, QString* error)
-{
-    request->barType = barType;
-    return barcodeData(view, expression, storedText, &request->data, error);
-}
-
 // The symbol for request, or null with "<object>：<reason>" in error.
 std::shared_ptr<ZintBarcodeDrawer>
 ObjectPreparer::encodeOrFail(const TfrxView& view, const BarcodeRequest& request, QString* error)
@@ -367,7 +357,8 @@ bool ObjectPreparer::prepareBarcode(const TfrxBarCodeView& view, PreparedObject*
                                     QString* error)
 {
     BarcodeRequest request;
-    if (!startRequest(view, view.barType(), view.expression(), view.barText(), &request, error))
+    request.barType = view.barType();
+    if (!barcodeData(view, view.expression(), view.barText(), &request.data, error))
         return false;
     if (request.data.isEmpty())
         return true;
@@ -408,7 +399,8 @@ bool ObjectPreparer::prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObj
                                       QString* error)
 {
     BarcodeRequest request;
-    if (!startRequest(view, view.barType(), view.expression(), view.barText(), &request, error))
+    request.barType = view.barType();
+    if (!barcodeData(view, view.expression(), view.barText(), &request.data, error))
         return false;
     if (request.data.isEmpty())
         return true;

@@ -51,8 +51,6 @@ private:
     bool prepareBarcode2D(const TfrxBarcode2DView& view, PreparedObject* object, QString* error);
     bool prepareZintBarcode(const TfrxView& view, PreparedObject* object, QString* error);
     bool preparePicture(const TfrxPictureView& view, PreparedObject* object, QString* error);
-    bool startRequest(const TfrxView& view, const QString& barType, const QString& expression,
-                      const QString& storedText, BarcodeRequest* request, QString* error);
     std::shared_ptr<ZintBarcodeDrawer> encodeOrFail(const TfrxView& view,
                                                     const BarcodeRequest& request, QString* error);
     bool barcodeData(const TfrxView& view, const QString& expression, const QString& text,

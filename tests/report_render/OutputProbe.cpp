@@ -73,3 +73,37 @@ double OutputProbe::darkShare(const QImage& image, const QRect& rect)
     }
     return double(dark) / (r.width() * r.height());
 }
+
+QList<int> OutputProbe::runLengths(const QImage& image, int y)
+{
+    const auto dark = [&](int x) { return qGray(image.pixel(x, y)) < 128; };
+    int first = 0;
+    while (first < image.width() && !dark(first))
+        ++first;
+    int last = image.width() - 1;
+    while (last > first && !dark(last))
+        --last;
+    QList<int> runs;
+    for (int x = first; x <= last;) {
+        const bool d = dark(x);
+        int n = 0;
+        for (; x <= last && dark(x) == d; ++x)
+            ++n;
+        runs << n;
+    }
+    return runs;
+}
+
+QString OutputProbe::rasterisePdf(const QString& pdfPath, int dpi, const QString& pngPathStem)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aa"),
+                   QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                   QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), pdfPath, pngPathStem});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return pngPathStem + QStringLiteral(".png");
+}

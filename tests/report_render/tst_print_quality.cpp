@@ -59,28 +59,6 @@ QString barcodePng(const QString& path, const std::shared_ptr<ZintBarcodeDrawer>
     return path;
 }
 
-// Lengths of the dark and light runs across one row, from the first dark pixel to the last.
-QList<int> runs(const QImage& image, int y)
-{
-    QList<int> out;
-    int x = 0;
-    while (x < image.width() && qGray(image.pixel(x, y)) >= 128)
-        ++x;
-    int last = image.width() - 1;
-    while (last > x && qGray(image.pixel(last, y)) >= 128)
-        --last;
-    while (x <= last) {
-        const bool dark = qGray(image.pixel(x, y)) < 128;
-        int n = 0;
-        while (x <= last && (qGray(image.pixel(x, y)) < 128) == dark) {
-            ++n;
-            ++x;
-        }
-        out << n;
-    }
-    return out;
-}
-
 } // namespace
 
 class TestPrintQuality : public QObject
@@ -247,7 +225,7 @@ void TestPrintQuality::barsLandOnWholeDots()
     for (const auto& s : symbols) {
         const QImage image(
             barcodePng(m_dir.filePath("dots.png"), encoded(s.type, s.data, 1.5), 203));
-        const QList<int> widths = runs(image, qRound(40 * 203 / 96.0));
+        const QList<int> widths = OutputProbe::runLengths(image, qRound(40 * 203 / 96.0));
         QVERIFY(!widths.isEmpty());
         for (int w : widths)
             QVERIFY2(w % 3 == 0, qPrintable(QString("%1: run of %2 dots").arg(s.type).arg(w)));

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -62,35 +61,6 @@ QString labelFormat(double zoom, const QString& marker)
         .arg(marker, objects);
 }
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
-// Lengths of the dark and light runs across row y, from the first dark pixel to the last.
-QList<int> darkAndLightRuns(const QImage& image, int y)
-{
-    const auto dark = [&](int x) { return qGray(image.pixel(x, y)) < 128; };
-    int first = 0;
-    while (first < image.width() && !dark(first))
-        ++first;
-    int last = image.width() - 1;
-    while (last > first && !dark(last))
-        --last;
-    QList<int> runs;
-    for (int x = first; x <= last;) {
-        const bool d = dark(x);
-        int n = 0;
-        for (; x <= last && dark(x) == d; ++x)
-            ++n;
-        runs << n;
-    }
-    return runs;
-}
-
 } // namespace
 
 class TestPrintedBarcodes : public QObject
@@ -133,13 +103,9 @@ void TestPrintedBarcodes::scanAfterPrintingAt203Dpi()
     QTemporaryDir dir;
     const QString pdf = dir.filePath("printed.pdf");
     QVERIFY(QFile::copy(PdfFileQueue::outputPath(), pdf));
-    const QString prefix = dir.filePath("page");
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-aa"), QStringLiteral("no"),
-         QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-gray"),
-         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QString png = OutputProbe::rasterisePdf(pdf, 203, dir.filePath("page"));
+    QVERIFY2(!png.isEmpty(), "pdftoppm could not rasterise the printed PDF");
 
-    const QString png = prefix + QStringLiteral(".png");
     QStringList expected;
     for (const Symbol& s : Symbols)
         expected << QLatin1String(s.decoded);
@@ -151,7 +117,7 @@ void TestPrintedBarcodes::scanAfterPrintingAt203Dpi()
     const QImage image(png);
     QVERIFY(!image.isNull());
     const int moduleDots = qMax(1, qRound(zoom * 203 / 96));
-    const QList<int> widths = darkAndLightRuns(image, qRound(70 * 203 / 96.0));
+    const QList<int> widths = OutputProbe::runLengths(image, qRound(70 * 203 / 96.0));
     QVERIFY(widths.size() > 20);
     for (int w : widths)
         QVERIFY2(w % moduleDots == 0,
