@@ -8,33 +8,77 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 namespace {
 
-// The unified ideograph a radical decomposes to, or the code unit itself.
-ushort ideograph(ushort unit)
+struct Equivalent
 {
-    if (unit < 0x2E80 || unit > 0x2FDF)
-        return unit;
-    const QString d = QChar(unit).decomposition();
-    return d.size() == 1 ? d.front().unicode() : unit;
+    char32_t radical;
+    char32_t ideograph;
+};
+
+// The CJK Radicals Supplement's equivalent unified ideographs (Unicode's
+// EquivalentUnifiedIdeograph data); U+2E80, the repeat mark, has none. Sorted by radical.
+constexpr Equivalent kSupplement[] = {
+    {0x2E81, 0x5382},  {0x2E82, 0x4E5B},  {0x2E83, 0x4E5A},  {0x2E84, 0x4E59},  {0x2E85, 0x4EBB},
+    {0x2E86, 0x5182},  {0x2E87, 0x20628}, {0x2E88, 0x5200},  {0x2E89, 0x5202},  {0x2E8A, 0x535C},
+    {0x2E8B, 0x353E},  {0x2E8C, 0x5C0F},  {0x2E8D, 0x5C0F},  {0x2E8E, 0x5140},  {0x2E8F, 0x5C23},
+    {0x2E90, 0x5C22},  {0x2E91, 0x21BC2}, {0x2E92, 0x5DF3},  {0x2E93, 0x5E7A},  {0x2E94, 0x5F51},
+    {0x2E95, 0x2B739}, {0x2E96, 0x5FC4},  {0x2E97, 0x5FC3},  {0x2E98, 0x624C},  {0x2E99, 0x6535},
+    {0x2E9B, 0x65E1},  {0x2E9C, 0x65E5},  {0x2E9D, 0x6708},  {0x2E9E, 0x6B7A},  {0x2E9F, 0x6BCD},
+    {0x2EA0, 0x6C11},  {0x2EA1, 0x6C35},  {0x2EA2, 0x6C3A},  {0x2EA3, 0x706C},  {0x2EA4, 0x722B},
+    {0x2EA5, 0x722B},  {0x2EA6, 0x4E2C},  {0x2EA7, 0x725B},  {0x2EA8, 0x72AD},  {0x2EA9, 0x738B},
+    {0x2EAA, 0x24D14}, {0x2EAB, 0x76EE},  {0x2EAC, 0x793A},  {0x2EAD, 0x793B},  {0x2EAE, 0x25AD7},
+    {0x2EAF, 0x7CF9},  {0x2EB0, 0x7E9F},  {0x2EB1, 0x7F53},  {0x2EB2, 0x7F52},  {0x2EB3, 0x34C1},
+    {0x2EB4, 0x5197},  {0x2EB5, 0x2626B}, {0x2EB6, 0x7F8A},  {0x2EB7, 0x2634C}, {0x2EB8, 0x2634B},
+    {0x2EB9, 0x8002},  {0x2EBA, 0x8080},  {0x2EBB, 0x807F},  {0x2EBC, 0x8089},  {0x2EBD, 0x26951},
+    {0x2EBE, 0x8279},  {0x2EBF, 0x8279},  {0x2EC0, 0x8279},  {0x2EC1, 0x864E},  {0x2EC2, 0x8864},
+    {0x2EC3, 0x8980},  {0x2EC4, 0x897F},  {0x2EC5, 0x89C1},  {0x2EC6, 0x89D2},  {0x2EC7, 0x278B2},
+    {0x2EC8, 0x8BA0},  {0x2EC9, 0x8D1D},  {0x2ECA, 0x27FB7}, {0x2ECB, 0x8F66},  {0x2ECC, 0x8FB6},
+    {0x2ECD, 0x8FB6},  {0x2ECE, 0x8FB6},  {0x2ECF, 0x9091},  {0x2ED0, 0x9485},  {0x2ED1, 0x9577},
+    {0x2ED2, 0x9578},  {0x2ED3, 0x957F},  {0x2ED4, 0x95E8},  {0x2ED5, 0x28E0F}, {0x2ED6, 0x961D},
+    {0x2ED7, 0x96E8},  {0x2ED8, 0x9752},  {0x2ED9, 0x97E6},  {0x2EDA, 0x9875},  {0x2EDB, 0x98CE},
+    {0x2EDC, 0x98DE},  {0x2EDD, 0x98DF},  {0x2EDE, 0x2967F}, {0x2EDF, 0x98E0},  {0x2EE0, 0x9963},
+    {0x2EE1, 0x29810}, {0x2EE2, 0x9A6C},  {0x2EE3, 0x9AA8},  {0x2EE4, 0x9B3C},  {0x2EE5, 0x9C7C},
+    {0x2EE6, 0x9E1F},  {0x2EE7, 0x5364},  {0x2EE8, 0x9EA6},  {0x2EE9, 0x9EC4},  {0x2EEA, 0x9EFE},
+    {0x2EEB, 0x6589},  {0x2EEC, 0x9F50},  {0x2EED, 0x6B6F},  {0x2EEE, 0x9F7F},  {0x2EEF, 0x7ADC},
+    {0x2EF0, 0x9F99},  {0x2EF1, 0x9F9C},  {0x2EF2, 0x4E80},  {0x2EF3, 0x9F9F},
+};
+
+// UTF-16BE hex of one code point, as character maps write destinations.
+QByteArray utf16Hex(char32_t c)
+{
+    const QString units = QString::fromUcs4(&c, 1);
+    QByteArray out;
+    for (QChar unit : units)
+        out += QByteArray::number(unit.unicode(), 16).toUpper().rightJustified(4, '0');
+    return out;
 }
 
 // Each 4-hex-digit code unit of a destination token mapped; true when one changed.
 bool mendHex(QByteArray* hex)
 {
+    if (hex->size() % 4 != 0)
+        return false;
+    QByteArray out;
     bool changed = false;
     for (qsizetype i = 0; i + 4 <= hex->size(); i += 4) {
         bool ok = false;
-        const ushort unit = ushort(hex->mid(i, 4).toUInt(&ok, 16));
-        const ushort mapped = ok ? ideograph(unit) : unit;
-        if (mapped != unit) {
-            hex->replace(i, 4, QByteArray::number(mapped, 16).toUpper().rightJustified(4, '0'));
+        const uint unit = hex->mid(i, 4).toUInt(&ok, 16);
+        const char32_t mapped = ok ? PdfTextLayer::unifiedIdeograph(unit) : unit;
+        if (ok && mapped != unit) {
+            out += utf16Hex(mapped);
             changed = true;
+        } else {
+            out += hex->mid(i, 4);
         }
     }
+    if (changed)
+        *hex = out;
     return changed;
 }
 
@@ -66,6 +110,22 @@ bool mayNameRadicals(const QString& path)
 }
 
 } // namespace
+
+char32_t PdfTextLayer::unifiedIdeograph(char32_t c)
+{
+    if (c < 0x2E80 || c > 0x2FDF)
+        return c;
+    if (c <= 0x2EFF) {
+        const auto* end = std::end(kSupplement);
+        const auto* it = std::lower_bound(
+            std::begin(kSupplement), end, c,
+            [](const Equivalent& e, char32_t wanted) { return e.radical < wanted; });
+        return it != end && it->radical == c ? it->ideograph : c;
+    }
+    // Kangxi radicals decompose to their ideograph.
+    const QString d = QChar(char16_t(c)).decomposition();
+    return d.size() == 1 ? char32_t(d.front().unicode()) : c;
+}
 
 bool PdfTextLayer::mendCMap(const QByteArray& cmap, QByteArray* out)
 {
@@ -103,9 +163,10 @@ bool PdfTextLayer::mendCMap(const QByteArray& cmap, QByteArray* out)
                 continue;
             QByteArray list;
             for (uint i = 0; i <= hi - lo; ++i) {
-                const ushort unit = ushort(first + i);
-                lineChanged = lineChanged || ideograph(unit) != unit;
-                list += hexToken(ideograph(unit)) + ' ';
+                const char32_t unit = char32_t(ushort(first + i));
+                const char32_t mapped = unifiedIdeograph(unit);
+                lineChanged = lineChanged || mapped != unit;
+                list += '<' + utf16Hex(mapped) + "> ";
             }
             if (lineChanged)
                 line = hexToken(lo) + ' ' + hexToken(hi) + " [" + list + ']';
