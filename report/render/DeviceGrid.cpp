@@ -28,3 +28,13 @@ double DeviceGrid::snap(double width, double dot)
         return width;
     return qMax(1.0, double(qRound(width / dot))) * dot;
 }
+
+double DeviceGrid::snapModule(double module, double dot, double count)
+{
+    if (dot <= 0 || module <= 0)
+        return module;
+    double dots = qRound(module / dot);
+    if ((dots * dot - module) * count > module)
+        dots = qFloor(module / dot);
+    return qMax(1.0, dots) * dot;
+}

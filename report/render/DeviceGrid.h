@@ -12,4 +12,8 @@ public:
     static double dotSize(const QPainter& painter);
     // width rounded to the nearest whole number of dots, at least one.
     static double snap(double width, double dot);
+    // A barcode module rounded to whole dots for a symbol count modules wide: to the
+    // nearest, but down where rounding up would make the symbol more than one module wider
+    // than designed; at least one dot.
+    static double snapModule(double module, double dot, double count);
 };

@@ -430,7 +430,7 @@ void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
     // On a device with known dots every module gets the same whole number of dots; the
     // symbol keeps its left edge.
     const double dot = DeviceGrid::dotSize(painter);
-    module = DeviceGrid::snap(module, dot);
+    module = DeviceGrid::snapModule(module, dot, m_units);
     const double text = textHeight();
     const double barHeight = qMax(0.0, rect.height() - text);
     const double guardHeight = qMin(rect.height(), barHeight + text / 2);
@@ -510,7 +510,7 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
         module =
             qMin(rect.width() / (m_columns + 2 * quiet), rect.height() / (totalRows + 2 * quiet));
     }
-    module = DeviceGrid::snap(module, DeviceGrid::dotSize(painter));
+    module = DeviceGrid::snapModule(module, DeviceGrid::dotSize(painter), m_columns + 2 * quiet);
     const double left = rect.left() + quiet * module;
     double top = rect.top() + quiet * module;
     for (size_t r = 0; r < m_rows.size(); ++r) {
