@@ -63,3 +63,12 @@ void DataBandRecords::moveTo(int index, ReportScriptContext& context) const
         m_dataSet->DataSet()->SetRecNo(m_recNos.at(size_t(index)));
     context.setLine(index + 1);
 }
+
+void DataBandRecords::keepOnly(const std::vector<int>& indexes)
+{
+    std::vector<int> kept;
+    kept.reserve(indexes.size());
+    for (int index : indexes)
+        kept.push_back(m_recNos.at(size_t(index)));
+    m_recNos = std::move(kept);
+}

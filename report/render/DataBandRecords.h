@@ -31,6 +31,9 @@ public:
     // The data source named by the band that the report does not know, or empty.
     const QString& missingSource() const { return m_missing; }
 
+    // Keeps only the records at these indexes (ascending).
+    void keepOnly(const std::vector<int>& indexes);
+
     // Makes the kept record at index (0-based) the current one and Line# its number.
     void moveTo(int index, ReportScriptContext& context) const;
     // The data source's record number (1-based) of a kept record; its row without one.

@@ -583,6 +583,9 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     if (!records.missingSource().isEmpty()) {
         warnOnce(QStringLiteral("%2的数据源“%1”未注册").arg(records.missingSource(), band.name()));
     }
+    if (!plan.details.empty() && !band.boolProp(QStringLiteral("PrintIfDetailEmpty"), false) &&
+        !dropRecordsWithoutDetail(plan, &records))
+        return false;
     const int count = records.count();
     if (count == 0)
         return true;
@@ -648,6 +651,32 @@ bool ReportPreparer::outputData(const DataPlan& plan)
     if (reprint)
         m_reprint.pop_back();
     return outputBand(plan.footer);
+}
+
+bool ReportPreparer::dropRecordsWithoutDetail(const DataPlan& plan, DataBandRecords* records)
+{
+    std::vector<int> kept;
+    for (int i = 0; i < records->count(); ++i) {
+        records->moveTo(i, m_context);
+        for (const auto& detail : plan.details) {
+            const TfrxBand& band = *detail->band;
+            const auto admit = [this, &band](int total, QString* error) {
+                return m_budget.checkRecords(band.name(), total, error);
+            };
+            DataBandRecords rows;
+            QString reason;
+            if (!rows.select(band, m_report, m_engine, m_context, admit, &reason))
+                return fail(reason);
+            if (rows.count() > 0) {
+                kept.push_back(i);
+                break;
+            }
+        }
+    }
+    records->keepOnly(kept);
+    if (records->count() > 0)
+        records->moveTo(0, m_context);
+    return true;
 }
 
 void ReportPreparer::connectScript()

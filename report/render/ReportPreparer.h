@@ -74,6 +74,8 @@ private:
     bool outputBand(const TfrxBand* band);
     bool outputFixedBand(const TfrxBand* band);
     bool outputData(const DataPlan& plan);
+    // Leaves out the master records none of whose detail bands has a row.
+    bool dropRecordsWithoutDetail(const DataPlan& plan, DataBandRecords* records);
     bool outputRecordInColumns(const TfrxBand& band, int column, bool rowEnds);
     bool groupKeys(const DataPlan& plan, const DataBandRecords& records, GroupKeys* keys);
     bool startGroup(const DataPlan& plan, const GroupKeys& keys, size_t level, int index,
