@@ -82,6 +82,61 @@ QString plainText(const PreparedObject::Memo& memo, QList<QTextLayout::FormatRan
     return text;
 }
 
+// The formats of the paragraph from offset to end, relative to it. Formats are in text
+// order; *first skips those of earlier paragraphs.
+QList<QTextLayout::FormatRange> paragraphFormats(const QList<QTextLayout::FormatRange>& formats,
+                                                 qsizetype offset, qsizetype end, qsizetype* first)
+{
+    QList<QTextLayout::FormatRange> local;
+    while (*first < formats.size() && formats[*first].start + formats[*first].length <= offset)
+        ++*first;
+    for (qsizetype i = *first; i < formats.size() && formats[i].start < end; ++i) {
+        const QTextLayout::FormatRange& range = formats[i];
+        const qsizetype from = qMax<qsizetype>(range.start, offset);
+        const qsizetype to = qMin<qsizetype>(range.start + range.length, end);
+        if (to > from)
+            local.append({int(from - offset), int(to - from), range.format});
+    }
+    return local;
+}
+
+// Where lines break and how wide a text is: glyph advances in whole pixels at the format's
+// 96 dpi, as the formats' own platform measures text, so a line designed to fit its box
+// fits it. Drawing keeps the outlines' exact advances at the device's resolution.
+QFont measuringFont(const QFont& font)
+{
+    QFont measuring = font;
+    measuring.setHintingPreference(QFont::PreferFullHinting);
+    return measuring;
+}
+
+std::unique_ptr<QTextLayout> makeLayout(const QString& paragraph, const QFont& font,
+                                        const QTextOption& option,
+                                        const QList<QTextLayout::FormatRange>& formats)
+{
+    auto layout = std::make_unique<QTextLayout>(paragraph, font);
+    layout->setTextOption(option);
+    layout->setFormats(formats);
+    return layout;
+}
+
+// The lines (start, length) of a paragraph broken at width with whole-pixel advances.
+std::vector<std::pair<int, int>> lineBreaks(const QString& paragraph, const QFont& font,
+                                            const QTextOption& option,
+                                            const QList<QTextLayout::FormatRange>& formats,
+                                            double width)
+{
+    std::vector<std::pair<int, int>> out;
+    const auto layout = makeLayout(paragraph, measuringFont(font), option, formats);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        out.emplace_back(line.textStart(), line.textLength());
+    }
+    layout->endLayout();
+    return out;
+}
+
 // Lays every paragraph out at width (no wrapping when width is 0) with each line's
 // baseline at the line box's ascent, whatever fonts the line falls back to; returns the
 // total height with line spacing between lines (not after the last one).
@@ -106,29 +161,26 @@ double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Pa
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
         Paragraph p;
-        p.layout = std::make_unique<QTextLayout>(paragraph, font);
-        p.layout->setTextOption(wrap && hasHugeWord(paragraph) ? anywhere : option);
-        QList<QTextLayout::FormatRange> local;
-        const qsizetype paragraphEnd = offset + paragraph.size();
-        while (firstFormat < formats.size() &&
-               formats[firstFormat].start + formats[firstFormat].length <= offset)
-            ++firstFormat;
-        for (qsizetype i = firstFormat; i < formats.size() && formats[i].start < paragraphEnd;
-             ++i) {
-            const QTextLayout::FormatRange& range = formats[i];
-            const qsizetype start = qMax<qsizetype>(range.start, offset);
-            const qsizetype end = qMin<qsizetype>(range.start + range.length, paragraphEnd);
-            if (end > start)
-                local.append({int(start - offset), int(end - start), range.format});
-        }
-        p.layout->setFormats(local);
+        const QList<QTextLayout::FormatRange> local =
+            paragraphFormats(formats, offset, offset + paragraph.size(), &firstFormat);
+        const QTextOption& chosen = wrap && hasHugeWord(paragraph) ? anywhere : option;
+        p.layout = makeLayout(paragraph, font, chosen, local);
+        std::vector<std::pair<int, int>> breaks;
+        if (wrap)
+            breaks = lineBreaks(paragraph, font, chosen, local, width);
         p.layout->beginLayout();
         double y = 0;
         int lines = 0;
         for (QTextLine line = p.layout->createLine(); line.isValid();
              line = p.layout->createLine()) {
-            // Measuring only: a width no label reaches, so nothing wraps.
-            line.setLineWidth(width > 0 ? width : 1e6);
+            if (size_t(lines) < breaks.size() && line.textStart() == breaks[lines].first) {
+                // The exact advances may be a fraction wider than the box: the line keeps
+                // its characters and is aligned in the wider of the two.
+                const int length = breaks[lines].second;
+                line.setNumColumns(length);
+                line.setNumColumns(length, qMax(width, line.naturalTextWidth()));
+            } else // measuring only: a width no label reaches, so nothing wraps
+                line.setLineWidth(width > 0 ? width : 1e6);
             if (lines++ > 0)
                 y += memo.lineSpacing;
             line.setPosition(QPointF(0, y + box.ascent - line.ascent()));
@@ -201,13 +253,30 @@ QString TextPainter::stripTags(const QString& text, const QFont& base,
 
 double TextPainter::naturalWidth(const PreparedObject::Memo& memo)
 {
-    // Measured with the layout that draws the text, so the box it gets always holds it.
-    std::vector<Paragraph> paragraphs;
-    layoutText(memo, 0, &paragraphs);
+    // Measured as lines are broken, so laid out at this width the text keeps its lines.
+    QList<QTextLayout::FormatRange> formats;
+    const QString text = plainText(memo, &formats);
+    QFont font = memo.font;
+    if (memo.charSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, memo.charSpacing);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
     double widest = 0;
-    for (const Paragraph& p : paragraphs) {
-        for (int i = 0; i < p.layout->lineCount(); ++i)
-            widest = qMax(widest, p.layout->lineAt(i).naturalTextWidth());
+    qsizetype offset = 0;
+    qsizetype firstFormat = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        const qsizetype end = offset + paragraph.size();
+        const QList<QTextLayout::FormatRange> local =
+            paragraphFormats(formats, offset, end, &firstFormat);
+        const auto layout = makeLayout(paragraph, measuringFont(font), option, local);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        layout->endLayout();
+        offset = end + 1;
     }
     return std::ceil(widest) + 2 * memo.gapX;
 }
