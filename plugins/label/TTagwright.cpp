@@ -15,6 +15,7 @@
 #include "report/designer/TfrxDesigner.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
+#include "report/script/LocaleFormats.h"
 
 #include <cfenv>
 #include <climits>
@@ -216,6 +217,7 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
 {
     ReportEngine engine(report);
     engine.setLimits(ReportLimits(SettingsFile()));
+    engine.setFormatSettings(ReportFormats(SettingsFile()));
     ReportPrinter printer(engine);
     const bool print = FMode == QLatin1String("0");
     if (print || FMode == QLatin1String("1")) {
@@ -339,6 +341,16 @@ PreparationLimits TTagwright::ReportLimits(const QString& settingsFile)
     limits.maxPrepareSeconds = settings.readInteger(section, QStringLiteral("MaxPrepareSeconds"),
                                                     limits.maxPrepareSeconds);
     return limits;
+}
+
+FormatSettings TTagwright::ReportFormats(const QString& settingsFile)
+{
+    const IniFile settings(settingsFile);
+    FormatSettings formats;
+    LocaleFormats::apply(
+        settings.readString(QStringLiteral("Report"), QStringLiteral("FormatLocale"), QString()),
+        &formats);
+    return formats;
 }
 
 QString TTagwright::UpdateAddress(const QString& host)

@@ -2,6 +2,7 @@
 
 #include "framework/TPlugin.h"
 #include "report/render/PreparationBudget.h"
+#include "report/script/FormatSettings.h"
 
 #include <QString>
 #include <QVariant>
@@ -56,6 +57,9 @@ public:
     // The bounds of each label preparation from the [Report] section of the settings file;
     // a missing or non-positive value keeps the engine's default.
     static PreparationLimits ReportLimits(const QString& settingsFile);
+    // Number and currency formats of the locale [Report] FormatLocale names (zh_CN when
+    // missing or unknown).
+    static FormatSettings ReportFormats(const QString& settingsFile);
 
 private:
     enum class LoadResult

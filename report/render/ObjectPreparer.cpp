@@ -223,7 +223,8 @@ bool ObjectPreparer::boundValue(const TfrxView& view, QString* text, bool* bound
     if (source.isEmpty() || field.isEmpty())
         return true;
     ScriptValue value;
-    if (!m_context.fieldValue(source, field, &value)) {
+    if (!m_context.fieldValue(source, field, &value) &&
+        !m_context.missingField(source, field, &value)) {
         if (error) {
             *error = QStringLiteral("%1：未知字段%2.\"%3\"").arg(view.name(), source, field);
         }
@@ -430,7 +431,7 @@ bool ObjectPreparer::prepareZintBarcode(const TfrxView& view, PreparedObject* ob
                                         QString* error)
 {
     QString symbologyText;
-    for (const char* name : {"Symbology", "SymbolType", "BarType", "Symbol"}) {
+    for (const char* name : {"Symbology", "SymbolType", "BarcodeType", "BarType", "Symbol"}) {
         symbologyText = view.prop(QLatin1String(name));
         if (!symbologyText.isEmpty())
             break;
@@ -478,7 +479,8 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     QByteArray bytes = view.imageData();
     if (!m_designView && !view.dataSetName().isEmpty() && !view.dataField().isEmpty()) {
         ScriptValue value;
-        if (!m_context.fieldValue(view.dataSetName(), view.dataField(), &value)) {
+        if (!m_context.fieldValue(view.dataSetName(), view.dataField(), &value) &&
+            !m_context.missingField(view.dataSetName(), view.dataField(), &value)) {
             if (error) {
                 *error = QStringLiteral("%1：未知字段%2.\"%3\"")
                              .arg(view.name(), view.dataSetName(), view.dataField());

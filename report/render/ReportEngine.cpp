@@ -58,6 +58,7 @@ bool ReportEngine::layout(PageSink& sink)
     engine.setBudget(budget.scriptBudget());
     engine.setFormatSettings(m_formatSettings);
     ReportScriptContext context(m_report);
+    context.setLayoutOnly(m_layoutOnly);
     engine.setContext(&context);
     const TfrxFunctionList& functions = m_report.Functions();
     for (int i = 0; i < functions.Count(); ++i) {
@@ -103,7 +104,7 @@ bool ReportEngine::layout(PageSink& sink)
     preparer.setBudget(budget);
     preparer.setScript(&script);
     const bool ok = preparer.run(sink, &reason);
-    m_warnings = preparer.warnings() + engine.warnings();
+    m_warnings = context.warnings() + preparer.warnings() + engine.warnings();
     if (!ok) {
         m_errors = engine.errors();
         sink.abort();

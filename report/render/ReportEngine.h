@@ -66,6 +66,10 @@ public:
     // by default "." for decimals and "," for thousands.
     void setFormatSettings(const FormatSettings& settings) { m_formatSettings = settings; }
     const FormatSettings& formatSettings() const { return m_formatSettings; }
+    // A layout shown without data (no request): a field the data does not have reads as
+    // empty text with a warning instead of stopping the preparation.
+    void setLayoutOnly(bool on) { m_layoutOnly = on; }
+    bool layoutOnly() const { return m_layoutOnly; }
 
 private:
     bool needsTotalPages() const;
@@ -80,4 +84,5 @@ private:
     PreparationLimits m_limits;
     ErrorHandler m_onError;
     FormatSettings m_formatSettings;
+    bool m_layoutOnly = false;
 };

@@ -15,6 +15,21 @@ bool ReportScriptContext::fieldValue(const QString& source, const QString& field
     return true;
 }
 
+bool ReportScriptContext::missingField(const QString& source, const QString& field,
+                                       ScriptValue* value)
+{
+    if (!m_layoutOnly)
+        return false;
+    // One warning per name; a format reading hundreds of names gets a bounded list.
+    const QString warning =
+        QStringLiteral("no data: field \"%1\" of data source \"%2\" reads as empty")
+            .arg(field, source);
+    if (m_warnings.size() < MaxWarnings && !m_warnings.contains(warning))
+        m_warnings << warning;
+    *value = ScriptValue::fromString(QString());
+    return true;
+}
+
 bool ReportScriptContext::variableExpression(const QString& name, QString* expression)
 {
     if (!m_overrides.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "report/script/IScriptContext.h"
 
 #include <QHash>
+#include <QStringList>
 
 class TfrxReport;
 
@@ -14,6 +15,9 @@ public:
     explicit ReportScriptContext(const TfrxReport& report);
 
     bool fieldValue(const QString& source, const QString& field, ScriptValue* value) override;
+    // In a layout without data an unknown field reads as empty text, with one warning per
+    // field.
+    bool missingField(const QString& source, const QString& field, ScriptValue* value) override;
     bool variableExpression(const QString& name, QString* expression) override;
     bool systemVariable(const QString& name, ScriptValue* value) override;
 
@@ -21,6 +25,8 @@ public:
     void setTotalPages(int total) { m_totalPages = total; }
     void setLine(int line) { m_line = line; }
     int page() const { return m_page; }
+    void setLayoutOnly(bool on) { m_layoutOnly = on; }
+    const QStringList& warnings() const { return m_warnings; }
 
     // Variables a script set (Set, Report.Variables): their expressions before the report's.
     // False when the name is new and MaxVariableOverrides are set already.
@@ -34,6 +40,7 @@ public:
     }
     // Far more names than any report uses; a script making names in a loop stops here.
     static constexpr qsizetype MaxVariableOverrides = 10000;
+    static constexpr qsizetype MaxWarnings = 100;
     void clearVariableOverrides() { m_overrides.clear(); }
 
 private:
@@ -42,4 +49,6 @@ private:
     int m_totalPages = 0;
     int m_line = 0;
     QHash<QString, QString> m_overrides;
+    bool m_layoutOnly = false;
+    QStringList m_warnings;
 };

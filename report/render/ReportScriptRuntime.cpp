@@ -247,7 +247,8 @@ bool ReportScriptRuntime::load(QString* error)
     QList<TfrxComponent*> all = m_report.Root().descendants();
     for (TfrxComponent* c : all) {
         const QString name = c->name();
-        if (name.isEmpty() || !c->isTypedObject())
+        // Every report object is reachable by name, also kinds drawn by a plain view.
+        if (name.isEmpty() || c->kind() == Frx::Kind::Element)
             continue;
         const QString key = name.toLower();
         if (!m_globals.contains(key))

@@ -492,6 +492,25 @@ const QHash<QString, Prop>& props()
     return map;
 }
 
+// A symbol drawn by the encoder library keeps its data in Data, or in Text in older saves;
+// a script writes either name to the one the object reads.
+bool isZintBarcode(const TfrxComponent& c)
+{
+    return c.className().compare(QLatin1String("TfrxZintBarcode"), Qt::CaseInsensitive) == 0;
+}
+
+bool isZintData(const TfrxComponent& c, const QString& key)
+{
+    return (key == u"data" || key == u"text") && isZintBarcode(c);
+}
+
+QString zintDataProp(const TfrxComponent& c)
+{
+    return c.hasProp(QStringLiteral("Data")) || !c.hasProp(QStringLiteral("Text"))
+               ? QStringLiteral("Data")
+               : QStringLiteral("Text");
+}
+
 } // namespace
 
 ScriptComponentObject::ScriptComponentObject(TfrxComponent& component, ReportScriptRuntime& runtime)
@@ -537,6 +556,10 @@ ScriptObject* ScriptComponentObject::part(const QString& key)
 bool ScriptComponentObject::property(const QString& name, ScriptValue* value, QString* error)
 {
     const QString key = name.toLower();
+    if (isZintData(m_component, key)) {
+        *value = ScriptValue::fromString(m_component.prop(zintDataProp(m_component)));
+        return true;
+    }
     const auto it = props().constFind(key == u"lines" ? QStringLiteral("memo") : key);
     auto* view = dynamic_cast<TfrxView*>(&m_component);
     auto* memo = dynamic_cast<TfrxMemoView*>(&m_component);
@@ -619,6 +642,15 @@ bool ScriptComponentObject::setProperty(const QString& name, const ScriptValue& 
 {
     const QString key = name.toLower();
     const Where where(objectName(), nullptr, name);
+    if (isZintData(m_component, key)) {
+        if (value.type() == ScriptValue::Type::Object) {
+            *error = mismatch(where, QStringLiteral("a text"), value);
+            return false;
+        }
+        m_runtime.touch(m_component);
+        m_component.setProp(zintDataProp(m_component), value.toString());
+        return true;
+    }
     auto* view = dynamic_cast<TfrxView*>(&m_component);
     auto* memo = dynamic_cast<TfrxMemoView*>(&m_component);
     auto* band = dynamic_cast<TfrxBand*>(&m_component);

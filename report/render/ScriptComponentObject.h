@@ -10,9 +10,9 @@ class TfrxComponent;
 // A report object, band or page as a script sees it: Visible, Text, Memo (Text, Add,
 // Clear, Count), position and size, Font (Size, Name, Style, Color), Color, Frame (Typ,
 // Color, Width), HAlign, VAlign, Child, StartNewPage, DataSet, Picture (LoadFromFile,
-// Assign, Clear) and the rest of its stored properties by name. Values convert as
-// variants do ('12' sets a number, 'True' a flag); what does not convert is a type
-// mismatch naming the object and the property.
+// Assign, Clear), Data of an encoder-drawn symbol and the rest of its stored properties by
+// name. Values convert as variants do ('12' sets a number, 'True' a flag); what does not
+// convert is a type mismatch naming the object and the property.
 class ScriptComponentObject : public ScriptObject
 {
 public:

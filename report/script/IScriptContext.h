@@ -16,6 +16,16 @@ public:
     // False when the source or the field is unknown.
     virtual bool fieldValue(const QString& source, const QString& field, ScriptValue* value) = 0;
 
+    // What a field that fieldValue does not know reads as, when the context lets it read
+    // as anything (a layout shown without data). False: the field is an error.
+    virtual bool missingField(const QString& source, const QString& field, ScriptValue* value)
+    {
+        Q_UNUSED(source);
+        Q_UNUSED(field);
+        Q_UNUSED(value);
+        return false;
+    }
+
     // The expression text of a report variable, found by name in any letter case
     // (category entries are no variables). False when there is no such variable.
     virtual bool variableExpression(const QString& name, QString* expression) = 0;

@@ -106,6 +106,8 @@ ScriptValue ScriptEvaluator::field(const ScriptNode& node)
     QString expression;
     if (node.dotted && context && context->variableExpression(whole, &expression))
         return variableValue(node, whole, expression);
+    if (context && context->missingField(node.name, node.field, &value))
+        return value;
     raise(node,
           QStringLiteral("unknown field \"%1\" of data source \"%2\"").arg(node.field, node.name));
 }

@@ -606,7 +606,8 @@ ScriptValue ScriptInterpreter::access(const ScriptNode& node, ScriptEvaluator& e
             ScriptValue object;
             if (!identifier(base, &object)) {
                 IScriptContext* context = m_engine.context();
-                if (context && context->fieldValue(base.name, node.name, &result))
+                if (context && (context->fieldValue(base.name, node.name, &result) ||
+                                context->missingField(base.name, node.name, &result)))
                     return result;
                 raise(base.position, QStringLiteral("unknown object \"%1\"").arg(base.name));
             }

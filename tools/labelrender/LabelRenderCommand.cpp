@@ -7,6 +7,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
+#include "report/script/LocaleFormats.h"
 #include "tools/labelrender/RequestSkeleton.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ QString LabelRenderCommand::usage()
     return QStringLiteral(
         "usage: labelrender --report label.fr3 [--request request.json]\n"
         "                   [--out out.pdf|out.png] [--dpi N] [--printer NAME] [--copies N]\n"
+        "                   [--locale NAME]\n"
         "       labelrender --report label.fr3 --print-request\n"
         "       labelrender --help\n"
         "  --request  the label request (printData, variables); without it every data\n"
@@ -31,6 +33,8 @@ QString LabelRenderCommand::usage()
         "  --dpi      resolution of PNG output (default 300)\n"
         "  --printer  print to this printer (\"default\" for the system's default)\n"
         "  --copies   copies when printing (default 1)\n"
+        "  --locale   number and currency formats of this locale, as the dock's\n"
+        "             [Report] FormatLocale (default zh_CN; e.g. pt_BR, en_US)\n"
         "  -h, --help show this text\n");
 }
 
@@ -58,6 +62,9 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
                 return false;
         } else if (arg == QLatin1String("--printer")) {
             if (!value(&options->printer))
+                return false;
+        } else if (arg == QLatin1String("--locale")) {
+            if (!value(&options->locale))
                 return false;
         } else if (arg == QLatin1String("--print-request")) {
             options->printRequest = true;
@@ -173,6 +180,11 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
         err << "labelrender: warning: " << warning << "\n";
 
     ReportEngine engine(report);
+    engine.setLayoutOnly(!haveRequest);
+    FormatSettings formats;
+    if (!LocaleFormats::apply(options.locale, &formats))
+        return fail(QStringLiteral("unknown locale \"%1\"").arg(options.locale));
+    engine.setFormatSettings(formats);
     auto engineFailure = [&] {
         QStringList reasons = engine.errors();
         if (reasons.isEmpty())

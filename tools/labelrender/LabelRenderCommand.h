@@ -30,6 +30,7 @@ private:
         QString request;
         QString out;
         QString printer;
+        QString locale;
         double dpi = 300;
         int copies = 1;
         bool printRequest = false;

@@ -36,8 +36,8 @@ RequestSkeleton::RequestSkeleton(const TfrxReport& report)
         source(report.DataSets().Items(i).dataSetName);
 
     static const QStringList expressionProps = {
-        QStringLiteral("Text"), QStringLiteral("Expression"), QStringLiteral("Filter"),
-        QStringLiteral("FilterExpression"), QStringLiteral("Condition")};
+        QStringLiteral("Text"),   QStringLiteral("Expression"),       QStringLiteral("Data"),
+        QStringLiteral("Filter"), QStringLiteral("FilterExpression"), QStringLiteral("Condition")};
     for (const TfrxView* view : report.AllViews()) {
         if (!view->dataSetName().isEmpty()) {
             source(view->dataSetName());
@@ -47,6 +47,9 @@ RequestSkeleton::RequestSkeleton(const TfrxReport& report)
         for (const QString& prop : expressionProps)
             scanText(view->prop(prop));
     }
+
+    // The script reads fields too, some of them nowhere else in the format.
+    scanText(report.ScriptText());
 
     // Without a master data band the first source is the request's master block.
     if (!m_sources.isEmpty())

@@ -14,8 +14,8 @@ class TfrxDBDataset;
 class TfrxReport;
 
 // What a label format reads from a request: the data sources it names (data bands,
-// bound objects, the format's data-source list, expressions) with the fields it reads
-// from each, and its variables. Gives a request skeleton to fill in, and stand-in data
+// bound objects, the format's data-source list, expressions, its script) with the fields
+// it reads from each, and its variables. Gives a request skeleton to fill in, and stand-in data
 // (one empty record per data source) to show the layout without a request.
 class RequestSkeleton
 {
