@@ -4,6 +4,10 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QtMath>
 
 #include <array>
@@ -136,4 +140,42 @@ QFont FontMapper::font(const QString& windowsName, double height, int styleBits)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
+}
+
+namespace {
+
+// Width of the stem of "l" in the face font resolves to, in em.
+double stemWidth(const QFont& font)
+{
+    QFont probe = font;
+    probe.setPixelSize(100);
+    const QRawFont raw = QRawFont::fromFont(probe);
+    if (!raw.isValid())
+        return 0;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("l"));
+    if (glyphs.isEmpty() || glyphs.front() == 0)
+        return 0;
+    return raw.pathForGlyph(glyphs.front()).boundingRect().width() / 100.0;
+}
+
+} // namespace
+
+bool FontMapper::needsSyntheticBold(const QFont& font)
+{
+    if (!font.bold())
+        return false;
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = font.families().join(QLatin1Char(','));
+    const QMutexLocker lock(&mutex);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return it.value();
+    QFont regular = font;
+    regular.setBold(false);
+    const double bold = stemWidth(font);
+    const double normal = stemWidth(regular);
+    // A real bold face has stems half as wide again; allow for faces that differ little.
+    const bool thin = bold > 0 && normal > 0 && bold < normal * 1.2;
+    known.insert(key, thin);
+    return thin;
 }

@@ -17,4 +17,8 @@ public:
     // height, as formats store it) and the style bits (1 bold, 2 italic, 4 underline,
     // 8 strike-out).
     static QFont font(const QString& windowsName, double height, int styleBits);
+
+    // Whether the bold face the font resolves to has stems no wider than its regular face
+    // (a substitute whose bold face is not bold), so bold text must be thickened when drawn.
+    static bool needsSyntheticBold(const QFont& font);
 };

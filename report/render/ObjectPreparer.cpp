@@ -299,11 +299,15 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
             object->rect.moveLeft(object->rect.left() + spare / 2);
         object->rect.setWidth(width);
     }
-    if (memo.stretchMode() != QLatin1String("smDontStretch") && m.rotation % 180 == 0) {
+    const QString stretch = memo.stretchMode();
+    if (stretch != QLatin1String("smDontStretch") && m.rotation % 180 == 0) {
         const double needed = TextPainter::neededHeight(m, object->rect.width());
-        if (needed > object->rect.height())
+        const bool shrink = m_stretchedBand >= 0 && stretch == QLatin1String("smActualHeight");
+        if (needed > object->rect.height() || shrink)
             object->rect.setHeight(needed);
     }
+    if (m_stretchedBand >= 0 && stretch == QLatin1String("smMaxHeight"))
+        object->rect.setHeight(qMax(object->rect.height(), m_stretchedBand - memo.top()));
     return true;
 }
 
@@ -504,20 +508,28 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
 double ObjectPreparer::stretchedHeight(const QList<TfrxView*>& views, double bandHeight,
                                        QString* error)
 {
-    double height = bandHeight;
+    const double before = m_stretchedBand;
+    m_stretchedBand = 0; // memos measure as in a stretched band; none reaches a bottom yet
+    double height = -1;
     for (const TfrxView* view : views) {
-        const auto* memo = dynamic_cast<const TfrxMemoView*>(view);
-        if (!memo || !memo->visible() || memo->stretchMode() == QLatin1String("smDontStretch"))
+        if (!view->visible())
             continue;
+        const auto* memo = dynamic_cast<const TfrxMemoView*>(view);
+        if (!memo || memo->stretchMode() == QLatin1String("smDontStretch")) {
+            height = qMax(height, view->top() + qMax(0.0, view->height()));
+            continue;
+        }
         PreparedObject object;
         object.rect = memo->rect();
         QString reason;
         if (!prepareMemo(*memo, &object, &reason)) {
+            m_stretchedBand = before;
             if (error)
                 *error = reason;
             return -1;
         }
         height = qMax(height, memo->top() + object.rect.height());
     }
-    return height;
+    m_stretchedBand = before;
+    return height < 0 ? bandHeight : height;
 }

@@ -33,8 +33,14 @@ public:
     bool prepare(const TfrxView& view, const QPointF& origin, std::vector<PreparedObject>* out,
                  QString* error);
 
-    // Height a band needs so its stretching memos show all their text.
+    // Height of a stretched band: the lowest bottom of its visible objects, with memos that
+    // stretch at the height of their text (smActualHeight also shrinks); a band without
+    // visible objects keeps bandHeight.
     double stretchedHeight(const QList<TfrxView*>& views, double bandHeight, QString* error);
+    // The objects prepared next lie in a stretched band of this height (below 0: in a band
+    // that does not stretch): smActualHeight memos take their text's height, smMaxHeight
+    // memos reach down to the band's bottom.
+    void setStretchedBand(double height) { m_stretchedBand = height; }
 
     // One line per object class that was skipped.
     const QStringList& warnings() const { return m_warnings; }
@@ -64,4 +70,5 @@ private:
     QSet<QString> m_warned;
     QStringList m_warnings;
     bool m_designView = false;
+    double m_stretchedBand = -1;
 };

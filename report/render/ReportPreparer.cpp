@@ -179,6 +179,7 @@ bool ReportPreparer::openPage()
 
     // Objects placed on the page itself appear on every page, under the bands, with the
     // record that is current as the page starts.
+    m_objects.setStretchedBand(-1);
     for (const TfrxView* view : m_page->objects()) {
         if (!m_objects.prepare(*view, m_origin, &m_current.objects, &reason))
             return fail(reason);
@@ -339,6 +340,10 @@ bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y, bool su
     if (!m_budget.checkTime(&reason))
         return fail(reason);
     const QPointF origin = m_origin + QPointF(x, y);
+    const double stretched = band.stretched() ? bandHeight(band) : -1;
+    if (band.stretched() && stretched < 0)
+        return false;
+    m_objects.setStretchedBand(stretched);
     for (const TfrxView* view : band.objects()) {
         if (isSubreport(*view)) {
             if (!subreportsFollow) {

@@ -1,5 +1,6 @@
 #include "report/render/TextPainter.h"
 
+#include "report/render/FontMapper.h"
 #include "report/render/NamedFontMetrics.h"
 
 #include <QFontInfo>
@@ -329,10 +330,17 @@ void TextPainter::paint(QPainter& painter, const PreparedObject::Memo& memo, con
     // Formats turn text counter-clockwise, as the angle grows.
     painter.rotate(-quarter * 90.0);
     painter.setPen(memo.color);
+    // A bold face that is not bold is thickened by drawing it again a little to the right,
+    // as a system without a bold face does.
+    const double embolden = FontMapper::needsSyntheticBold(memo.font)
+                                ? qMax(1.0, double(memo.font.pixelSize())) / 24.0
+                                : 0.0;
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         if (i > 0)
             y += memo.lineSpacing;
         paragraphs[i].layout->draw(&painter, QPointF(inner.left(), y));
+        if (embolden > 0)
+            paragraphs[i].layout->draw(&painter, QPointF(inner.left() + embolden, y));
         y += paragraphs[i].height;
     }
     painter.restore();

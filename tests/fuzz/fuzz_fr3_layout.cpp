@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     ScriptEngine engine;
     ReportScriptContext context(report);
+    // No data is bound: fields read as empty, so the layout runs past the first field.
+    context.setLayoutOnly(true);
     engine.setContext(&context);
     // The format's own script runs as it does in the engine, with a smaller step bound so a
     // runaway loop ends quickly under the sanitizers.

@@ -471,6 +471,33 @@ private slots:
         QCOMPARE(limits.maxExpressionSteps, qint64(-5));
     }
 
+    void reportFormatsFromSettings_data()
+    {
+        QTest::addColumn<QString>("locale"); // [Report] FormatLocale, or empty for none
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("separators"); // decimal, thousands
+        QTest::newRow("missing") << "" << QString::fromUtf8("¥") << ".,";
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "R$"
+                               << ",.";
+        QTest::newRow("unknown keeps the default") << "xx_XX" << QString::fromUtf8("¥") << ".,";
+    }
+
+    void reportFormatsFromSettings()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, currency);
+        QFETCH(QString, separators);
+        if (!locale.isEmpty()) {
+            IniFile ini(iniPath());
+            QVERIFY(
+                ini.writeString(QStringLiteral("Report"), QStringLiteral("FormatLocale"), locale));
+        }
+        const FormatSettings formats = TTagwright::ReportFormats(iniPath());
+        QCOMPARE(formats.currencyString, currency);
+        QCOMPARE(QString(formats.decimalSeparator) + formats.thousandSeparator, separators);
+    }
+
     void preparationLimits_data()
     {
         QTest::addColumn<QString>("setting"); // a [Report] key=value, or empty

@@ -112,6 +112,8 @@ private slots:
     void code128AtLowResolutionStaysInItsFrame();
     void formatLocale_data();
     void formatLocale();
+    void stretchAndShrink_data();
+    void stretchAndShrink();
 
 private:
     QTemporaryDir m_dir;
@@ -521,6 +523,69 @@ void TestFormatFidelity::formatLocale()
     fixture.engine().setFormatSettings(settings);
     QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
     QCOMPARE(memoTexts(fixture.engine(), "Out"), QStringList{expected});
+}
+
+void TestFormatFidelity::stretchAndShrink_data()
+{
+    QTest::addColumn<QString>("band"); // attributes of the first band
+    QTest::addColumn<QString>("memo"); // attributes of its memo at the top, 100 px high
+    QTest::addColumn<QString>("next"); // where the next band starts: "designed", "memo"
+                                       // (the memo's printed bottom) or "grown"
+    QTest::addColumn<bool>("shrunk");  // the memo is lower than designed
+    const QString oneLine = R"(Text="one line")";
+    const QString lines =
+        R"(Text="1&#13;&#10;2&#13;&#10;3&#13;&#10;4&#13;&#10;5&#13;&#10;6&#13;&#10;7&#13;&#10;8&#13;&#10;9&#13;&#10;10&#13;&#10;11&#13;&#10;12&#13;&#10;13&#13;&#10;14")";
+    QTest::newRow("fixed band keeps its height")
+        << "" << oneLine + R"( StretchMode="smActualHeight")"
+        << "designed" << false;
+    QTest::newRow("stretched band shrinks to its objects")
+        << R"(Stretched="True")" << oneLine << "memo" << false;
+    QTest::newRow("stretched band shrinks with its memo")
+        << R"(Stretched="True")" << oneLine + R"( StretchMode="smActualHeight")"
+        << "memo" << true;
+    QTest::newRow("stretched band grows with its memo")
+        << R"(Stretched="True")" << lines + R"( StretchMode="smActualHeight")"
+        << "grown" << false;
+    QTest::newRow("memo to the band's bottom keeps it")
+        << R"(Stretched="True")" << oneLine + R"( StretchMode="smMaxHeight")"
+        << "memo" << false;
+}
+
+void TestFormatFidelity::stretchAndShrink()
+{
+    QFETCH(QString, band);
+    QFETCH(QString, memo);
+    QFETCH(QString, next);
+    QFETCH(bool, shrunk);
+    // The first band is 200 px high; its memo fills only the upper half.
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(80, 200,
+                                        QStringLiteral(R"(
+    <TfrxMasterData Name="First" Height="200" Left="0" Top="0" Width="300" RowCount="1" %1>
+      <TfrxMemoView Name="M" Left="0" Top="0" Width="200" Height="100" Font.Height="-13" Font.Name="Arial" %2/>
+    </TfrxMasterData>
+    <TfrxMasterData Name="Second" Height="20" Left="0" Top="300" Width="300" RowCount="1">
+      <TfrxMemoView Name="After" Left="0" Top="0" Width="200" Height="20" Text="after"/>
+    </TfrxMasterData>)")
+                                            .arg(band, memo))),
+             qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    QRectF m, after;
+    for (const PreparedObject& o : fixture.engine().preparedPages().front().objects) {
+        if (o.name == "M")
+            m = o.rect;
+        else if (o.name == "After")
+            after = o.rect;
+    }
+    QVERIFY(!m.isNull() && !after.isNull());
+    QCOMPARE(m.height() < 100, shrunk);
+    if (next == "designed")
+        QCOMPARE(after.top(), 200.0);
+    else if (next == "memo")
+        QCOMPARE(after.top(), m.bottom());
+    else
+        QVERIFY2(after.top() > 200 && qFuzzyCompare(after.top(), m.bottom()),
+                 qPrintable(QString::number(after.top())));
 }
 
 QTEST_MAIN(TestFormatFidelity)

@@ -142,6 +142,7 @@ private slots:
     void sharedFixturesRender();
     void sharedFormatScripts_data();
     void sharedFormatScripts();
+    void scriptFieldsRenderWithoutARequest();
     void printsToANamedPrinter();
     void help_data();
     void help();
@@ -410,6 +411,35 @@ void TestLabelRender::sharedFormatScripts()
         QVERIFY2(text.contains(t), qPrintable(QString("%1 missing in:\n%2").arg(t, text)));
     for (const QString& t : absent)
         QVERIFY2(!text.contains(t), qPrintable(QString("%1 printed in:\n%2").arg(t, text)));
+}
+
+void TestLabelRender::scriptFieldsRenderWithoutARequest()
+{
+    // The script reads two fields nothing else in the format names.
+    const QString format = dataFile("script_fields.fr3");
+    QTemporaryDir dir;
+    Run run = labelrender({"--report", format, "--out", dir.filePath("layout.pdf")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // Identificacao is a data source only the script names.
+    QVERIFY2(run.err.contains("\"Identificacao\" gets one empty record"), qPrintable(run.err));
+    QCOMPARE(OutputProbe::pdfPageCount(dir.filePath("layout.pdf")), 1);
+
+    run = labelrender({"--report", format, "--print-request"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QStringList names;
+    for (const QJsonValue& block :
+         QJsonDocument::fromJson(run.out).object().value("printData").toArray()) {
+        for (const QJsonValue& f : block.toObject().value("fieldList").toArray())
+            names << block.toObject().value("uiObjName").toString() + '.' +
+                         f.toObject().value("fieldDes").toString();
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"Banco.DirLogo", "Banco.Nome", "Identificacao.tpAmb"}));
+    const QString skeleton = dir.filePath("skeleton.json");
+    QVERIFY(TestFiles::write(skeleton, run.out));
+    run = labelrender({"--report", format, "--request", skeleton, "--out", dir.filePath("s.pdf")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(!run.err.contains("reads as empty"), qPrintable(run.err));
 }
 
 void TestLabelRender::printsToANamedPrinter()

@@ -181,10 +181,11 @@ void TestLayoutFidelity::failingFilterNamesTheBand()
 
 void TestLayoutFidelity::detailRowsFollowTheirMaster()
 {
-    // Three orders with 4, 1 and 0 lines; the detail band's filter ties lines to orders.
+    // Three orders with 4, 1 and 0 lines; the detail band's filter ties lines to orders. The
+    // orders band prints an order without lines too.
     ReportFixture fixture;
     const QString bands =
-        band("TfrxMasterData", "Orders", 0, 20, "DataSetName=\"Order\"",
+        band("TfrxMasterData", "Orders", 0, 20, "DataSetName=\"Order\" PrintIfDetailEmpty=\"True\"",
              memo("O", 0, 0, "ORDER-[Order.\"no\"]")) +
         band("TfrxHeader", "LinesHead", 30, 20, {}, memo("LH", 20, 0, "LINES")) +
         band("TfrxDetailData", "Lines", 60, 20,
