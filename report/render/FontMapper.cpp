@@ -155,7 +155,13 @@ double stemWidth(const QFont& font)
     const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("l"));
     if (glyphs.isEmpty() || glyphs.front() == 0)
         return 0;
-    return raw.pathForGlyph(glyphs.front()).boundingRect().width() / 100.0;
+    // Across the middle of the glyph, below any serif.
+    const QPainterPath path = raw.pathForGlyph(glyphs.front());
+    const QRectF box = path.boundingRect();
+    const QRectF slice(box.left() - 1, box.center().y() - 0.5, box.width() + 2, 1);
+    QPainterPath band;
+    band.addRect(slice);
+    return path.intersected(band).boundingRect().width() / 100.0;
 }
 
 } // namespace

@@ -452,8 +452,15 @@ void ZintBarcodeDrawer::drawLinear(QPainter& painter, const QRectF& rect) const
         drawDigits(painter, left, rect.top() + barHeight, module, text);
         return;
     }
-    painter.drawText(QRectF(rect.left(), rect.top() + barHeight, x - rect.left(), text),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, m_text);
+    // Bars rounded down to whole dots may be narrower than their text: the text then
+    // centres in the designed box, and starts at its left edge where wider still.
+    const double textWidth = QFontMetricsF(m_request.font).horizontalAdvance(m_text);
+    double span = x - rect.left();
+    if (textWidth > span)
+        span = qMax(span, rect.width());
+    const Qt::Alignment align = textWidth > span ? Qt::AlignLeft : Qt::AlignHCenter;
+    painter.drawText(QRectF(rect.left(), rect.top() + barHeight, span, text),
+                     align | Qt::AlignTop | Qt::TextDontClip, m_text);
 }
 
 void ZintBarcodeDrawer::drawDigits(QPainter& painter, double left, double top, double module,

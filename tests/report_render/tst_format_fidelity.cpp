@@ -345,13 +345,17 @@ void TestFormatFidelity::pdfTextHoldsSimplifiedIdeographs()
 void TestFormatFidelity::boldIsBoldForEveryMappedFamily_data()
 {
     QTest::addColumn<QString>("family");
-    for (const char* f : {"Tahoma", "Arial", "宋体", "黑体", "Verdana", "Courier New"})
-        QTest::newRow(f) << QString::fromUtf8(f);
+    QTest::addColumn<bool>("synthetic"); // its substitute's bold face is thickened
+    QTest::newRow("Tahoma") << "Tahoma" << true;
+    for (const char* f : {"Arial", "Times New Roman", "宋体", "黑体", "Verdana", "Courier New"})
+        QTest::newRow(f) << QString::fromUtf8(f) << false;
 }
 
 void TestFormatFidelity::boldIsBoldForEveryMappedFamily()
 {
     QFETCH(QString, family);
+    QFETCH(bool, synthetic);
+    QCOMPARE(FontMapper::needsSyntheticBold(FontMapper::font(family, -16, 1)), synthetic);
     // The same text in regular and bold at 300 dpi: bold stems cover clearly more dots.
     int dark[2] = {};
     for (int bold = 0; bold < 2; ++bold) {
