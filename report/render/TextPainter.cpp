@@ -138,6 +138,19 @@ std::vector<std::pair<int, int>> lineBreaks(const QString& paragraph, const QFon
     return out;
 }
 
+// Lines of layout broken at width with its own (exact) advances.
+int exactLineCount(QTextLayout& layout, double width)
+{
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
 // Lays every paragraph out at width (no wrapping when width is 0) with each line's
 // baseline at the line box's ascent, whatever fonts the line falls back to; returns the
 // total height with line spacing between lines (not after the last one).
@@ -167,8 +180,14 @@ double layoutText(const PreparedObject::Memo& memo, double width, std::vector<Pa
         const QTextOption& chosen = wrap && hasHugeWord(paragraph) ? anywhere : option;
         p.layout = makeLayout(paragraph, font, chosen, local);
         std::vector<std::pair<int, int>> breaks;
-        if (wrap)
+        if (wrap) {
             breaks = lineBreaks(paragraph, font, chosen, local, width);
+            // Whole-pixel advances may come out wider or narrower than the exact ones; a
+            // paragraph takes the breaks that give it fewer lines, so a line that fits
+            // either way is kept whole.
+            if (breaks.size() > 1 && exactLineCount(*p.layout, width) <= int(breaks.size()))
+                breaks.clear();
+        }
         p.layout->beginLayout();
         double y = 0;
         int lines = 0;
@@ -269,14 +288,18 @@ double TextPainter::naturalWidth(const PreparedObject::Memo& memo)
         const qsizetype end = offset + paragraph.size();
         const QList<QTextLayout::FormatRange> local =
             paragraphFormats(formats, offset, end, &firstFormat);
-        const auto layout = makeLayout(paragraph, measuringFont(font), option, local);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e6);
-            widest = qMax(widest, line.naturalTextWidth());
+        // The wider of the whole-pixel and the exact width, so the box holds the line
+        // either way and never clips what is drawn.
+        for (const QFont& f : {measuringFont(font), font}) {
+            const auto layout = makeLayout(paragraph, f, option, local);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            if (line.isValid()) {
+                line.setLineWidth(1e6);
+                widest = qMax(widest, line.naturalTextWidth());
+            }
+            layout->endLayout();
         }
-        layout->endLayout();
         offset = end + 1;
     }
     return std::ceil(widest) + 2 * memo.gapX;

@@ -273,6 +273,8 @@ void TestFormatFidelity::linesBreakWithWholePixelAdvances_data()
     // and 66.36 px), narrower with whole-pixel ones.
     QTest::newRow("tax number") << "Tahoma" << -10 << "12.345.678/0001-9" << 98.0;
     QTest::newRow("reference") << "Verdana" << 10 << "REF 1187-ND" << 66.0;
+    // Wider with whole-pixel advances: the exact ones keep the designed line.
+    QTest::newRow("operation") << "Times New Roman" << 11 << "0 - ENTRADA" << 67.93;
 }
 
 void TestFormatFidelity::linesBreakWithWholePixelAdvances()
@@ -289,8 +291,8 @@ void TestFormatFidelity::linesBreakWithWholePixelAdvances()
     m.gapY = 1;
     m.wordWrap = true;
     QCOMPARE(TextPainter::baselines(m, width + 2 * m.gapX).size(), 1);
-    // AutoWidth measures the same way: its box holds the line.
-    QVERIFY(TextPainter::naturalWidth(m) <= width + 2 * m.gapX);
+    // AutoWidth's box holds the line however it is measured.
+    QCOMPARE(TextPainter::baselines(m, TextPainter::naturalWidth(m)).size(), 1);
 }
 
 void TestFormatFidelity::everyRadicalMapsToItsIdeograph()
