@@ -168,7 +168,8 @@ double stemWidth(const QFont& font)
 
 bool FontMapper::needsSyntheticBold(const QFont& font)
 {
-    if (!font.bold())
+    // Faces can be read only with the application's font database.
+    if (!font.bold() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     static QMutex mutex;
     static QHash<QString, bool> known;
