@@ -308,6 +308,14 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     }
     if (m_stretchedBand >= 0 && stretch == QLatin1String("smMaxHeight"))
         object->rect.setHeight(qMax(object->rect.height(), m_stretchedBand - memo.top()));
+    // A clipped box shows only part of a text longer than it: say so once per object, so
+    // a cut line is never lost unnoticed.
+    if (stretch == QLatin1String("smDontStretch") && m.clipped && m.rotation % 180 == 0 &&
+        !m.text.isEmpty() && !m_clipWarned.contains(memo.name()) &&
+        TextPainter::neededHeight(m, object->rect.width()) > object->rect.height() + 0.5) {
+        m_clipWarned.insert(memo.name());
+        m_warnings << QStringLiteral("%1：文字超出对象框，超出的行被裁掉").arg(memo.name());
+    }
     return true;
 }
 

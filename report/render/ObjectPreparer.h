@@ -68,6 +68,7 @@ private:
     ScriptEngine& m_engine;
     IScriptContext& m_context;
     QSet<QString> m_warned;
+    QSet<QString> m_clipWarned; // memos already named for clipped text
     QStringList m_warnings;
     bool m_designView = false;
     double m_stretchedBand = -1;

@@ -101,6 +101,7 @@ private slots:
     void layoutWithoutDataReadsUnknownFieldsAsEmpty();
     void linesBreakWithWholePixelAdvances_data();
     void linesBreakWithWholePixelAdvances();
+    void clippedTextIsNamed();
     void everyRadicalMapsToItsIdeograph();
     void pdfTextHoldsSimplifiedIdeographs();
     void boldIsBoldForEveryMappedFamily_data();
@@ -293,6 +294,25 @@ void TestFormatFidelity::linesBreakWithWholePixelAdvances()
     QCOMPARE(TextPainter::baselines(m, width + 2 * m.gapX).size(), 1);
     // AutoWidth's box holds the line however it is measured.
     QCOMPARE(TextPainter::baselines(m, TextPainter::naturalWidth(m)).size(), 1);
+}
+
+void TestFormatFidelity::clippedTextIsNamed()
+{
+    // Three lines in a box of one, twice over two records; a text that fits says nothing.
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(80, 60, R"(
+    <TfrxMasterData Name="Rows" Height="30" Left="0" Top="0" Width="300" RowCount="2">
+      <TfrxMemoView Name="Cut" Left="0" Top="0" Width="200" Height="18" Font.Height="-13" Font.Name="Arial" Text="one&#13;&#10;two&#13;&#10;three"/>
+      <TfrxMemoView Name="Whole" Left="0" Top="0" Width="200" Height="18" Font.Height="-13" Font.Name="Arial" Text="one"/>
+    </TfrxMasterData>)")),
+             qPrintable(fixture.error()));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    QStringList named;
+    for (const QString& w : fixture.engine().warnings()) {
+        if (w.contains(QString::fromUtf8("裁掉")))
+            named << w.section(QString::fromUtf8("："), 0, 0);
+    }
+    QCOMPARE(named, QStringList{"Cut"});
 }
 
 void TestFormatFidelity::everyRadicalMapsToItsIdeograph()
