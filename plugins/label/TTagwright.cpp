@@ -6,6 +6,7 @@
 #include "common/TUSystem.h"
 #include "common/TextTrim.h"
 #include "framework/TQvrComService.h"
+#include "plugins/label/FormatDefaults.h"
 #include "plugins/label/TJSONDB.h"
 #include "plugins/label/TLabelBinding.h"
 #include "plugins/label/TLabelFormatSaver.h"
@@ -253,11 +254,20 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
         });
         printer.ShowPreparedReport();
     } else if (FMode == QLatin1String("2")) {
-        // Modal: the call, and the waiting request, end when the designer is closed.
+        // Modal: the call, and the waiting request, end when the designer is closed. What is
+        // stored keeps the format's own defaults: the request's values only fill the view.
+        const FormatDefaults defaults(FFormatStr, report);
         TfrxDesigner designer;
-        designer.SetOnSaveReport([this](TfrxReport* designed, bool saveAs, QString* error) {
-            return frxDesignerSaveReport(*designed, saveAs, error);
-        });
+        designer.RecoveryFolder = USystem.GetStatePath() + QStringLiteral("recovery");
+        designer.RecoveryKey = ServerAddress() + QLatin1Char('\n') + FLabelId;
+        designer.ServerFormatChanged = FormatChangedAt(report);
+        designer.SetStoredFormat(
+            [&defaults](const TfrxReport& designed) { return defaults.storableData(designed); });
+        designer.SetOnSaveReport(
+            [this, &defaults](TfrxReport* designed, bool saveAs, QString* error) {
+                const std::unique_ptr<TfrxReport> stored = defaults.storable(*designed);
+                return frxDesignerSaveReport(*stored, saveAs, error);
+            });
         designer.DesignReport(report);
     }
     // Other modes do nothing.
@@ -282,6 +292,17 @@ bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString*
     if (!SaveAs)
         FFormatStr = saver.FormatStr();
     return saved;
+}
+
+QDateTime TTagwright::FormatChangedAt(const TfrxReport& report)
+{
+    // The format's own date of its last change: days since 1899-12-30, local time.
+    bool ok = false;
+    const double days =
+        report.Root().prop(QStringLiteral("ReportOptions.LastChange")).toDouble(&ok);
+    if (!ok || !std::isfinite(days) || days <= 0 || days > 2958465)
+        return QDateTime();
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(days * 86400000.0));
 }
 
 void TTagwright::frxReportPrintReport(const QString& printerUsed)

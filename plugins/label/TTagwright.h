@@ -3,6 +3,7 @@
 #include "framework/TPlugin.h"
 #include "report/render/PreparationBudget.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -41,8 +42,8 @@ public:
 
     // After each print job: remembers the printer the job went to.
     void frxReportPrintReport(const QString& printerUsed);
-    // The designer's save command: Save uploads the report to the business server (and
-    // counts as saved whatever the upload gave); Save As writes a local ".fr3" file chosen
+    // The designer's save command: Save uploads the report to the business server and
+    // counts as saved only when the server stored it; Save As writes a local ".fr3" file chosen
     // in a save dialog and counts as saved only when a file was written.
     bool frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString* error = nullptr);
     // Script calls of the announced functions.
@@ -56,6 +57,8 @@ public:
     // The bounds of each label preparation from the [Report] section of the settings file;
     // a missing or non-positive value keeps the engine's default.
     static PreparationLimits ReportLimits(const QString& settingsFile);
+    // When the format says it last changed (ReportOptions.LastChange); invalid when unknown.
+    static QDateTime FormatChangedAt(const TfrxReport& report);
 
 private:
     enum class LoadResult
