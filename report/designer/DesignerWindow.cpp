@@ -18,6 +18,7 @@
 #include "report/designer/LabelSetupDialog.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
+#include "report/designer/SampleView.h"
 #include "report/designer/SaveMarks.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
@@ -145,6 +146,20 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     centerLayout->setContentsMargins(0, 0, 0, 0);
     centerLayout->addWidget(m_pageTabs);
     centerLayout->addWidget(m_view);
+    // The label with the request's data, one click from the expressions.
+    m_sample = new SampleView(*m_document, center);
+    m_sample->hide();
+    centerLayout->addWidget(m_sample);
+    m_sampleToggle = new QAction(QStringLiteral("示例数据"), this);
+    m_sampleToggle->setCheckable(true);
+    toolbar->insertAction(m_preview, m_sampleToggle);
+    connect(m_sampleToggle, &QAction::toggled, this, [this](bool on) {
+        m_panel->applyPending();
+        m_view->setVisible(!on);
+        m_sample->setVisible(on);
+        if (on)
+            m_sample->refresh();
+    });
     m_panel = new PropertyPanel(*m_document, this);
     m_pagePanel = new PagePanel(*m_document, this);
     auto* panels = new QWidget(this);

@@ -22,6 +22,7 @@ class QGraphicsView;
 class QTabBar;
 class QTimer;
 class SaveMarks;
+class SampleView;
 class TfrxComponent;
 class TfrxDesigner;
 class TfrxMemoView;
@@ -100,6 +101,9 @@ public:
     // suggests; nullptr for a kind the engine does not print.
     TfrxView* insertBarcode(const QString& barType);
     QAction* insertQrAction() const { return m_insertQr; }
+    // Shows the label with sample data instead of its expressions.
+    QAction* sampleAction() const { return m_sampleToggle; }
+    SampleView* sampleView() const { return m_sample; }
     // A memo showing a data field: at a scene point (a drop), or where the selection
     // suggests when scenePos is null.
     TfrxMemoView* insertField(const QString& expression, const QPointF* scenePos = nullptr);
@@ -174,6 +178,8 @@ private:
     QAction* m_insert[5] = {};
     QAction* m_insertPicture = nullptr;
     QAction* m_insertQr = nullptr;
+    QAction* m_sampleToggle = nullptr;
+    SampleView* m_sample = nullptr;
     QComboBox* m_zoom = nullptr;
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;

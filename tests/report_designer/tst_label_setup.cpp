@@ -3,12 +3,16 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
+#include "report/designer/BarcodeKinds.h"
+#include "report/designer/DisplayFormatEditor.h"
 #include "report/designer/LabelSetupDialog.h"
+#include "report/render/ReportEngine.h"
 #include "report/designer/TfrxDesigner.h"
 #include "tests/report_render/OutputProbe.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,6 +48,9 @@ private slots:
     void newLabelRendersAtItsSize();
     void setupReadsBackFromPage();
     void dialog();
+    void barcodeKindsRenderAndDecode();
+    void displayFormatsPrint_data();
+    void displayFormatsPrint();
 };
 
 void TstLabelSetup::cleanup()
@@ -182,6 +189,116 @@ void TstLabelSetup::dialog()
     QCOMPARE(boxes.size(), 1);
     QVERIFY(refusing.isVisible());
     QCOMPARE(refusing.result(), int(QDialog::Rejected));
+}
+
+void TstLabelSetup::barcodeKindsRenderAndDecode()
+{
+    // What zbarimg calls the kinds it reads, and the data it reads back from the sample.
+    const QHash<QString, QString> readable = {
+        {"bcCode128", "CODE-128:6901234567892"},  {"bcCodeEAN13", "EAN-13:6901234567892"},
+        {"bcCodeEAN8", "EAN-8:96385074"},          {"bcCodeUPC_A", "UPC-A:012345678905"},
+        {"bcCode39", "CODE-39:ABC-1234"},          {"bcCode93", "CODE-93:ABC-1234"},
+        {"bcCodeQR", "QR-Code:https://example.invalid/t/0001"},
+        {"bcCode_2_5_interleaved", "I2/5:12345678"}, {"bcCodeISBN", "EAN-13:9787111213826"},
+    };
+    const bool zbar = OutputProbe::haveTool(QStringLiteral("zbarimg"));
+    QStringList failures;
+    QTemporaryDir dir;
+    for (const BarcodeKinds::Kind& kind : BarcodeKinds::all()) {
+        TfrxReport report;
+        auto page = std::make_unique<TfrxReportPage>();
+        page->setName(QStringLiteral("Page1"));
+        page->setPaperSize(120, 80);
+        page->setMargins(5, 5, 5, 5);
+        std::unique_ptr<TfrxView> code = BarcodeKinds::create(kind.barType);
+        QVERIFY2(code, qPrintable(kind.barType));
+        code->setName(QStringLiteral("Code1"));
+        code->setRect(QRectF(QPointF(10, 10), code->rect().size()));
+        page->addChild(std::move(code));
+        report.Root().addChild(std::move(page));
+        // Saved and read back: what the designer stores is what prints.
+        TfrxReport stored;
+        QVERIFY(stored.LoadFromData(report.SaveToData()));
+        ReportEngine engine(stored);
+        const QString png = dir.filePath(kind.barType + QStringLiteral(".png"));
+        QStringList files;
+        // The encoder refuses data a symbology cannot hold: rendering is its check.
+        if (!engine.exportPng(png, 300, &files) || files.isEmpty() || !engine.errors().isEmpty()) {
+            failures << kind.barType + QStringLiteral(": ") + engine.errorString() +
+                            engine.errors().join(';');
+            continue;
+        }
+        if (zbar && readable.contains(kind.barType)) {
+            const QStringList read = OutputProbe::decodeBarcodes(files.first());
+            if (!read.contains(readable.value(kind.barType)))
+                failures << kind.barType + QStringLiteral(" read as ") + read.join(',');
+        }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QVERIFY(BarcodeKinds::all().size() >= 40);
+    // A new 2D object is a QR code, the list's first 2D kind.
+    for (const BarcodeKinds::Kind& kind : BarcodeKinds::all()) {
+        if (kind.twoD) {
+            QCOMPARE(kind.barType, QStringLiteral("bcCodeQR"));
+            break;
+        }
+    }
+}
+
+void TstLabelSetup::displayFormatsPrint_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("price, two decimals") << QStringLiteral("数字：两位小数")
+                                         << QStringLiteral("[Goods.\"Price\"]")
+                                         << QStringLiteral("89.90");
+    QTest::newRow("date pattern") << QStringLiteral("日期：2024/03/05")
+                                  << QStringLiteral("[EncodeDate(2026, 7, 9)]")
+                                  << QStringLiteral("2026/07/09");
+}
+
+void TstLabelSetup::displayFormatsPrint()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    if (!OutputProbe::haveTool(QStringLiteral("pdftotext")))
+        QSKIP("pdftotext (poppler-utils) missing");
+    LabelSetupDialog::SetAnswerer([](LabelSetup*) { return true; });
+    TfrxReport report;
+    TfrxDesigner().NewLabel(report);
+    TfrxBand* band = report.Pages().first()->bands().first();
+    band->removeProp(QStringLiteral("RowCount"));
+    band->setDataSetName(QStringLiteral("Goods"));
+    auto memo = std::make_unique<TfrxMemoView>();
+    memo->setName(QStringLiteral("Memo1"));
+    memo->setRect(QRectF(4, 4, 180, 24));
+    memo->setMemoText(text);
+    Frx::DisplayFormat format;
+    for (const auto& p : DisplayFormatEditor::presets()) {
+        if (p.title == preset)
+            format = p.format;
+    }
+    QVERIFY(format.isSet);
+    memo->setDisplayFormat(format);
+    band->addChild(std::move(memo));
+    QTemporaryDir dir;
+    const QString formatFile = dir.filePath(QStringLiteral("label.fr3"));
+    QVERIFY(report.SaveToFile(formatFile));
+    QFile request(dir.filePath(QStringLiteral("request.json")));
+    QVERIFY(request.open(QIODevice::WriteOnly));
+    request.write(R"({"printData":[{"uiObjName":"Goods","isMaster":"true",
+"fieldList":[{"fieldName":"PRICE","fieldDes":"Price","dataType":"0","dataWidth":"12"}],
+"forPrint":[{"PRICE":"89.9"}]}]})");
+    request.close();
+    const QString pdf = dir.filePath(QStringLiteral("label.pdf"));
+    const QString failure = labelrender({QStringLiteral("--report"), formatFile,
+                                         QStringLiteral("--request"), request.fileName(),
+                                         QStringLiteral("--out"), pdf});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString out = OutputProbe::pdfText(pdf);
+    QVERIFY2(out.contains(printed), qPrintable(out));
 }
 
 QTEST_MAIN(TstLabelSetup)

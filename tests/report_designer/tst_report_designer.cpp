@@ -8,12 +8,17 @@
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
+#include "report/designer/BarcodeEditor.h"
+#include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DataTree.h"
+#include "report/designer/DisplayFormatEditor.h"
+#include "report/designer/ExpressionEditor.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/LabelSetupDialog.h"
 #include "report/designer/RecoveryStore.h"
+#include "report/designer/SampleView.h"
 #include "report/designer/SaveMarks.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
@@ -47,7 +52,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtMath>
 
 namespace {
@@ -121,6 +128,11 @@ private slots:
     void openLocalFile();
     void usualKeys();
     void panelSpeaksLabels();
+    void barcodeCommands();
+    void fieldIntoText();
+    void displayFormats_data();
+    void displayFormats();
+    void sampleData();
 
 private:
     void loadFixture(TfrxReport& report);
@@ -164,8 +176,9 @@ void TstReportDesigner::init()
                    ? m_answer
                    : MsgResult::IDOK;
     });
-    // New labels take the setup's defaults.
+    // New labels take the setup's defaults; new barcodes are Code 128.
     LabelSetupDialog::SetAnswerer([](LabelSetup*) { return true; });
+    BarcodeTypeChooser::SetAnswerer([](const QString&) { return QStringLiteral("bcCode128"); });
     m_designer = TfrxDesigner();
     m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs, QString*) {
         Q_ASSERT(report);
@@ -188,6 +201,8 @@ void TstReportDesigner::cleanup()
     TUApp::SetMessageBoxAnswerer(nullptr);
     LabelSetupDialog::SetAnswerer(nullptr);
     DesignerWindow::SetOpenFileChooser(nullptr);
+    BarcodeTypeChooser::SetAnswerer(nullptr);
+    ExpressionEditor::SetAnswerer(nullptr);
 }
 
 void TstReportDesigner::loadFixture(TfrxReport& report)
@@ -1508,6 +1523,171 @@ void TstReportDesigner::panelSpeaksLabels()
     size->setValue(12);
     QCOMPARE(view(report, "Memo1")->font().height, -16);
     QCOMPARE(panel->widthEdit()->suffix(), QStringLiteral(" mm"));
+}
+
+void TstReportDesigner::barcodeCommands()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    // 二维码 starts as a QR code; 条码 asks for the kind.
+    m_window->insertQrAction()->trigger();
+    TfrxView* qr = m_window->scene()->selectedView();
+    QVERIFY(qr && qr->kind() == Frx::Kind::Barcode2D);
+    QCOMPARE(qr->prop(QStringLiteral("BarType")), QStringLiteral("bcCodeQR"));
+    QString asked;
+    BarcodeTypeChooser::SetAnswerer([&](const QString& current) {
+        asked = current;
+        return QStringLiteral("bcCodeEAN13");
+    });
+    m_window->insertAction(DesignerWindow::ObjectKind::BarCode)->trigger();
+    TfrxView* ean = m_window->scene()->selectedView();
+    QVERIFY(ean && ean->kind() == Frx::Kind::BarCode);
+    QCOMPARE(ean->prop(QStringLiteral("BarType")), QStringLiteral("bcCodeEAN13"));
+    QCOMPARE(asked, QStringLiteral("bcCode128"));
+
+    // The panel's barcode settings: readable text, check digit, module width, rotation.
+    BarcodeEditor* editor = m_window->propertyPanel()->barcodeEditor();
+    QVERIFY(editor->isVisibleTo(m_window->propertyPanel()));
+    QCOMPARE(editor->typeButton()->text(), QStringLiteral("EAN-13 商品条码"));
+    editor->showTextEdit()->setChecked(false);
+    QVERIFY(!ean->boolProp(QStringLiteral("ShowText"), true));
+    editor->checkDigitEdit()->setChecked(true);
+    QVERIFY(ean->boolProp(QStringLiteral("CalcCheckSum")));
+    editor->zoomEdit()->setValue(2);
+    QCOMPARE(ean->floatProp(QStringLiteral("Zoom")), 2.0);
+    editor->rotationEdit()->setCurrentIndex(1);
+    emit editor->rotationEdit()->activated(1);
+    QCOMPARE(ean->intProp(QStringLiteral("Rotation")), 90);
+
+    // Data the kind cannot encode: the status bar says so in Chinese.
+    m_window->propertyPanel()->textEdit()->setPlainText(QStringLiteral("ABC"));
+    ean->setBarText(QStringLiteral("ABC"));
+    m_window->scene()->clearSelection();
+    m_window->scene()->select(ean);
+    QVERIFY2(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("条码无法生成：")),
+             qPrintable(m_window->statusBar()->currentMessage()));
+    // A 1D kind does not turn into a 2D one in place.
+    BarcodeTypeChooser::SetAnswerer([](const QString&) { return QStringLiteral("bcCodeQR"); });
+    editor->typeButton()->click();
+    QCOMPARE(ean->prop(QStringLiteral("BarType")), QStringLiteral("bcCodeEAN13"));
+    QCOMPARE(m_boxes.size(), 1);
+}
+
+void TstReportDesigner::fieldIntoText()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Title"));
+    PropertyPanel* panel = m_window->propertyPanel();
+    ExpressionEditor::SetAnswerer([](bool picker, const QString& text) -> std::optional<QString> {
+        if (picker)
+            return QStringLiteral("[Shop]");
+        return text + QStringLiteral(" [Date]");
+    });
+    // The picker puts the variable at the cursor.
+    QTextCursor cursor = panel->textEdit()->textCursor();
+    cursor.setPosition(0);
+    panel->textEdit()->setTextCursor(cursor);
+    panel->insertFieldButton()->click();
+    auto* title = static_cast<TfrxMemoView*>(view(report, "Title"));
+    QCOMPARE(title->memoText(), QStringLiteral("[Shop]标签"));
+    panel->expressionButton()->click();
+    QCOMPARE(title->memoText(), QStringLiteral("[Shop]标签 [Date]"));
+
+    // The editor lists sources with their fields, variables and functions.
+    ExpressionEditor editor(report, QString(), false);
+    QStringList tops;
+    for (int i = 0; i < editor.tree()->topLevelItemCount(); ++i)
+        tops << editor.tree()->topLevelItem(i)->text(0);
+    QCOMPARE(tops, (QStringList{QStringLiteral("数据源"), QStringLiteral("变量"),
+                                QStringLiteral("函数")}));
+    QTreeWidgetItem* field = editor.tree()->topLevelItem(0)->child(0)->child(0);
+    editor.tree()->setCurrentItem(field);
+    QCOMPARE(editor.chosenExpression(), QStringLiteral("[Items.\"品名\"]"));
+
+    // A field dropped onto a text joins it instead of making a new one.
+    ViewItem* item = m_window->scene()->itemFor(view(report, "Title"));
+    const QPointF onTitle = item->sceneBoundingRect().center();
+    const int objects = report.AllViews().size();
+    QMimeData data;
+    data.setText(QStringLiteral("[Items.\"Code\"]"));
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setScenePos(onTitle);
+    drop.setMimeData(&data);
+    drop.setProposedAction(Qt::CopyAction);
+    QApplication::sendEvent(m_window->scene(), &drop);
+    QCOMPARE(report.AllViews().size(), objects);
+    QVERIFY2(title->memoText().contains(QStringLiteral("[Items.\"Code\"]")), qPrintable(title->memoText()));
+}
+
+void TstReportDesigner::displayFormats_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("example");
+    QTest::newRow("two decimals") << QStringLiteral("数字：两位小数") << QStringLiteral("1234.50");
+    QTest::newRow("currency") << QStringLiteral("货币：¥ 两位小数") << QStringLiteral("¥1,234.50");
+    QTest::newRow("date") << QStringLiteral("日期：2024年3月5日") << QStringLiteral("2024年3月5日");
+    QTest::newRow("date and time") << QStringLiteral("日期时间：2024-03-05 14:30")
+                                   << QStringLiteral("2024-03-05 14:30");
+}
+
+void TstReportDesigner::displayFormats()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, example);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    DisplayFormatEditor* editor = m_window->propertyPanel()->formatEditor();
+    QVERIFY(editor->isVisibleTo(m_window->propertyPanel()));
+    const int index = editor->presetEdit()->findText(preset);
+    QVERIFY(index >= 0);
+    editor->presetEdit()->setCurrentIndex(index);
+    emit editor->presetEdit()->activated(index);
+    QCOMPARE(editor->exampleLabel()->text(), example);
+    const Frx::DisplayFormat stored = static_cast<TfrxMemoView*>(view(report, "Memo1"))->displayFormat();
+    QCOMPARE(stored.formatStr, DisplayFormatEditor::presets().at(index).format.formatStr);
+    // One step back: no format again.
+    m_window->undoAction()->trigger();
+    QVERIFY(!static_cast<TfrxMemoView*>(view(report, "Memo1"))->displayFormat().isSet);
+}
+
+void TstReportDesigner::sampleData()
+{
+    TfrxReport report;
+    loadFixture(report);
+    for (const QString& name :
+         {QStringLiteral("苹果"), QStringLiteral("一个名字长得在这个标签的文本框里怎么也放不下的商品")}) {
+        QVERIFY(m_table->Append());
+        m_table->FindField(QStringLiteral("NAME"))->SetValue(name);
+        m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("6901234567892"));
+        QVERIFY(m_table->Post());
+    }
+    openWindow(report);
+    SampleView* sample = m_window->sampleView();
+    QVERIFY(!sample->isVisible());
+    m_window->sampleAction()->trigger();
+    QVERIFY(sample->isVisible());
+    QVERIFY(!m_window->pageView()->isVisible());
+    QVERIFY2(!sample->image().isNull(), qPrintable(sample->problem()));
+    QCOMPARE(sample->overflowCount(), 0);
+    const QImage first = sample->image();
+    // The second record's name does not fit its box: it is marked.
+    sample->recordEdit()->setValue(2);
+    QVERIFY(!sample->image().isNull());
+    QCOMPARE(sample->overflowCount(), 1);
+    QVERIFY(sample->image() != first);
+    // Past the last record the view says how many there are.
+    sample->recordEdit()->setValue(5);
+    QVERIFY(sample->image().isNull());
+    QVERIFY2(sample->problem().contains(QStringLiteral("2")), qPrintable(sample->problem()));
+    // One click back to the expressions; looking changed nothing.
+    m_window->sampleAction()->trigger();
+    QVERIFY(m_window->pageView()->isVisible());
+    QVERIFY(!m_window->document().isModified());
 }
 
 QTEST_MAIN(TstReportDesigner)
