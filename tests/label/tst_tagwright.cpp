@@ -606,10 +606,12 @@ private slots:
         QTest::addColumn<QStringList>("positions");
         QTest::newRow("stored") << QByteArray(R"({"status":200})") << false << QStringList()
                                 << QStringList();
+        // A failed upload shows no box here: the designer shows one with the reason and
+        // the choices (retry, local copy) and keeps the change.
         QTest::newRow("server refuses")
-            << QByteArray(R"({"status":500,"message":"版本冲突"})") << false
-            << QStringList({"版本冲突", "报表保存失败!"}) << QStringList();
-        QTest::newRow("transfer fails") << QByteArray() << true << QStringList({"报表保存失败!"})
+            << QByteArray(R"({"status":500,"message":"版本冲突"})") << false << QStringList()
+            << QStringList();
+        QTest::newRow("transfer fails") << QByteArray() << true << QStringList()
                                         << QStringList({"Plugin通讯"});
     }
 
@@ -637,10 +639,14 @@ private slots:
 
         TfrxReport report;
         QVERIFY(report.LoadFromData(m_format));
+        const bool stored = answer.contains("200") && !deadServer;
         for (int round = 0; round < 2; ++round) {
             m_boxes.clear();
-            QVERIFY(plugin.frxDesignerSaveReport(report, false));
+            QString error;
+            QCOMPARE(plugin.frxDesignerSaveReport(report, false, &error), stored);
             QCOMPARE(m_boxes.texts(), boxes);
+            if (!stored)
+                QVERIFY2(error.startsWith(TLabelFormatSaver::SaveFailedText), qPrintable(error));
         }
         if (deadServer) {
             QCOMPARE(logPositions(), QStringList({"Plugin通讯", "Plugin通讯"}));
@@ -689,6 +695,19 @@ private slots:
             QString::fromStdString(sent["pluginData"].value("prnFormat", std::string()));
         QVERIFY(format.contains(QStringLiteral("memName")));
         QVERIFY(m_boxes.texts().isEmpty());
+        // The request's shop name filled the view; the format keeps its own default.
+        TfrxReport uploaded;
+        TfrxReport original;
+        QVERIFY(uploaded.LoadFromText(format));
+        QVERIFY(original.LoadFromData(m_format));
+        QCOMPARE(uploaded.Variables().Value(QStringLiteral("ShopName")),
+                 QStringLiteral("'Default Shop'"));
+        QCOMPARE(uploaded.Variables().Count(), original.Variables().Count());
+        for (int i = 0; i < original.Variables().Count(); ++i) {
+            QCOMPARE(uploaded.Variables().Items(i).name, original.Variables().Items(i).name);
+            QCOMPARE(uploaded.Variables().Items(i).value, original.Variables().Items(i).value);
+        }
+        QCOMPARE(uploaded.DataSets().Count(), original.DataSets().Count());
     }
 
     void saveAs_data()
