@@ -53,7 +53,10 @@ bool overflows(const PreparedObject& o)
     const int flags = o.memo.wordWrap ? int(Qt::TextWordWrap) : 0;
     const QRectF needed =
         metrics.boundingRect(QRectF(0, 0, qMax(1.0, inner.width()), 1e6), flags, o.memo.text);
-    return needed.width() > inner.width() + 0.5 || needed.height() > inner.height() + 0.5;
+    // A line that nearly fits prints whole (the engine's line box is a little tighter than
+    // the metrics' height); a line more does not.
+    const double slack = metrics.height() * 0.5;
+    return needed.width() > inner.width() + 0.5 || needed.height() > inner.height() + slack;
 }
 } // namespace
 

@@ -1562,7 +1562,7 @@ void TstReportDesigner::barcodeCommands()
 
     // Data the kind cannot encode: the status bar says so in Chinese.
     m_window->propertyPanel()->textEdit()->setPlainText(QStringLiteral("ABC"));
-    ean->setBarText(QStringLiteral("ABC"));
+    ean->setProp(QStringLiteral("Text"), QStringLiteral("ABC"));
     m_window->scene()->clearSelection();
     m_window->scene()->select(ean);
     QVERIFY2(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("条码无法生成：")),
