@@ -17,7 +17,7 @@ struct Known
 // Titles and samples of the kinds labels use most; they lead the list.
 const Known known[] = {
     {"bcCode128", "Code 128", "6901234567892"},
-    {"bcGS1Code128", "GS1-128 (EAN-128)", "[01]06901234567892"},
+    {"bcGS1Code128", "GS1-128 (EAN-128)", "(01)06901234567892"},
     {"bcCodeEAN13", "EAN-13 商品条码", "6901234567892"},
     {"bcCodeEAN8", "EAN-8 商品条码", "96385074"},
     {"bcCodeUPC_A", "UPC-A", "012345678905"},
@@ -30,7 +30,7 @@ const Known known[] = {
     {"bcCodeEAN14", "EAN-14", "0690123456789"},
     {"bcCodeSSCC18", "SSCC-18 物流码", "69012345678901234"},
     {"bcCodeISBN", "ISBN 书号", "9787111213826"},
-    {"bcGS1DataBarE", "GS1 DataBar 扩展", "[01]06901234567892"},
+    {"bcGS1DataBarE", "GS1 DataBar 扩展", "(01)06901234567892"},
     {"bcCodeQR", "QR 码", "https://example.invalid/t/0001"},
     {"bcCodeDataMatrix", "Data Matrix", "6901234567892"},
     {"bcCodePDF417", "PDF417", "6901234567892"},
@@ -39,7 +39,7 @@ const Known known[] = {
     {"bcCodeHanXin", "汉信码", "6901234567892"},
     {"bcCodeMaxiCode", "MaxiCode", "6901234567892"},
     {"bcCodeCode16K", "Code 16K", "6901234567892"},
-    {"bcGS1DataBarES", "GS1 DataBar 扩展堆叠", "[01]06901234567892"},
+    {"bcGS1DataBarES", "GS1 DataBar 扩展堆叠", "(01)06901234567892"},
 };
 
 // Samples for the remaining kinds, by what their symbology takes.
@@ -63,7 +63,7 @@ QString sampleFor(const QString& barType)
     if (barType == QLatin1String("bcCodeDeutscheLeitcode"))
         return QStringLiteral("1234567890123");
     if (barType.startsWith(QLatin1String("bcCodeEAN128")))
-        return QStringLiteral("[01]06901234567892");
+        return QStringLiteral("(01)06901234567892");
     if (barType == QLatin1String("bcCodeUPC_E1"))
         return QStringLiteral("01234565");
     if (barType == QLatin1String("bcCodeUPC_Supp2"))

@@ -196,10 +196,11 @@ void TstLabelSetup::barcodeKindsRenderAndDecode()
     // What zbarimg calls the kinds it reads, and the data it reads back from the sample.
     const QHash<QString, QString> readable = {
         {"bcCode128", "CODE-128:6901234567892"},  {"bcCodeEAN13", "EAN-13:6901234567892"},
-        {"bcCodeEAN8", "EAN-8:96385074"},          {"bcCodeUPC_A", "UPC-A:012345678905"},
+        {"bcCodeEAN8", "EAN-8:96385074"},          {"bcCodeUPC_A", "EAN-13:0012345678905"},
         {"bcCode39", "CODE-39:ABC-1234"},          {"bcCode93", "CODE-93:ABC-1234"},
         {"bcCodeQR", "QR-Code:https://example.invalid/t/0001"},
         {"bcCode_2_5_interleaved", "I2/5:12345678"}, {"bcCodeISBN", "EAN-13:9787111213826"},
+        {"bcGS1DataBarE", "DataBar-Exp:0106901234567892"},
     };
     const bool zbar = OutputProbe::haveTool(QStringLiteral("zbarimg"));
     QStringList failures;
