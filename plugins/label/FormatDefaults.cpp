@@ -51,9 +51,8 @@ void FormatDefaults::restoreVariables(TfrxVariables& vars) const
         }
         const int bound = m_bound.IndexOf(item.name);
         const int original = m_original.IndexOf(item.name);
-        const bool setByRequest =
-            bound >= 0 &&
-            (original < 0 || m_original.Items(original).value != m_bound.Items(bound).value);
+        const bool setByRequest = bound >= 0 && (original < 0 || m_original.Items(original).value !=
+                                                                     m_bound.Items(bound).value);
         const bool untouched = bound >= 0 && m_bound.Items(bound).value == item.value;
         if (!setByRequest || !untouched)
             out.AddItem(item); // the format's own, or what the user made of it

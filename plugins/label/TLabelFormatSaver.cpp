@@ -104,8 +104,9 @@ bool TLabelFormatSaver::SaveLabelFormat(const QString& address, QString* error)
     if (hasStatus && status == TQvrComService::StatusOk)
         return true;
     if (error)
-        *error = SaveFailedText + QLatin1Char(' ') +
-                 FailureReason(hasStatus ? status : -1, TQvrComService::MemberText(answer, "message"));
+        *error =
+            SaveFailedText + QLatin1Char(' ') +
+            FailureReason(hasStatus ? status : -1, TQvrComService::MemberText(answer, "message"));
     return false;
 }
 

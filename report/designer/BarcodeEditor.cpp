@@ -58,9 +58,8 @@ void BarcodeEditor::setView(TfrxView* view)
         return;
     m_loading = true;
     const bool oneD = m_view->kind() == Frx::Kind::BarCode;
-    const QString barType =
-        m_view->prop(QStringLiteral("BarType"), oneD ? QStringLiteral("bcCode128")
-                                                      : QStringLiteral("bcCodeQR"));
+    const QString barType = m_view->prop(
+        QStringLiteral("BarType"), oneD ? QStringLiteral("bcCode128") : QStringLiteral("bcCodeQR"));
     m_type->setText(BarcodeKinds::titleOf(barType));
     m_showText->setChecked(m_view->boolProp(QStringLiteral("ShowText"), oneD));
     m_checkDigit->setChecked(m_view->boolProp(QStringLiteral("CalcCheckSum"), false));

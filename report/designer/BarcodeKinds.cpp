@@ -85,8 +85,8 @@ const QList<BarcodeKinds::Kind>& BarcodeKinds::all()
             BarcodeTypes::Info info;
             if (!BarcodeTypes::lookup(QLatin1String(k.barType), &info))
                 continue;
-            out.append({info.name, QString::fromUtf8(k.title), info.twoD,
-                        QString::fromUtf8(k.sample)});
+            out.append(
+                {info.name, QString::fromUtf8(k.title), info.twoD, QString::fromUtf8(k.sample)});
             seen << info.name;
         }
         for (const QString& name : BarcodeTypes::names()) {

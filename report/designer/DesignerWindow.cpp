@@ -352,9 +352,9 @@ bool DesignerWindow::settleChanges()
     if (!m_designer.OnSaveReport()) {
         return TUApp::ConfirmMsgDlg(QStringLiteral("报表已修改，关闭后修改将丢失。确定关闭吗？"));
     }
-    const int answer = TUApp::MsgDlg(
-        ChangedQuestion, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNOCANCEL,
-        {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+    const int answer =
+        TUApp::MsgDlg(ChangedQuestion, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNOCANCEL,
+                      {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
     if (answer == MsgResult::IDYES)
         return save(); // not saved: the changes stay open for another try
     if (answer == MsgResult::IDNO) {
@@ -400,19 +400,18 @@ bool DesignerWindow::openLocal()
 {
     if (!settleChanges())
         return false;
-    const QString fileName = openFileChooser
-                                 ? openFileChooser(this)
-                                 : QFileDialog::getOpenFileName(this, QStringLiteral("打开报表"),
-                                                                QString(),
-                                                                QStringLiteral("报表文件 (*.fr3)"));
+    const QString fileName =
+        openFileChooser ? openFileChooser(this)
+                        : QFileDialog::getOpenFileName(this, QStringLiteral("打开报表"), QString(),
+                                                       QStringLiteral("报表文件 (*.fr3)"));
     if (fileName.isEmpty())
         return false;
     TfrxReport opened;
     QString error;
     if (!opened.LoadFromFile(fileName, &error) || opened.Pages().isEmpty()) {
-        TUApp::ErrorMsgBox(QStringLiteral("无法打开报表文件 %1：%2")
-                               .arg(fileName, error.isEmpty() ? QStringLiteral("文件中没有页面")
-                                                              : error));
+        TUApp::ErrorMsgBox(
+            QStringLiteral("无法打开报表文件 %1：%2")
+                .arg(fileName, error.isEmpty() ? QStringLiteral("文件中没有页面") : error));
         return false;
     }
     m_document->replaceDefinition(opened);
@@ -573,9 +572,8 @@ TfrxView* DesignerWindow::insertBarcode(const QString& barType)
     }
     code->setRect(QRectF(pos, code->rect().size()));
     TfrxView* added = nullptr;
-    m_document->edit(DesignerDocument::Change::Structure, [&] {
-        added = static_cast<TfrxView*>(container->addChild(std::move(code)));
-    });
+    m_document->edit(DesignerDocument::Change::Structure,
+                     [&] { added = static_cast<TfrxView*>(container->addChild(std::move(code))); });
     m_scene->select(added);
     return added;
 }

@@ -152,9 +152,9 @@ void DisplayFormatEditor::apply()
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
         if (f.kind == Frx::FormatKind::Text && f.formatStr.isEmpty()) {
             // No format: the format's own default, as if none was ever set.
-            for (const char* name : {"DisplayFormat.Kind", "DisplayFormat.FormatStr",
-                                     "DisplayFormat.DecimalSeparator",
-                                     "DisplayFormat.ThousandSeparator"})
+            for (const char* name :
+                 {"DisplayFormat.Kind", "DisplayFormat.FormatStr", "DisplayFormat.DecimalSeparator",
+                  "DisplayFormat.ThousandSeparator"})
                 memo->removeProp(QLatin1String(name));
         } else {
             memo->setDisplayFormat(f);

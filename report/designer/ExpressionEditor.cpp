@@ -48,7 +48,8 @@ ExpressionEditor::ExpressionEditor(const TfrxReport& report, const QString& text
                                    QWidget* parent)
     : QDialog(parent), m_picker(picker)
 {
-    setWindowTitle(picker ? QStringLiteral("插入字段、变量或函数") : QStringLiteral("表达式编辑器"));
+    setWindowTitle(picker ? QStringLiteral("插入字段、变量或函数")
+                          : QStringLiteral("表达式编辑器"));
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderLabel(QStringLiteral("数据源、变量和函数"));
     fill(report);

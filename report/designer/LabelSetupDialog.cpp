@@ -30,7 +30,7 @@ QDoubleSpinBox* mmSpin(QWidget* parent, double min, double max)
 
 const QList<QSizeF>& LabelSetup::stockSizes()
 {
-    static const QList<QSizeF> sizes = {{40, 30}, {50, 30},  {60, 40},   {70, 50},
+    static const QList<QSizeF> sizes = {{40, 30}, {50, 30},   {60, 40},  {70, 50},
                                         {80, 50}, {100, 100}, {100, 150}};
     return sizes;
 }
@@ -178,8 +178,7 @@ LabelSetupDialog::LabelSetupDialog(const LabelSetup& setup, QWidget* parent) : Q
     for (QDoubleSpinBox* spin : {m_margins[0], m_margins[1], m_margins[2], m_margins[3], m_gap})
         connect(spin, &QDoubleSpinBox::valueChanged, this, &LabelSetupDialog::updateSummary);
     connect(m_columns, &QSpinBox::valueChanged, this, &LabelSetupDialog::updateSummary);
-    connect(m_orientation, &QComboBox::currentIndexChanged, this,
-            &LabelSetupDialog::updateSummary);
+    connect(m_orientation, &QComboBox::currentIndexChanged, this, &LabelSetupDialog::updateSummary);
     updateSummary();
 }
 
@@ -213,9 +212,8 @@ LabelSetup LabelSetupDialog::setup() const
 void LabelSetupDialog::updateSummary()
 {
     const QSizeF paper = setup().paperSizeMm();
-    m_summary->setText(QStringLiteral("%1 × %2 mm")
-                           .arg(paper.width(), 0, 'f', 2)
-                           .arg(paper.height(), 0, 'f', 2));
+    m_summary->setText(
+        QStringLiteral("%1 × %2 mm").arg(paper.width(), 0, 'f', 2).arg(paper.height(), 0, 'f', 2));
 }
 
 void LabelSetupDialog::accept()

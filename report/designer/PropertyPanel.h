@@ -16,7 +16,8 @@ class DisplayFormatEditor;
 class TfrxView;
 
 // Properties of the selected object: its kind, name, position and size (mm), text or
-// expression, font (size in pt), alignment and frame (line width in mm). Each finished edit is one undoable change of the document.
+// expression, font (size in pt), alignment and frame (line width in mm). Each finished edit is one
+// undoable change of the document.
 class PropertyPanel : public QWidget
 {
     Q_OBJECT

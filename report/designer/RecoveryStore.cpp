@@ -36,8 +36,7 @@ bool RecoveryStore::write(const QByteArray& format, QString* error) const
         return false;
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(format) != format.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(format) != format.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("无法写入 %1：%2").arg(m_path, file.errorString());
         return false;

@@ -101,9 +101,8 @@ void SampleView::refresh()
     if (!sink.found()) {
         m_image = QImage();
         m_picture->clear();
-        m_problem = sink.pageCount() > 0
-                        ? QStringLiteral("只有 %1 张标签。").arg(sink.pageCount())
-                        : QStringLiteral("无法生成示例：") + engine.errorString();
+        m_problem = sink.pageCount() > 0 ? QStringLiteral("只有 %1 张标签。").arg(sink.pageCount())
+                                         : QStringLiteral("无法生成示例：") + engine.errorString();
         m_note->setText(m_problem);
         return;
     }

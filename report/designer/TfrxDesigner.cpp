@@ -54,9 +54,8 @@ bool TfrxDesigner::OfferRecovery(TfrxReport& report) const
         QStringLiteral("此标签有上次未保存到业务服务器的修改（%1 自动保存的恢复副本）。\n"
                        "恢复这些修改，还是丢弃它们？")
             .arg(written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    const int answer =
-        TUApp::MsgDlg(question, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNO,
-                      {QStringLiteral("恢复"), QStringLiteral("丢弃")});
+    const int answer = TUApp::MsgDlg(question, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNO,
+                                     {QStringLiteral("恢复"), QStringLiteral("丢弃")});
     if (answer != MsgResult::IDYES) {
         store.remove();
         return false;

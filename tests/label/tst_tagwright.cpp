@@ -608,11 +608,10 @@ private slots:
                                 << QStringList();
         // A failed upload shows no box here: the designer shows one with the reason and
         // the choices (retry, local copy) and keeps the change.
-        QTest::newRow("server refuses")
-            << QByteArray(R"({"status":500,"message":"版本冲突"})") << false << QStringList()
-            << QStringList();
-        QTest::newRow("transfer fails") << QByteArray() << true << QStringList()
-                                        << QStringList({"Plugin通讯"});
+        QTest::newRow("server refuses") << QByteArray(R"({"status":500,"message":"版本冲突"})")
+                                        << false << QStringList() << QStringList();
+        QTest::newRow("transfer fails")
+            << QByteArray() << true << QStringList() << QStringList({"Plugin通讯"});
     }
 
     void saveUploads()

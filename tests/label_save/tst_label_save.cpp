@@ -334,7 +334,8 @@ void TstLabelSave::fromTheDesigner()
     QVERIFY(!window.save());
     QVERIFY(window.document().isModified());
     QVERIFY(window.isWindowModified());
-    QVERIFY2(m_boxes.last().startsWith(TLabelFormatSaver::SaveFailedText), qPrintable(m_boxes.last()));
+    QVERIFY2(m_boxes.last().startsWith(TLabelFormatSaver::SaveFailedText),
+             qPrintable(m_boxes.last()));
     QVERIFY2(m_boxes.last().contains(QStringLiteral("busy")), qPrintable(m_boxes.last()));
     const std::vector<Json> requests = requestsTo(server);
     QCOMPARE(requests.size(), size_t(1));
@@ -363,8 +364,8 @@ struct BoundSample
     bool bind(const QString& formatText)
     {
         format = formatText;
-        QFile requestFile(QStringLiteral(FERROVANE_SOURCE_DIR
-                                         "/tools/demoserver/sample-request.json"));
+        QFile requestFile(
+            QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/sample-request.json"));
         if (!requestFile.open(QIODevice::ReadOnly))
             return false;
         const auto request = nlohmann::ordered_json::parse(requestFile.readAll().toStdString());

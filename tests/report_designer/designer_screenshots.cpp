@@ -2,8 +2,10 @@
 //   QT_QPA_PLATFORM=offscreen build/tests/report_designer/designer_screenshots docs/
 #include "common/TUApp.h"
 #include "plugins/label/TLabelBinding.h"
+#include "plugins/label/TReportFunctions.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
+#include "report/core/TfrxView.h"
 #include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
@@ -59,12 +61,16 @@ int main(int argc, char* argv[])
 
     // The demo's product label bound to the sample request, as the plug-in opens it.
     TfrxReport report;
+    QString error;
+    TReportFunctions::Announce(report, &error);
+    report.OnUserFunction = [&report](const QString& name, const QVariantList& args) {
+        return TReportFunctions::Call(report, name, args);
+    };
     TClientDataSet master;
     TLabelBinding binding(report);
     const auto request = nlohmann::ordered_json::parse(
         readFile(QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/sample-request.json"))
             .toStdString());
-    QString error;
     if (!binding.Bind(request,
                       QString::fromUtf8(readFile(QStringLiteral(
                           FERROVANE_SOURCE_DIR "/tools/demoserver/labels/product-cn.fr3"))),

@@ -6,14 +6,14 @@
 #include "report/designer/BarcodeKinds.h"
 #include "report/designer/DisplayFormatEditor.h"
 #include "report/designer/LabelSetupDialog.h"
-#include "report/render/ReportEngine.h"
 #include "report/designer/TfrxDesigner.h"
+#include "report/render/ReportEngine.h"
 #include "tests/report_render/OutputProbe.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,11 +195,15 @@ void TstLabelSetup::barcodeKindsRenderAndDecode()
 {
     // What zbarimg calls the kinds it reads, and the data it reads back from the sample.
     const QHash<QString, QString> readable = {
-        {"bcCode128", "CODE-128:6901234567892"},  {"bcCodeEAN13", "EAN-13:6901234567892"},
-        {"bcCodeEAN8", "EAN-8:96385074"},          {"bcCodeUPC_A", "EAN-13:0012345678905"},
-        {"bcCode39", "CODE-39:ABC-1234"},          {"bcCode93", "CODE-93:ABC-1234"},
+        {"bcCode128", "CODE-128:6901234567892"},
+        {"bcCodeEAN13", "EAN-13:6901234567892"},
+        {"bcCodeEAN8", "EAN-8:96385074"},
+        {"bcCodeUPC_A", "EAN-13:0012345678905"},
+        {"bcCode39", "CODE-39:ABC-1234"},
+        {"bcCode93", "CODE-93:ABC-1234"},
         {"bcCodeQR", "QR-Code:https://example.invalid/t/0001"},
-        {"bcCode_2_5_interleaved", "I2/5:12345678"}, {"bcCodeISBN", "EAN-13:9787111213826"},
+        {"bcCode_2_5_interleaved", "I2/5:12345678"},
+        {"bcCodeISBN", "EAN-13:9787111213826"},
         {"bcGS1DataBarE", "DataBar-Exp:0106901234567892"},
     };
     const bool zbar = OutputProbe::haveTool(QStringLiteral("zbarimg"));
@@ -251,9 +255,9 @@ void TstLabelSetup::displayFormatsPrint_data()
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("price, two decimals") << QStringLiteral("数字：两位小数")
-                                         << QStringLiteral("[Goods.\"Price\"]")
-                                         << QStringLiteral("89.90");
+    QTest::newRow("price, two decimals")
+        << QStringLiteral("数字：两位小数") << QStringLiteral("[Goods.\"Price\"]")
+        << QStringLiteral("89.90");
     QTest::newRow("date pattern") << QStringLiteral("日期：2024/03/05")
                                   << QStringLiteral("[EncodeDate(2026, 7, 9)]")
                                   << QStringLiteral("2026/07/09");
@@ -294,9 +298,9 @@ void TstLabelSetup::displayFormatsPrint()
 "forPrint":[{"PRICE":"89.9"}]}]})");
     request.close();
     const QString pdf = dir.filePath(QStringLiteral("label.pdf"));
-    const QString failure = labelrender({QStringLiteral("--report"), formatFile,
-                                         QStringLiteral("--request"), request.fileName(),
-                                         QStringLiteral("--out"), pdf});
+    const QString failure =
+        labelrender({QStringLiteral("--report"), formatFile, QStringLiteral("--request"),
+                     request.fileName(), QStringLiteral("--out"), pdf});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QString out = OutputProbe::pdfText(pdf);
     QVERIFY2(out.contains(printed), qPrintable(out));

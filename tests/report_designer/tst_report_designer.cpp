@@ -11,17 +11,17 @@
 #include "report/designer/BarcodeEditor.h"
 #include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DataTree.h"
-#include "report/designer/DisplayFormatEditor.h"
-#include "report/designer/ExpressionEditor.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/DisplayFormatEditor.h"
+#include "report/designer/ExpressionEditor.h"
 #include "report/designer/LabelSetupDialog.h"
+#include "report/designer/PagePanel.h"
+#include "report/designer/PropertyPanel.h"
 #include "report/designer/RecoveryStore.h"
 #include "report/designer/SampleView.h"
 #include "report/designer/SaveMarks.h"
-#include "report/designer/PagePanel.h"
-#include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
 #include "report/print/ReportPrinter.h"
@@ -40,13 +40,13 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
-#include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -900,7 +900,7 @@ void TstReportDesigner::saveCommands_data()
                                   << QStringLiteral("报表保存失败! 格式太长");
     // A hook that counts the report as saved but leaves a note: the status shows the note.
     QTest::newRow("saved with a note") << false << true << QStringLiteral("报表保存失败! busy")
-                                          << QStringLiteral("报表保存失败! busy");
+                                       << QStringLiteral("报表保存失败! busy");
 }
 
 void TstReportDesigner::saveCommands()
@@ -973,8 +973,8 @@ void TstReportDesigner::closeWithChanges()
     m_window->closeAction()->trigger();
     QCOMPARE(m_boxes.size(), boxes);
     QCOMPARE(m_boxes.first(), QStringLiteral("报表已修改，是否保存？"));
-    QCOMPARE(buttons.first(),
-             (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+    QCOMPARE(buttons.first(), (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"),
+                                           QStringLiteral("取消")}));
     QCOMPARE(m_hookCalls.size(), hookCalls);
     if (hookCalls)
         QCOMPARE(m_hookCalls.first(), false);
@@ -1294,7 +1294,8 @@ void TstReportDesigner::failedUploadKeepsWork()
     QCOMPARE(m_hookCalls, hookCalls);
     // The box says why, in Chinese, and what can be done.
     QVERIFY(!m_boxes.isEmpty());
-    QVERIFY2(m_boxes.first().contains(QStringLiteral("无法连接业务服务器")), qPrintable(m_boxes.first()));
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("无法连接业务服务器")),
+             qPrintable(m_boxes.first()));
     QVERIFY(m_boxes.first().contains(QStringLiteral("修改仍在设计器中")));
     QCOMPARE(m_window->document().isModified(), modified);
     QCOMPARE(m_window->isWindowModified(), modified);
@@ -1463,7 +1464,8 @@ void TstReportDesigner::openLocalFile()
     QVERIFY(!m_window->openLocal());
     QVERIFY(report.FindObject(QStringLiteral("QR1")));
     QCOMPARE(m_boxes.size(), 2); // the question, then the reason
-    QVERIFY2(m_boxes.last().startsWith(QStringLiteral("无法打开报表文件")), qPrintable(m_boxes.last()));
+    QVERIFY2(m_boxes.last().startsWith(QStringLiteral("无法打开报表文件")),
+             qPrintable(m_boxes.last()));
     // Undo brings the layout from before the opening back.
     m_window->undoAction()->trigger();
     QVERIFY(report.FindObject(QStringLiteral("Memo2")));
@@ -1506,9 +1508,9 @@ void TstReportDesigner::panelSpeaksLabels()
     openWindow(report);
     PropertyPanel* panel = m_window->propertyPanel();
     const QList<QPair<const char*, QString>> kinds = {
-        {"Memo1", QStringLiteral("文本")},     {"BarCode1", QStringLiteral("条码")},
-        {"QR1", QStringLiteral("二维码")},     {"Picture1", QStringLiteral("图片")},
-        {"Line1", QStringLiteral("线条")},     {"Shape1", QStringLiteral("图形")},
+        {"Memo1", QStringLiteral("文本")},          {"BarCode1", QStringLiteral("条码")},
+        {"QR1", QStringLiteral("二维码")},          {"Picture1", QStringLiteral("图片")},
+        {"Line1", QStringLiteral("线条")},          {"Shape1", QStringLiteral("图形")},
         {"MasterData1", QStringLiteral("主数据带")}};
     for (const auto& [name, kind] : kinds) {
         m_window->scene()->select(view(report, name));
@@ -1619,7 +1621,8 @@ void TstReportDesigner::fieldIntoText()
     drop.setProposedAction(Qt::CopyAction);
     QApplication::sendEvent(m_window->scene(), &drop);
     QCOMPARE(report.AllViews().size(), objects);
-    QVERIFY2(title->memoText().contains(QStringLiteral("[Items.\"Code\"]")), qPrintable(title->memoText()));
+    QVERIFY2(title->memoText().contains(QStringLiteral("[Items.\"Code\"]")),
+             qPrintable(title->memoText()));
 }
 
 void TstReportDesigner::displayFormats_data()
@@ -1629,8 +1632,8 @@ void TstReportDesigner::displayFormats_data()
     QTest::newRow("two decimals") << QStringLiteral("数字：两位小数") << QStringLiteral("1234.50");
     QTest::newRow("currency") << QStringLiteral("货币：¥ 两位小数") << QStringLiteral("¥1,234.50");
     QTest::newRow("date") << QStringLiteral("日期：2024年3月5日") << QStringLiteral("2024年3月5日");
-    QTest::newRow("date and time") << QStringLiteral("日期时间：2024-03-05 14:30")
-                                   << QStringLiteral("2024-03-05 14:30");
+    QTest::newRow("date and time")
+        << QStringLiteral("日期时间：2024-03-05 14:30") << QStringLiteral("2024-03-05 14:30");
 }
 
 void TstReportDesigner::displayFormats()
@@ -1648,7 +1651,8 @@ void TstReportDesigner::displayFormats()
     editor->presetEdit()->setCurrentIndex(index);
     emit editor->presetEdit()->activated(index);
     QCOMPARE(editor->exampleLabel()->text(), example);
-    const Frx::DisplayFormat stored = static_cast<TfrxMemoView*>(view(report, "Memo1"))->displayFormat();
+    const Frx::DisplayFormat stored =
+        static_cast<TfrxMemoView*>(view(report, "Memo1"))->displayFormat();
     QCOMPARE(stored.formatStr, DisplayFormatEditor::presets().at(index).format.formatStr);
     // One step back: no format again.
     m_window->undoAction()->trigger();
@@ -1660,7 +1664,8 @@ void TstReportDesigner::sampleData()
     TfrxReport report;
     loadFixture(report);
     for (const QString& name :
-         {QStringLiteral("苹果"), QStringLiteral("一个名字长得在这个标签的文本框里怎么也放不下的商品")}) {
+         {QStringLiteral("苹果"),
+          QStringLiteral("一个名字长得在这个标签的文本框里怎么也放不下的商品")}) {
         QVERIFY(m_table->Append());
         m_table->FindField(QStringLiteral("NAME"))->SetValue(name);
         m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("6901234567892"));
