@@ -216,7 +216,7 @@ bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publ
         comment.size() != signatureCommentSize(signedVersion) || !signature ||
         signature.decoded.size() != SignatureSize || signature.decoded.toBase64() != encoded) {
         if (error)
-            *error = QStringLiteral("更新包没有带版本号的发布者签名");
+            *error = QStringLiteral("更新包没有发布者签名，或签名中没有版本号");
         return false;
     }
     if (crypto_sign_verify_detached(

@@ -115,9 +115,9 @@ private slots:
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         spareBits[good.size() - 3] = alphabet[alphabet.indexOf(good[good.size() - 3]) ^ 1];
         QTest::newRow("spare bits of the signature")
-            << spareBits << false << QStringLiteral("没有带版本号的发布者签名");
+            << spareBits << false << QStringLiteral("没有发布者签名");
         QTest::newRow("byte appended") << good + 'x' << false << changed;
-        QTest::newRow("unsigned zip") << zip << false << QStringLiteral("没有带版本号的发布者签名");
+        QTest::newRow("unsigned zip") << zip << false << QStringLiteral("没有发布者签名");
         // The version is signed: another version in the comment breaks the signature.
         QByteArray otherVersion = good;
         otherVersion.replace(TPackageSignature::CommentPrefix + NewVersion.toLatin1(),

@@ -95,7 +95,7 @@ private slots:
             << QStringList{"sign", "<none>", "1.0.0.2", "<zip>", "<out>"}
             << ZipBuilder().file("x", "x").build() << 1 << "缺少发布者私钥";
         QTest::newRow("unsigned") << QStringList{"verify", "<pub>", "<zip>"}
-                                  << ZipBuilder().file("x", "x").build() << 1 << "没有带版本号的发布者签名";
+                                  << ZipBuilder().file("x", "x").build() << 1 << "没有发布者签名";
         QTest::newRow("no version") << QStringList{"sign", "<key>", "<zip>"}
                                     << ZipBuilder().file("x", "x").build() << 2 << "usage:";
         QTest::newRow("not a version")
