@@ -301,8 +301,8 @@ private slots:
             << "main block: error in script at line 2, column 3: the repeat loop runs too long";
         // Small formats that grow inside the engine: each ends with its bound, quickly and
         // without taking the dock's memory.
-        QByteArray doubling = "<item Name=\"V0\" Value=\"'xxxxxxxxxxxxxxxx'\"/>";
-        for (int i = 1; i <= 16; ++i)
+        QByteArray doubling = "<item Name=\"V0\" Value=\"'" + QByteArray(64, 'x') + "'\"/>";
+        for (int i = 1; i <= 14; ++i)
             doubling += QStringLiteral("<item Name=\"V%1\" Value=\"V%2 + V%2\"/>")
                             .arg(i)
                             .arg(i - 1)
@@ -310,7 +310,7 @@ private slots:
         QTest::newRow("a doubled variable repeated in a memo")
             << "<TfrxReport><Variables>" + doubling + "</Variables>" + page +
                    "1\"><TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" Text=\"" +
-                   QByteArray("[V16]").repeated(1024) +
+                   QByteArray("[V14]").repeated(1024) +
                    "\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"
             << act << "Memo1: the expanded text would be longer than 1048576 characters";
         const auto script = [&page](const QByteArray& text) {

@@ -519,7 +519,7 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::newRow("control character") << m_server.base("/erp\x01x/app");
-        QTest::newRow("ten megabytes") << m_server.base("/") + QString(10 << 20, u'a') + "/app";
+        QTest::newRow("100 KB") << m_server.base("/") + QString(100 << 10, u'a') + "/app";
         QTest::newRow("not http") << "ftp://erp.local/app";
     }
 
