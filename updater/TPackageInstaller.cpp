@@ -142,9 +142,9 @@ private:
                 lost << QFile::decodeName(it->first);
             }
         }
-        *error += lost.isEmpty() ? QStringLiteral("；已恢复原有文件")
-                                 : QStringLiteral("；以下文件未能恢复：") +
-                                       lost.join(QStringLiteral("、"));
+        *error += lost.isEmpty()
+                      ? QStringLiteral("；已恢复原有文件")
+                      : QStringLiteral("；以下文件未能恢复：") + lost.join(QStringLiteral("、"));
     }
 
     QString pathOf(const QStringList& place) const
@@ -261,8 +261,7 @@ private:
 } // namespace
 
 TPackageInstaller::TPackageInstaller(QString programFolder)
-    : m_folder(std::move(programFolder)),
-      m_installedVersion(QStringLiteral(FERROVANE_VERSION)),
+    : m_folder(std::move(programFolder)), m_installedVersion(QStringLiteral(FERROVANE_VERSION)),
       m_rename([](const char* from, const char* to) { return ::rename(from, to); })
 {
     if (!m_folder.endsWith(QLatin1Char('/')))

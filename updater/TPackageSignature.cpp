@@ -206,8 +206,8 @@ bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publ
     const qsizetype versionEnd = comment.indexOf(':', CommentPrefix.size());
     const QString signedVersion =
         versionEnd < 0 ? QString()
-                       : QString::fromLatin1(comment.mid(CommentPrefix.size(),
-                                                         versionEnd - CommentPrefix.size()));
+                       : QString::fromLatin1(
+                             comment.mid(CommentPrefix.size(), versionEnd - CommentPrefix.size()));
     const QByteArray encoded = comment.mid(versionEnd + 1);
     const auto signature =
         QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);

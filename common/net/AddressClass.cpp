@@ -12,17 +12,17 @@ bool isPublicV4(uint32_t a) // host byte order
     const auto in = [a](uint32_t net, int bits) {
         return bits == 0 || (a >> (32 - bits)) == (net >> (32 - bits));
     };
-    return !(in(0x00000000, 8) ||   // "this network", 0.0.0.0
-             in(0x0A000000, 8) ||   // 10/8 private
-             in(0x64400000, 10) ||  // 100.64/10 shared (carrier NAT)
-             in(0x7F000000, 8) ||   // loopback
-             in(0xA9FE0000, 16) ||  // 169.254/16 link-local
-             in(0xAC100000, 12) ||  // 172.16/12 private
-             in(0xC0000000, 24) ||  // 192.0.0/24 protocol assignments
-             in(0xC0A80000, 16) ||  // 192.168/16 private
-             in(0xC6120000, 15) ||  // 198.18/15 benchmarking
-             in(0xE0000000, 4) ||   // multicast
-             in(0xF0000000, 4));    // reserved, broadcast
+    return !(in(0x00000000, 8) ||  // "this network", 0.0.0.0
+             in(0x0A000000, 8) ||  // 10/8 private
+             in(0x64400000, 10) || // 100.64/10 shared (carrier NAT)
+             in(0x7F000000, 8) ||  // loopback
+             in(0xA9FE0000, 16) || // 169.254/16 link-local
+             in(0xAC100000, 12) || // 172.16/12 private
+             in(0xC0000000, 24) || // 192.0.0/24 protocol assignments
+             in(0xC0A80000, 16) || // 192.168/16 private
+             in(0xC6120000, 15) || // 198.18/15 benchmarking
+             in(0xE0000000, 4) ||  // multicast
+             in(0xF0000000, 4));   // reserved, broadcast
 }
 
 } // namespace

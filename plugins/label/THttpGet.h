@@ -16,6 +16,5 @@ public:
     // The body of a 2xx answer; false with a reason for transport failures, redirects, HTTP
     // error statuses and answers over the cap. Only http and https addresses are fetched.
     // With publicOnly, only public addresses are connected to (the address really used).
-    static bool Get(const QString& url, QByteArray* body, QString* error,
-                    bool publicOnly = false);
+    static bool Get(const QString& url, QByteArray* body, QString* error, bool publicOnly = false);
 };

@@ -45,7 +45,7 @@ bool TPictureHosts::Allows(const QString& url, bool* anyAddress, QString* reason
         *anyAddress = false;
         return true;
     }
-    *reason = QStringLiteral("%1 is neither the business server nor listed in PictureHosts")
-                  .arg(origin);
+    *reason =
+        QStringLiteral("%1 is neither the business server nor listed in PictureHosts").arg(origin);
     return false;
 }

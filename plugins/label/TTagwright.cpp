@@ -371,7 +371,8 @@ QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)
 {
     const QDir beside = QFileInfo(settingsFile).absoluteDir();
     const QString text =
-        IniFile(settingsFile).readString(QStringLiteral("Report"), QStringLiteral("PictureFolders"));
+        IniFile(settingsFile)
+            .readString(QStringLiteral("Report"), QStringLiteral("PictureFolders"));
     QStringList folders;
     for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!entry.trimmed().isEmpty())
@@ -385,8 +386,8 @@ QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)
 int TTagwright::MaxCopies(const QString& settingsFile)
 {
     const int copies =
-        IniFile(settingsFile).readInteger(QStringLiteral("Report"), QStringLiteral("MaxCopies"),
-                                          DefaultMaxCopies);
+        IniFile(settingsFile)
+            .readInteger(QStringLiteral("Report"), QStringLiteral("MaxCopies"), DefaultMaxCopies);
     return copies > 0 ? copies : DefaultMaxCopies;
 }
 
@@ -406,7 +407,8 @@ bool TTagwright::UpdateAddressAcceptable(const QString& address, QString* proble
     if (address.isEmpty())
         return true;
     if (address.size() > MaxUpdateAddress) {
-        *problem = QStringLiteral("地址有%1个字符，超过%2个").arg(address.size()).arg(MaxUpdateAddress);
+        *problem =
+            QStringLiteral("地址有%1个字符，超过%2个").arg(address.size()).arg(MaxUpdateAddress);
         return false;
     }
     for (const QChar c : address) {

@@ -107,6 +107,6 @@ private:
     std::unique_ptr<TClientDataSet> FMasterCds;
     TfrxReport* FReport = nullptr;
 
-    Json FRequest; // the parsed request, for the binding
+    Json FRequest;               // the parsed request, for the binding
     TPictureHosts FPictureHosts; // where LoadImageToView may fetch for this request
 };

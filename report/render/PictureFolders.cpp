@@ -47,7 +47,8 @@ bool PictureFolders::read(const QString& path, qint64 maxBytes, QByteArray* byte
         return false;
     }
     if (!inside(canonical)) {
-        *reason = QStringLiteral("the file is outside the picture folders (setting PictureFolders)");
+        *reason =
+            QStringLiteral("the file is outside the picture folders (setting PictureFolders)");
         return false;
     }
     const QFileInfo info(canonical);
@@ -69,7 +70,8 @@ bool PictureFolders::read(const QString& path, qint64 maxBytes, QByteArray* byte
     const QString opened =
         QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(file.handle())).symLinkTarget();
     if (!opened.isEmpty() && !inside(opened)) {
-        *reason = QStringLiteral("the file is outside the picture folders (setting PictureFolders)");
+        *reason =
+            QStringLiteral("the file is outside the picture folders (setting PictureFolders)");
         return false;
     }
     *bytes = file.read(maxBytes + 1);

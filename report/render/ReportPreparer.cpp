@@ -119,8 +119,7 @@ bool ReportPreparer::run(PageSink& sink, QString* error)
     m_pageNumber = 0;
     m_keptBytes = 0;
     m_pageBytes = 0;
-    m_objects.setPictureResolution(sink.resolution() > 0 ? sink.resolution()
-                                                         : DefaultPictureDpi);
+    m_objects.setPictureResolution(sink.resolution() > 0 ? sink.resolution() : DefaultPictureDpi);
     // Pages that a subreport names print where the subreport stands, not on their own.
     QStringList subreportPages;
     for (const TfrxView* view : m_report.AllViews()) {

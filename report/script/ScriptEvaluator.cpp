@@ -246,7 +246,8 @@ ScriptValue ScriptEvaluator::call(const ScriptNode& node)
     // Functions that can grow a text check it before building it; this catches the rest
     // (case mapping, display formats) before the text goes further.
     if (value.type() == ScriptValue::Type::String && !TextBound::fits(value.toString().size()))
-        raise(node, QStringLiteral("%1: %2").arg(QLatin1String(builtin->name), TextBound::tooLong()));
+        raise(node,
+              QStringLiteral("%1: %2").arg(QLatin1String(builtin->name), TextBound::tooLong()));
     return value;
 }
 

@@ -164,13 +164,12 @@ qint64 ScriptInterpreter::textChars(const ScriptValue& value)
     return value.type() == ScriptValue::Type::String ? value.toString().size() : 0;
 }
 
-void ScriptInterpreter::countText(const ScriptValue& before, const ScriptValue& after,
-                                  int position)
+void ScriptInterpreter::countText(const ScriptValue& before, const ScriptValue& after, int position)
 {
     const qint64 grows = textChars(after) - textChars(before);
     if (grows > 0 && m_liveChars + grows > m_limits.maxLiveTextChars) {
-        const QString routine = m_frames.empty() ? QStringLiteral("the main block")
-                                                 : m_frames.back().routine->name;
+        const QString routine =
+            m_frames.empty() ? QStringLiteral("the main block") : m_frames.back().routine->name;
         raise(position, QStringLiteral("the script's texts would hold more than %1 characters "
                                        "together (%2 MB) in %3")
                             .arg(m_limits.maxLiveTextChars)

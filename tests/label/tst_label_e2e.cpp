@@ -333,10 +333,10 @@ private slots:
                       " for i := 1 to 20 do s := s + s;\n P(n + 1);\nend;\nbegin\n P(0);\nend.")
             << act << "together (64 MB) in P";
         QTest::newRow("a band without height")
-            << "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\" "
-               "Height=\"0\" Width=\"200\" RowCount=\"100000\"><TfrxMemoView Name=\"Memo1\" "
-               "Width=\"100\" Height=\"20\" Text=\"[Line#]\"/></TfrxMasterData></TfrxReportPage>"
-               "</TfrxReport>"
+            << QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+                          "Name=\"MasterData1\" Height=\"0\" Width=\"200\" RowCount=\"100000\">"
+                          "<TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
+                          "Text=\"[Line#]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
             << act << "（设置MaxObjectsPerPage）";
     }
 
@@ -382,6 +382,10 @@ private slots:
         QCOMPARE(next.status, 200);
         QCOMPARE(Json::parse(next.body.toStdString()).value("status", 0), 5000);
         QCOMPARE(host.process().state(), QProcess::Running);
+        // The jobs' memory went back: the dock waits near its idle size.
+        const qint64 residentKb = processMemoryKb(host.process().processId(), "VmRSS:");
+        qInfo("peak %lld kB, resident after the jobs %lld kB", peakKb, residentKb);
+        QVERIFY2(residentKb < 256 * 1024, qPrintable(QString::number(residentKb)));
     }
 
     void blankRequestTouchesNothing()

@@ -235,20 +235,16 @@ private slots:
             << "<test>" << QStringList{} << "<test>" << false << local;
         QTest::newRow("another origin") << "http://erp.example" << QStringList{} << "<test>"
                                         << false << "neither the business server nor listed";
-        QTest::newRow("same host, other port")
-            << "http://127.0.0.1:1" << QStringList{} << "<test>" << false
-            << "neither the business server nor listed";
-        QTest::newRow("private address")
-            << "http://192.168.7.9:8080" << QStringList{} << "http://192.168.7.9:8080/logo.png"
-            << false << local;
-        QTest::newRow("link-local address")
-            << "http://169.254.169.254" << QStringList{} << "http://169.254.169.254/meta"
-            << false << local;
-        QTest::newRow("IPv6 loopback") << "http://[::1]:9" << QStringList{}
-                                       << "http://[::1]:9/logo.png" << false << local;
-        QTest::newRow("a name for loopback")
-            << "http://localhost:9" << QStringList{} << "http://localhost:9/logo.png" << false
-            << local;
+        QTest::newRow("same host, other port") << "http://127.0.0.1:1" << QStringList{} << "<test>"
+                                               << false << "neither the business server nor listed";
+        QTest::newRow("private address") << "http://192.168.7.9:8080" << QStringList{}
+                                         << "http://192.168.7.9:8080/logo.png" << false << local;
+        QTest::newRow("link-local address") << "http://169.254.169.254" << QStringList{}
+                                            << "http://169.254.169.254/meta" << false << local;
+        QTest::newRow("IPv6 loopback")
+            << "http://[::1]:9" << QStringList{} << "http://[::1]:9/logo.png" << false << local;
+        QTest::newRow("a name for loopback") << "http://localhost:9" << QStringList{}
+                                             << "http://localhost:9/logo.png" << false << local;
         QTest::newRow("not http") << "file:///etc" << QStringList{"file:///etc"}
                                   << "file:///etc/hostname" << false << "not an http";
     }
@@ -275,11 +271,16 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("origin");
-        QTest::newRow("default port") << "http://ERP.example/app/x.png" << "http://erp.example:80";
-        QTest::newRow("https") << "https://erp.example:8443/" << "https://erp.example:8443";
-        QTest::newRow("IPv6") << "http://[::1]:8090/x" << "http://[::1]:8090";
-        QTest::newRow("no host") << "http:///x" << "";
-        QTest::newRow("other scheme") << "ftp://erp.example/x" << "";
+        QTest::newRow("default port") << "http://ERP.example/app/x.png"
+                                      << "http://erp.example:80";
+        QTest::newRow("https") << "https://erp.example:8443/"
+                               << "https://erp.example:8443";
+        QTest::newRow("IPv6") << "http://[::1]:8090/x"
+                              << "http://[::1]:8090";
+        QTest::newRow("no host") << "http:///x"
+                                 << "";
+        QTest::newRow("other scheme") << "ftp://erp.example/x"
+                                      << "";
     }
 
     void pictureHostOrigins()

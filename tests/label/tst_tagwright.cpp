@@ -16,11 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -461,8 +461,8 @@ private slots:
         QTest::addColumn<QString>("maxCopies"); // [Report] MaxCopies, or empty
         QTest::addColumn<qint64>("copies");
         QTest::addColumn<QString>("message");
-        QTest::newRow("default bound") << "" << qint64(10000)
-                                       << "业务服务器要求打印10000份，超过允许的999份（设置MaxCopies）";
+        QTest::newRow("default bound")
+            << "" << qint64(10000) << "业务服务器要求打印10000份，超过允许的999份（设置MaxCopies）";
         QTest::newRow("at the integer limit")
             << "" << qint64(2147483647) << "要求打印2147483647份，超过允许的999份";
         QTest::newRow("set bound") << "5" << qint64(6) << "超过允许的5份（设置MaxCopies）";
@@ -493,10 +493,8 @@ private slots:
         QTest::newRow("http") << "http://erp.local/app/" << true;
         QTest::newRow("https with port") << "https://erp.local:8443/" << true;
         QTest::newRow("none") << "" << true;
-        QTest::newRow("2048 characters")
-            << "http://erp.local/" + QString(2048 - 17, u'a') << true;
-        QTest::newRow("2049 characters")
-            << "http://erp.local/" + QString(2049 - 17, u'a') << false;
+        QTest::newRow("2048 characters") << "http://erp.local/" + QString(2048 - 17, u'a') << true;
+        QTest::newRow("2049 characters") << "http://erp.local/" + QString(2049 - 17, u'a') << false;
         QTest::newRow("NUL byte") << QString("http://erp.local/a") + QChar(0) + "b/" << false;
         QTest::newRow("line break") << "http://erp.local/\r\nx=1/" << false;
         QTest::newRow("file") << "file:///etc/" << false;

@@ -211,8 +211,7 @@ void TestReportLimits::growthIsBounded_data()
         << format(band(30, 1, "[Big] [Big]"), big) << PreparationLimits()
         << "Memo1: the expanded text would be longer than 1048576 characters";
     QTest::newRow("a big variable once")
-        << format(band(30, 1, "[Copy(Big, 1, 3)] [Length(Big)]"), big) << PreparationLimits()
-        << "";
+        << format(band(30, 1, "[Copy(Big, 1, 3)] [Length(Big)]"), big) << PreparationLimits() << "";
     QTest::newRow("a band without height")
         << format(band(0, 20000, "[Line#]")) << PreparationLimits()
         << "第1页的对象超过10000个（设置MaxObjectsPerPage）";
@@ -222,9 +221,9 @@ void TestReportLimits::growthIsBounded_data()
         << format(band(0, 7, "[Line#]")) << objectLimits(6, 0)
         << "第1页的对象超过6个（设置MaxObjectsPerPage）";
     // Pages kept for the preview count: 2000 records of a thousand characters each.
-    QTest::newRow("job memory")
-        << format(band(30, 2000, "[Line#] " + QString(1000, u'x'))) << objectLimits(0, 1)
-        << "标签任务占用的内存超过1 MB（设置MaxJobMemoryMB）";
+    QTest::newRow("job memory") << format(band(30, 2000, "[Line#] " + QString(1000, u'x')))
+                                << objectLimits(0, 1)
+                                << "标签任务占用的内存超过1 MB（设置MaxJobMemoryMB）";
 }
 
 void TestReportLimits::growthIsBounded()

@@ -483,8 +483,8 @@ void ReportScriptTest::pictureLoads_data()
     QTest::newRow("a Windows path") << "C:\\Labels\\logo.bmp" << true << "no such file";
     QTest::newRow("no such file") << "<pictures>/none.png" << true << "no such file";
     QTest::newRow("not a picture") << "<pictures>/notes.txt" << true << "it holds no picture";
-    QTest::newRow("no picture folder") << "<pictures>/logo.png" << false
-                                       << "no picture folder is set (setting PictureFolders)";
+    QTest::newRow("no picture folder")
+        << "<pictures>/logo.png" << false << "no picture folder is set (setting PictureFolders)";
 }
 
 void ReportScriptTest::pictureLoads()

@@ -66,9 +66,8 @@ private:
             [&] { QVERIFY(!zip.isEmpty()); }();
         }
         QByteArray out;
-        const bool ok =
-            TPackageSignature::Sign(zip, secret.isEmpty() ? m_secret : secret, NewVersion, &out,
-                                    &error);
+        const bool ok = TPackageSignature::Sign(zip, secret.isEmpty() ? m_secret : secret,
+                                                NewVersion, &out, &error);
         [&] { QVERIFY2(ok, qPrintable(error)); }();
         return out;
     }
@@ -97,8 +96,8 @@ private slots:
         QVERIFY(!zip.isEmpty());
         QByteArray good;
         QVERIFY(TPackageSignature::Sign(zip, m_secret, NewVersion, &good, nullptr));
-        const qsizetype comment = good.size() - (TPackageSignature::CommentPrefix.size() +
-                                                 NewVersion.size() + 1 + 88);
+        const qsizetype comment =
+            good.size() - (TPackageSignature::CommentPrefix.size() + NewVersion.size() + 1 + 88);
         const QString changed = QStringLiteral("签名校验失败");
 
         QTest::newRow("signed") << good << false << QString();
@@ -135,8 +134,8 @@ private slots:
         QFETCH(bool, otherKey);
         QFETCH(QString, expectedError);
         QString error;
-        const bool ok =
-            TPackageSignature::Verify(package, otherKey ? m_otherPublic : m_public, nullptr, &error);
+        const bool ok = TPackageSignature::Verify(package, otherKey ? m_otherPublic : m_public,
+                                                  nullptr, &error);
         QCOMPARE(ok, expectedError.isEmpty());
         QVERIFY2(error.contains(expectedError), qPrintable(error));
     }
@@ -454,11 +453,16 @@ private slots:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("signedAs");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("newer") << "1.0.0.1" << "1.0.0.2" << true;
-        QTest::newRow("newer by a wider part") << "1.0.0.9" << "1.0.0.10" << true;
-        QTest::newRow("same version") << "1.0.0.2" << "1.0.0.2" << false;
-        QTest::newRow("older") << "1.2.0.0" << "1.1.9.9" << false;
-        QTest::newRow("shorter and older") << "2.0.0.1" << "2" << false;
+        QTest::newRow("newer") << "1.0.0.1"
+                               << "1.0.0.2" << true;
+        QTest::newRow("newer by a wider part") << "1.0.0.9"
+                                               << "1.0.0.10" << true;
+        QTest::newRow("same version") << "1.0.0.2"
+                                      << "1.0.0.2" << false;
+        QTest::newRow("older") << "1.2.0.0"
+                               << "1.1.9.9" << false;
+        QTest::newRow("shorter and older") << "2.0.0.1"
+                                           << "2" << false;
     }
 
     void signedVersion()

@@ -120,7 +120,8 @@ private slots:
                         {"ratio", ratio, "压缩比超过 200:1"}};
         for (const auto& p : packages) {
             QTest::addRow("sign %s", p.name)
-                << QStringList{"sign", "<key>", "1.0.0.2", "<zip>", "<out>"} << p.zip << 1 << p.message;
+                << QStringList{"sign", "<key>", "1.0.0.2", "<zip>", "<out>"} << p.zip << 1
+                << p.message;
             QTest::addRow("verify %s", p.name)
                 << QStringList{"verify", "<pub>", "<signed>"} << p.zip << 1 << p.message;
         }

@@ -119,8 +119,7 @@ int verify(const QString& publicPath, const QString& packagePath)
         !TPackageSignature::Verify(package, publicKey, &version, &error) ||
         !TPackageCheck(QString(), -1).Check(package, &error))
         return failed(error);
-    QTextStream(stdout) << "good signature: " << packagePath << ", version " << version
-                        << Qt::endl;
+    QTextStream(stdout) << "good signature: " << packagePath << ", version " << version << Qt::endl;
     return ExitOk;
 }
 
