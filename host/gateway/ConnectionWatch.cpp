@@ -73,6 +73,14 @@ void ConnectionWatch::Answering(Entry* entry)
     entry->reading = false;
 }
 
+void ConnectionWatch::AwaitNext(Entry* entry, std::chrono::milliseconds deadline)
+{
+    std::lock_guard lock(FMutex);
+    entry->reading = true;
+    entry->hasDeadline = true;
+    entry->deadline = Clock::now() + deadline;
+}
+
 void ConnectionWatch::EndReading()
 {
     std::lock_guard lock(FMutex);

@@ -39,6 +39,9 @@ public:
     void ClearDeadline(Entry* entry);
     // The request has arrived whole: the connection is answered, not read any more.
     void Answering(Entry* entry);
+    // The answer went out and the connection stays open: the next head is awaited within
+    // the deadline.
+    void AwaitNext(Entry* entry, std::chrono::milliseconds deadline);
     // Ends the connections whose request is still arriving (the server stops); those being
     // answered finish their answer.
     void EndReading();
