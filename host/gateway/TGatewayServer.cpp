@@ -25,6 +25,8 @@ const QByteArray TGatewayServer::FailureContentType = "text/html; charset=utf-8"
 namespace {
 
 constexpr std::chrono::milliseconds StopGrace{3000};
+// Replies this large are worth keeping ready as a response; small ones are built anew.
+constexpr qsizetype ReusedAnswerSize = 1024;
 
 using Entry = ConnectionWatch::Entry;
 
@@ -44,14 +46,22 @@ TGatewayServer::Reply failure(int status, const QString& message)
     return {status, TGatewayServer::FailureContentType, message.toUtf8()};
 }
 
-MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply, bool ourHeaders,
-                 bool close)
+void releaseBody(void* body)
 {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        static_cast<size_t>(reply.body.size()), const_cast<char*>(reply.body.constData()),
-        MHD_RESPMEM_MUST_COPY);
-    if (!response)
-        return MHD_NO;
+    delete static_cast<QByteArray*>(body);
+}
+
+// A response over the reply's own bytes, kept until the library is done with it.
+MHD_Response* responseOf(const TGatewayServer::Reply& reply, bool ourHeaders, bool close)
+{
+    auto* body = new QByteArray(reply.body);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        static_cast<size_t>(body->size()), const_cast<char*>(body->constData()), &releaseBody,
+        body);
+    if (!response) {
+        delete body;
+        return nullptr;
+    }
     if (ourHeaders) {
         MHD_add_response_header(response, "Access-Control-Allow-Origin", "*");
         MHD_add_response_header(response, "Access-Control-Allow-Headers", "*");
@@ -65,6 +75,15 @@ MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply,
     // asked to close it (the library answers "close" then).
     if (close)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    return response;
+}
+
+MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply, bool ourHeaders,
+                 bool close)
+{
+    MHD_Response* response = responseOf(reply, ourHeaders, close);
+    if (!response)
+        return MHD_NO;
     const MHD_Result result =
         MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
@@ -266,7 +285,31 @@ bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, cons
                             bool ourHeaders, bool close)
 {
     exchange.answered = true;
-    return queue(connection, reply, ourHeaders, close) == MHD_YES;
+    if (!ourHeaders || close || reply.body.size() < ReusedAnswerSize)
+        return queue(connection, reply, ourHeaders, close) == MHD_YES;
+    // A reply that shares its bytes with the last one (the start page, kept ready by the
+    // handler) goes out as the same response, without copying or building it again.
+    MHD_Response* response = nullptr;
+    {
+        std::lock_guard lock(FLastMutex);
+        if (FLastResponse && FLastBody.constData() == reply.body.constData() &&
+            FLastBody.size() == reply.body.size() && FLastStatus == reply.status &&
+            FLastContentType == reply.contentType) {
+            response = FLastResponse;
+        } else {
+            if (FLastResponse)
+                MHD_destroy_response(FLastResponse);
+            FLastResponse = responseOf(reply, true, false);
+            FLastBody = reply.body;
+            FLastStatus = reply.status;
+            FLastContentType = reply.contentType;
+            response = FLastResponse;
+        }
+        if (response)
+            return MHD_queue_response(connection, static_cast<unsigned>(reply.status), response) ==
+                   MHD_YES;
+    }
+    return false;
 }
 
 std::optional<TGatewayServer::Reply> TGatewayServer::checkHead(MHD_Connection* connection,
@@ -436,9 +479,13 @@ bool TGatewayServer::Start(int port, QString* error)
         std::max({FLimits.headDeadline, FLimits.bodyDeadline, FLimits.sendDeadline});
     const unsigned idleSeconds =
         static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(longest).count());
-    // The head's memory: room for our own head limits, so a head over them gets our answer.
-    const size_t memory = static_cast<size_t>(FLimits.maxHead) * 2 +
-                          static_cast<size_t>(FLimits.maxHeaders) * 64 + 16 * 1024;
+    // Each connection's memory: room for a head at our own limits, so a head over them gets
+    // our answer. 32 KB at least: the library keeps pools up to that size on the heap, larger
+    // ones it maps and unmaps for every connection, which costs two thirds of the throughput
+    // with one request per connection.
+    const size_t memory =
+        std::max<size_t>(32 * 1024, static_cast<size_t>(FLimits.maxHead) +
+                                        static_cast<size_t>(FLimits.maxHeaders) * 64 + 8 * 1024);
     // MHD_OPTION_CONNECTION_LIMIT lies above our own limit: the library closes connections
     // beyond its limit without a word, while those between get our 503.
     FDaemon = MHD_start_daemon(
@@ -475,6 +522,11 @@ void TGatewayServer::Stop()
     FWorkers.WaitUntilIdle();
     MHD_stop_daemon(FDaemon);
     FDaemon = nullptr;
+    std::lock_guard lock(FLastMutex);
+    if (FLastResponse)
+        MHD_destroy_response(FLastResponse);
+    FLastResponse = nullptr;
+    FLastBody = QByteArray();
 }
 
 int TGatewayServer::OpenConnections() const

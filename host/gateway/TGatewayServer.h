@@ -9,10 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct MHD_Connection;
 struct MHD_Daemon;
+struct MHD_Response;
 
 // The limits of the gateway's server; tests shorten them.
 struct GatewayLimits
@@ -20,7 +22,7 @@ struct GatewayLimits
     qint64 maxBody = 16 * 1024 * 1024; // form bodies, also after inflating
     int maxServed = 256;               // connections served at once; more get 503
     int maxWaiting = 64;               // connections beyond those that still get the 503
-    int maxHead = 32 * 1024;           // request line and header lines; more gets 431
+    int maxHead = 16 * 1024;           // request line and header lines; more gets 431
     int maxHeaders = 100;              // header lines; more gets 431
     int maxTarget = 8 * 1024;          // the request target with its query; more gets 414
     int threads = 0;                   // the server's pool, at least 2; 0: one per core
@@ -103,5 +105,11 @@ private:
     std::function<bool(const Request&)> FMayWait;
     std::unique_ptr<ConnectionWatch> FWatch;
     CallWorkers FWorkers;
+    // The last large reply as a ready response, answered again while the bytes are the same.
+    std::mutex FLastMutex;
+    MHD_Response* FLastResponse = nullptr;
+    QByteArray FLastBody;
+    QByteArray FLastContentType;
+    int FLastStatus = 0;
     MHD_Daemon* FDaemon = nullptr;
 };

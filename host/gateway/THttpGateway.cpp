@@ -26,6 +26,7 @@ const QString THttpGateway::OriginRefused = QStringLiteral(
 namespace {
 
 const std::string OkContentType = "text/html;charset=UTF-8";
+const QByteArray OkContentTypeBytes = QByteArray::fromStdString(OkContentType);
 const std::string NotFoundContentType = "text/html;charset=utf-8";
 
 // Refused origins are logged once each; a page cycling through made-up origins cannot grow
@@ -84,6 +85,11 @@ THttpGateway::THttpGateway(TMyThread& carrier, const TGatewayServer::Limits& lim
     : FCarrier(carrier),
       FServer([this](const TGatewayServer::Request& head) { return admit(head); },
               [this](const TGatewayServer::Request& request) {
+                  // The start page is answered from bytes kept ready (an empty body decodes
+                  // to nothing, so no route could fail it).
+                  if (request.body.isEmpty() &&
+                      request.document.contains(QLatin1String("/index.html")))
+                      return TGatewayServer::Reply{200, OkContentTypeBytes, startPageBytes()};
                   const Answer answer = Handle(request.document, request.contentType, request.body);
                   return TGatewayServer::Reply{answer.status,
                                                QByteArray::fromStdString(answer.contentType),
@@ -129,8 +135,7 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
         throw std::runtime_error(error.toStdString());
 
     if (document.contains(QLatin1String("/index.html")))
-        return ok(withRoutes(cached(TUSystem::GetAppPath() + StartPageName, false)->text,
-                             PresentRoutes()));
+        return {200, OkContentType, startPageBytes().toStdString()};
 
     if (!params.startsWith(QLatin1String("data=")))
         return ok(IllegalParams);
@@ -229,6 +234,45 @@ QString THttpGateway::WithoutLocalPaths(const QString& text)
 void THttpGateway::SetLibraryPresent(std::function<bool(const QString&)> present)
 {
     FLibraryPresent = std::move(present);
+}
+
+QByteArray THttpGateway::startPageBytes()
+{
+    const auto page = cached(startPagePath(), false);
+    const QStringList routes = presentRoutesNow();
+    std::lock_guard lock(FFilesMutex);
+    if (FStartPage.source != page || FStartPage.routes != routes) {
+        FStartPage.source = page;
+        FStartPage.routes = routes;
+        FStartPage.bytes = withRoutes(page->text, routes).toUtf8();
+    }
+    return FStartPage.bytes;
+}
+
+QString THttpGateway::startPagePath()
+{
+    std::lock_guard lock(FFilesMutex);
+    // The program's folder stays while the gateway runs; asking the system costs a look-up.
+    if (FStartPagePath.isEmpty() || !FServer.IsActive())
+        FStartPagePath = TUSystem::GetAppPath() + StartPageName;
+    return FStartPagePath;
+}
+
+QStringList THttpGateway::presentRoutesNow()
+{
+    // Looking for libraries costs the loader's search; a second old answer is good enough
+    // for a page that offers the routes.
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(FFilesMutex);
+        if (FRoutesTaken && now - *FRoutesTaken < std::chrono::seconds(1))
+            return FRoutes;
+    }
+    const QStringList routes = PresentRoutes();
+    std::lock_guard lock(FFilesMutex);
+    FRoutes = routes;
+    FRoutesTaken = now;
+    return routes;
 }
 
 QStringList THttpGateway::PresentRoutes() const

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TMyThread;
@@ -86,6 +88,10 @@ private:
     std::optional<TGatewayServer::Reply> admit(const TGatewayServer::Request& head);
     void logRefusedOrigin(const QByteArray& origin);
     std::shared_ptr<const CachedTextFile::Snapshot> cached(const QString& path, bool policy);
+    QString startPagePath();
+    // The start page's answer, built again only when the file or the routes change.
+    QByteArray startPageBytes();
+    QStringList presentRoutesNow();
 
     TMyThread& FCarrier;
     TGatewayServer FServer;
@@ -96,4 +102,13 @@ private:
     std::function<bool(const QString&)> FLibraryPresent; // set before Start, read by workers
     std::mutex FFilesMutex;
     std::map<QString, std::unique_ptr<CachedTextFile>> FFiles; // by full path
+    QString FStartPagePath;
+    struct
+    {
+        std::shared_ptr<const CachedTextFile::Snapshot> source;
+        QStringList routes;
+        QByteArray bytes;
+    } FStartPage;
+    QStringList FRoutes;
+    std::optional<std::chrono::steady_clock::time_point> FRoutesTaken;
 };

@@ -457,9 +457,9 @@ private slots:
             << true;
         QTest::newRow("target of 1 MB")
             << HttpProbe::Request("GET", target + QByteArray(1 << 20, 'q')) << 414 << false;
-        QTest::newRow("head near 32 KB") << withHeaders(1, 31 * 1024) << 200 << true;
-        QTest::newRow("head over 32 KB") << withHeaders(1, 33 * 1024) << 431 << true;
-        QTest::newRow("head over 32 KB in many lines") << withHeaders(40, 1000) << 431 << true;
+        QTest::newRow("head near 16 KB") << withHeaders(1, 15 * 1024) << 200 << true;
+        QTest::newRow("head over 16 KB") << withHeaders(1, 17 * 1024) << 431 << true;
+        QTest::newRow("head over 16 KB in many lines") << withHeaders(20, 1000) << 431 << true;
         QTest::newRow("100 header lines") << withHeaders(98, 10) << 200 << true;
         QTest::newRow("101 header lines") << withHeaders(99, 10) << 431 << true;
         QTest::newRow("300 header lines") << withHeaders(300, 1) << 431 << true;
