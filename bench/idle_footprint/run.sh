@@ -60,11 +60,11 @@ request='{"labelId":"bench","mode":"0","token":"'$token'","host":"http://127.0.0
 "fieldList":[{"fieldName":"NAME","fieldDes":"Name","dataType":"1","dataWidth":"50"},
 {"fieldName":"PRICE","fieldDes":"Price","dataType":"0","dataWidth":"10"}],
 "forPrint":[{"NAME":"Bench label","PRICE":"12.50"}]}]}'
-post() { curl -s -o /dev/null --data-urlencode "data=$request" "http://127.0.0.1:$host_port/lblprint"; }
+post() { curl -s --data-urlencode "data=$request" "http://127.0.0.1:$host_port/lblprint"; }
 for round in first second; do
-  post
+  answer=$(post)
   wait_queue
   sleep "$settle"
-  echo "after the $round print: Ferrovane $(rss $host_pid)"
+  echo "after the $round print: Ferrovane $(rss $host_pid) (answer: $answer)"
 done
 if [ -s "$work/boxes.txt" ]; then echo "message boxes appeared:"; cat "$work/boxes.txt"; fi
