@@ -54,6 +54,8 @@ public:
 private:
     void run();
     void end(Entry& entry);
+    // With the mutex held: wakes the watch when the deadline comes before its wake-up.
+    void deadlineSet(const Clock::time_point& deadline);
 
     const int FServedLimit;
     mutable std::mutex FMutex;
@@ -62,5 +64,6 @@ private:
     std::unordered_map<Entry*, std::unique_ptr<Entry>> FEntries;
     int FServed = 0;
     bool FStopping = false;
+    Clock::time_point FWakeAt = Clock::time_point::min(); // when the sleeping watch wakes
     std::thread FThread;
 };
