@@ -84,9 +84,9 @@ struct Server
     {
         GatewayLimits limits;
         limits.maxBody = 1 << 20;
-        limits.headDeadline = 500ms;
-        limits.bodyDeadline = 500ms;
-        limits.sendDeadline = 500ms;
+        limits.headDeadline = 100ms;
+        limits.bodyDeadline = 100ms;
+        limits.sendDeadline = 1000ms;
         return limits;
     }
 
