@@ -371,10 +371,11 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
     const QByteArray length = headerValue(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
     bool numeric = false;
     const qulonglong declared = length.trimmed().toULongLong(&numeric);
-    const QString tooLarge =
-        QStringLiteral("请求内容超过%1 MB的上限。").arg(FLimits.maxBody / (1024 * 1024));
     if (numeric && declared > static_cast<qulonglong>(FLimits.maxBody))
-        return answer(connection, exchange, failure(413, tooLarge), true, true);
+        return answer(connection, exchange,
+                      failure(413, QStringLiteral("请求内容超过%1 MB的上限。")
+                                       .arg(FLimits.maxBody / (1024 * 1024))),
+                      true, true);
     RequestBody::Coding coding = RequestBody::Coding::Identity;
     const QByteArray encoding = headerValue(connection, MHD_HTTP_HEADER_CONTENT_ENCODING);
     if (!RequestBody::CodingOf(encoding, &coding))
