@@ -565,6 +565,22 @@ private slots:
         QVERIFY(answers[5].raw.isEmpty());
     }
 
+    // A kept-alive connection without a next request is closed at the head's deadline.
+    void idleKeptAliveConnectionIsClosed()
+    {
+        const int fd = HttpProbe::Connect(m_port);
+        QVERIFY(fd >= 0);
+        QVERIFY(HttpProbe::SendAll(fd, keptAlive("/index.html")));
+        QCOMPARE(HttpProbe::ReceiveOne(fd, 20000).body, StartPage);
+        QElapsedTimer timer;
+        timer.start();
+        const bool closed = closedByPeer(fd, 10000);
+        const qint64 elapsed = timer.elapsed();
+        ::close(fd);
+        QVERIFY2(closed, "still open");
+        QVERIFY2(elapsed >= 1400, qPrintable(QString::number(elapsed)));
+    }
+
     // A plug-in call that takes 5 s holds neither the server's one thread nor anyone else.
     void waitingPluginCallBlocksNoOne()
     {
