@@ -60,7 +60,7 @@ run_harness() {
   echo "fuzz_$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' build-checked/"$name".log)"
 }
 # Two at a time: one per core of the CI machine.
-harnesses=(fr3_layout expression request_binding form_text ini_file update_package)
+harnesses=(fr3_layout expression request_binding form_text ini_file update_package gateway_head)
 for ((i = 0; i < ${#harnesses[@]}; i += 2)); do
   pids=()
   for name in "${harnesses[@]:i:2}"; do
