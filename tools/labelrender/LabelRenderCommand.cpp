@@ -35,6 +35,10 @@ QString LabelRenderCommand::usage()
         "  --copies   copies when printing (default 1)\n"
         "  --locale   number and currency formats of this locale, as the dock's\n"
         "             [Report] FormatLocale (default zh_CN; e.g. pt_BR, en_US)\n"
+        "  --picture-folder DIR  a folder the format's script may load picture files\n"
+        "             from (Picture.LoadFromFile); repeatable, none by default\n"
+        "  --picture-host ORIGIN  an origin (http://host:port) LoadImageToView may\n"
+        "             fetch from; repeatable, none by default\n"
         "  -h, --help show this text\n");
 }
 
@@ -66,6 +70,14 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
         } else if (arg == QLatin1String("--locale")) {
             if (!value(&options->locale))
                 return false;
+        } else if (arg == QLatin1String("--picture-folder")) {
+            if (!value(&text))
+                return false;
+            options->pictureFolders << text;
+        } else if (arg == QLatin1String("--picture-host")) {
+            if (!value(&text))
+                return false;
+            options->pictureHosts << text;
         } else if (arg == QLatin1String("--print-request")) {
             options->printRequest = true;
         } else if (arg == QLatin1String("--dpi")) {
@@ -132,7 +144,7 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
 
     TfrxReport report;
     // Label formats call the functions the label plug-in offers.
-    if (!TReportFunctions::Install(report, &error))
+    if (!TReportFunctions::Install(report, &error, TPictureHosts(QString(), options.pictureHosts)))
         return fail(error);
     TClientDataSet master;
     TLabelBinding binding(report);
@@ -185,6 +197,7 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
     if (!LocaleFormats::apply(options.locale, &formats))
         return fail(QStringLiteral("unknown locale \"%1\"").arg(options.locale));
     engine.setFormatSettings(formats);
+    engine.setPictureFolders(PictureFolders(options.pictureFolders));
     auto engineFailure = [&] {
         QStringList reasons = engine.errors();
         if (reasons.isEmpty())
