@@ -2,6 +2,7 @@
 
 #include "common/BoundedJson.h"
 #include "common/IniFile.h"
+#include "common/MemoryRelease.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "common/TextTrim.h"
@@ -16,6 +17,10 @@
 #include "report/designer/TfrxDesigner.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <cfenv>
 #include <climits>
@@ -82,8 +87,11 @@ QString TTagwright::Execute(const QString& params)
                 ok = false;
                 break;
             case LoadResult::Loaded:
-                report.SetCopies(FPrinterCopies);
-                ok = Act(report, &result, &error, &notice);
+                ok = CopiesAllowed(FPrinterCopies, MaxCopies(SettingsFile()), &error);
+                if (ok) {
+                    report.SetCopies(FPrinterCopies);
+                    ok = Act(report, &result, &error, &notice);
+                }
                 break;
             }
         }
@@ -94,6 +102,8 @@ QString TTagwright::Execute(const QString& params)
         ok = false;
         error = QString::fromUtf8(e.what());
     }
+    // The job's report, pages and pictures are gone: the dock waits with its idle memory.
+    MemoryRelease::afterJob();
 
     if (ok) {
         result["status"] = 200;
@@ -164,14 +174,25 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
     FShowSelPrinterWin = settings.readString(settingSection, QStringLiteral("SelectLblPrinter"),
                                              QStringLiteral("0"));
     FPrinterName = settings.readString(settingSection, QStringLiteral("LblPrinterName"));
-    QString writeError;
-    if (!IniFile(SettingsFile())
-             .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), UpdateAddress(FHost),
-                          &writeError))
-        return fail(writeError);
+    const QString updateAddress = UpdateAddress(FHost);
+    QString addressProblem;
+    if (!UpdateAddressAcceptable(updateAddress, &addressProblem)) {
+        // A page must not put just anything into the settings file the updater reads.
+        UApp.WriteLocalErrLog(QStringLiteral("UpdateAddress"),
+                              QStringLiteral("[Update] WebUrl未写入：") + addressProblem);
+    } else {
+        QString writeError;
+        if (!IniFile(SettingsFile())
+                 .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), updateAddress,
+                              &writeError))
+            return fail(writeError);
+    }
 
     if (printSet)
         FWebUrl = TJSONDB::MemberText(*printSet, "url");
+    FPictureHosts = TPictureHosts(FWebUrl.isEmpty() ? FHost : FWebUrl,
+                                  TPictureHosts::ParseList(settings.readString(
+                                      QStringLiteral("Report"), QStringLiteral("PictureHosts"))));
 
     stepMarker = QStringLiteral("1");
     QString reason;
@@ -217,6 +238,7 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
 {
     ReportEngine engine(report);
     engine.setLimits(ReportLimits(SettingsFile()));
+    engine.setPictureFolders(PictureFolders(ReportPictureFolders(SettingsFile())));
     ReportPrinter printer(engine);
     const bool print = FMode == QLatin1String("0");
     if (print || FMode == QLatin1String("1")) {
@@ -317,7 +339,7 @@ QVariant TTagwright::frxReportUserFunction(const QString& methodName, const QVar
 {
     if (!FReport)
         return QVariant();
-    return TReportFunctions::Call(*FReport, methodName, params);
+    return TReportFunctions::Call(*FReport, methodName, params, nullptr, FPictureHosts);
 }
 
 qint32 TTagwright::CopiesFrom(const Json& value)
@@ -359,7 +381,71 @@ PreparationLimits TTagwright::ReportLimits(const QString& settingsFile)
                              int(qMin<qint64>(limits.maxExpressionSteps, INT_MAX)));
     limits.maxPrepareSeconds = settings.readInteger(section, QStringLiteral("MaxPrepareSeconds"),
                                                     limits.maxPrepareSeconds);
+    limits.maxObjectsPerPage = settings.readInteger(section, QStringLiteral("MaxObjectsPerPage"),
+                                                    limits.maxObjectsPerPage);
+    limits.maxJobMemoryMB =
+        settings.readInteger(section, QStringLiteral("MaxJobMemoryMB"), limits.maxJobMemoryMB);
     return limits;
+}
+
+QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)
+{
+    const QDir beside = QFileInfo(settingsFile).absoluteDir();
+    const QString text =
+        IniFile(settingsFile)
+            .readString(QStringLiteral("Report"), QStringLiteral("PictureFolders"));
+    QStringList folders;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!entry.trimmed().isEmpty())
+            folders << QDir::cleanPath(beside.absoluteFilePath(entry.trimmed()));
+    }
+    if (folders.isEmpty())
+        folders << beside.absoluteFilePath(QStringLiteral("pictures"));
+    return folders;
+}
+
+int TTagwright::MaxCopies(const QString& settingsFile)
+{
+    const int copies =
+        IniFile(settingsFile)
+            .readInteger(QStringLiteral("Report"), QStringLiteral("MaxCopies"), DefaultMaxCopies);
+    return copies > 0 ? copies : DefaultMaxCopies;
+}
+
+bool TTagwright::CopiesAllowed(qint32 copies, int maxCopies, QString* error)
+{
+    if (copies <= maxCopies)
+        return true;
+    *error = QStringLiteral("业务服务器要求打印%1份，超过允许的%2份（设置MaxCopies）")
+                 .arg(copies)
+                 .arg(maxCopies);
+    return false;
+}
+
+bool TTagwright::UpdateAddressAcceptable(const QString& address, QString* problem)
+{
+    // No address at all clears the setting, as it always has.
+    if (address.isEmpty())
+        return true;
+    if (address.size() > MaxUpdateAddress) {
+        *problem =
+            QStringLiteral("地址有%1个字符，超过%2个").arg(address.size()).arg(MaxUpdateAddress);
+        return false;
+    }
+    for (const QChar c : address) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            *problem = QStringLiteral("地址含有控制字符");
+            return false;
+        }
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        *problem = QStringLiteral("不是http或https地址：") + address.left(200);
+        return false;
+    }
+    return true;
 }
 
 QString TTagwright::UpdateAddress(const QString& host)
