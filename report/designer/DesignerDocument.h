@@ -30,6 +30,10 @@ public:
     // Records the definition, runs change and marks the report modified.
     void edit(Change kind, const std::function<void()>& change);
 
+    // Changes the model as part of the step edit() recorded last (a drawn object getting its
+    // size), so undo takes both back at once.
+    void amend(Change kind, const std::function<void()>& change);
+
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
     void undo();

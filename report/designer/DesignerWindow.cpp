@@ -11,8 +11,10 @@
 #include "report/core/TfrxReportPage.h"
 #include "report/core/TfrxShapeView.h"
 #include "report/designer/DataTree.h"
+#include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
+#include "report/designer/LayoutActions.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
@@ -21,10 +23,12 @@
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -53,8 +57,10 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     resize(1100, 750);
     m_document = new DesignerDocument(report, this);
     m_scene = new DesignerScene(*m_document, this);
+    m_view = new QGraphicsView(m_scene, this);
 
     auto* toolbar = new QToolBar(this);
+    auto* arrangeBar = new QToolBar(this);
     m_save = toolbar->addAction(QStringLiteral("保存"), this, &DesignerWindow::save);
     m_save->setShortcut(QKeySequence::Save);
     m_saveAs = toolbar->addAction(QStringLiteral("另存为"), this, &DesignerWindow::saveAs);
@@ -64,13 +70,13 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_redo = toolbar->addAction(QStringLiteral("重做"), m_document, &DesignerDocument::redo);
     m_redo->setShortcut(QKeySequence::Redo);
     toolbar->addSeparator();
-    const QString names[5] = {QStringLiteral("文本"), QStringLiteral("条码"),
-                              QStringLiteral("线条"), QStringLiteral("图形"),
-                              QStringLiteral("数据带")};
-    for (int i = 0; i < 5; ++i) {
-        m_insert[i] =
-            toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
-    }
+    m_layout = new LayoutActions(*this, *toolbar, *arrangeBar);
+    m_insert[int(ObjectKind::Memo)] = m_layout->toolAction(DesignerTools::Tool::Text);
+    m_insert[int(ObjectKind::BarCode)] = m_layout->toolAction(DesignerTools::Tool::Barcode);
+    m_insert[int(ObjectKind::Line)] = m_layout->toolAction(DesignerTools::Tool::Line);
+    m_insert[int(ObjectKind::Shape)] = m_layout->toolAction(DesignerTools::Tool::Rectangle);
+    m_insert[int(ObjectKind::MasterData)] = toolbar->addAction(
+        QStringLiteral("数据带"), this, [this] { insertObject(ObjectKind::MasterData); });
     m_insertPicture = toolbar->addAction(QStringLiteral("图片"), this, [this] {
         const QString fileName = pictureFileChooser
                                      ? pictureFileChooser(this)
@@ -100,7 +106,6 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
 
     m_tree = new DataTree(this);
     m_tree->fill(report);
-    m_view = new QGraphicsView(m_scene, this);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setAcceptDrops(true);
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
@@ -137,7 +142,13 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_status = new QStatusBar(this);
     m_status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(toolbar);
+    auto* toolbars = new QWidget(this);
+    auto* toolbarsLayout = new QVBoxLayout(toolbars);
+    toolbarsLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarsLayout->setSpacing(0);
+    toolbarsLayout->addWidget(toolbar);
+    toolbarsLayout->addWidget(arrangeBar);
+    layout->setMenuBar(toolbars);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
 
@@ -168,6 +179,8 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
             updatePanels();
         }
     });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &DesignerWindow::updateActions);
     rebuildPageTabs();
     updatePanels();
     updateActions();
@@ -184,8 +197,13 @@ void DesignerWindow::setZoom(double factor)
     m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
     m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
     const int index = m_zoom->findData(m_zoomFactor);
-    if (index >= 0)
+    if (index >= 0) {
         m_zoom->setCurrentIndex(index);
+    } else {
+        // Wheel and fit zooms show as they are.
+        m_zoom->setCurrentIndex(-1);
+        m_zoom->setPlaceholderText(QStringLiteral("%1%").arg(qRound(m_zoomFactor * 100)));
+    }
 }
 
 DesignerWindow::~DesignerWindow()
@@ -420,32 +438,72 @@ void DesignerWindow::deleteSelection()
 
 void DesignerWindow::copySelection()
 {
-    std::vector<std::unique_ptr<TfrxComponent>> copied;
+    QList<TfrxView*> objects;
     for (TfrxView* v : m_scene->selectedViews()) {
         if (v->kind() != Frx::Kind::Band)
-            copied.push_back(v->clone());
+            objects << v;
     }
-    if (!copied.empty())
-        m_clipboard = std::move(copied);
+    if (!objects.isEmpty())
+        DesignerClipboard::copy(objects);
     updateActions();
 }
 
 QList<TfrxView*> DesignerWindow::paste()
 {
+    QString error;
+    std::vector<std::unique_ptr<TfrxView>> copies = DesignerClipboard::paste(&error);
+    if (copies.empty()) {
+        if (!error.isEmpty())
+            m_status->showMessage(error);
+        return {};
+    }
+    return addCopies(std::move(copies));
+}
+
+QList<TfrxView*> DesignerWindow::duplicateSelection()
+{
+    std::vector<std::unique_ptr<TfrxView>> copies;
+    for (TfrxView* v : m_scene->selectedViews()) {
+        if (v->kind() != Frx::Kind::Band)
+            copies.emplace_back(static_cast<TfrxView*>(v->clone().release()));
+    }
+    return addCopies(std::move(copies));
+}
+
+QList<TfrxView*> DesignerWindow::addCopies(std::vector<std::unique_ptr<TfrxView>> copies)
+{
     QList<TfrxView*> pasted;
     TfrxComponent* container = defaultContainer();
-    if (m_clipboard.empty() || !container)
+    if (copies.empty() || !container)
         return pasted;
+    const auto taken = [container](const QString& className, const QRectF& rect) {
+        for (const auto& child : container->children()) {
+            auto* v = dynamic_cast<TfrxView*>(child.get());
+            if (v && v->className() == className && v->rect() == rect)
+                return true;
+        }
+        return false;
+    };
+    // Moved as a whole, so copies keep their places among each other.
+    const double step = m_scene->snap().gridStep() > 0 ? m_scene->snap().gridStep() : 8;
+    QPointF offset;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const bool clash = std::any_of(copies.begin(), copies.end(), [&](const auto& c) {
+            return taken(c->className(), c->rect().translated(offset));
+        });
+        if (!clash)
+            break;
+        offset += QPointF(step, step);
+    }
     static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
     m_document->edit(DesignerDocument::Change::Structure, [&] {
-        for (const std::unique_ptr<TfrxComponent>& original : m_clipboard) {
-            std::unique_ptr<TfrxComponent> copy = original->clone();
-            auto* view = static_cast<TfrxView*>(copy.get());
+        for (std::unique_ptr<TfrxView>& copy : copies) {
+            TfrxView* view = copy.get();
             QString prefix = view->name().remove(trailingDigits);
             if (prefix.isEmpty())
                 prefix = view->className().mid(4); // "TfrxMemoView" -> "MemoView"
             view->setName(m_document->uniqueName(prefix));
-            view->setRect(view->rect().translated(8, 8));
+            view->setRect(view->rect().translated(offset));
             pasted << static_cast<TfrxView*>(container->addChild(std::move(copy)));
         }
     });
@@ -499,7 +557,7 @@ void DesignerWindow::updateActions()
     m_redo->setEnabled(m_document->canRedo());
     m_delete->setEnabled(!m_scene->selectedViews().isEmpty());
     m_copy->setEnabled(m_delete->isEnabled());
-    m_paste->setEnabled(!m_clipboard.empty());
+    m_paste->setEnabled(DesignerClipboard::hasObjects());
     const bool canSave = bool(m_designer.OnSaveReport());
     m_save->setEnabled(canSave);
     m_saveAs->setEnabled(canSave);

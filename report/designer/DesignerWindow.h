@@ -10,6 +10,7 @@
 class DataTree;
 class DesignerDocument;
 class DesignerScene;
+class LayoutActions;
 class PagePanel;
 class PropertyPanel;
 class QAction;
@@ -57,7 +58,9 @@ public:
     QAction* deleteAction() const { return m_delete; }
     QAction* copyAction() const { return m_copy; }
     QAction* pasteAction() const { return m_paste; }
+    // The drawing tool of kind (a shape draws a rectangle) or the data band command.
     QAction* insertAction(ObjectKind kind) const;
+    LayoutActions* layoutActions() const { return m_layout; }
     // Tells how the last save went ("已保存" or the reason it failed).
     QStatusBar* statusBar() const { return m_status; }
 
@@ -84,10 +87,12 @@ public:
     QAction* insertPictureAction() const { return m_insertPicture; }
 
     void deleteSelection();
-    // Objects (not bands) copied inside the designer; pasted with new names next to the
-    // selection.
+    // Objects (not bands) copied to the system clipboard as format text; pasted with new
+    // names where they were when that place is free, else one grid step aside.
     void copySelection();
     QList<TfrxView*> paste();
+    // Copies of the selected objects one grid step aside.
+    QList<TfrxView*> duplicateSelection();
     void preview();
 
     // Scale of the page view (1: true size on a 96 dpi screen).
@@ -107,6 +112,9 @@ private:
     // The object panel for a selection, the page panel without one.
     void updatePanels();
     void rebuildPageTabs();
+    // Adds objects to the default container as one step, named anew; each keeps its place
+    // unless an object of the same kind already sits there.
+    QList<TfrxView*> addCopies(std::vector<std::unique_ptr<TfrxView>> copies);
 
     const TfrxDesigner& m_designer;
     DesignerDocument* m_document = nullptr;
@@ -127,8 +135,8 @@ private:
     QAction* m_insert[5] = {};
     QAction* m_insertPicture = nullptr;
     QComboBox* m_zoom = nullptr;
+    LayoutActions* m_layout = nullptr;
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;
-    std::vector<std::unique_ptr<TfrxComponent>> m_clipboard;
 };
