@@ -88,6 +88,7 @@ void DesignerScene::rebuild()
             if (ViewItem* item = itemFor(v))
                 item->setSelected(true);
     }
+    emit rebuilt();
 }
 
 void DesignerScene::addViews(const QList<TfrxView*>& views, QGraphicsItem* parent)

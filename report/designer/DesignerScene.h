@@ -79,6 +79,8 @@ signals:
     void drawRequested(DesignerTools::Tool tool, const QPointF& from, const QPointF& to,
                        bool dragged);
     void toolChanged(DesignerTools::Tool tool);
+    // The items were built anew from the model.
+    void rebuilt();
     // What is dragged, resized or drawn: its box in report pixels of the paper.
     void geometryShown(const QRectF& box);
     void pointerMoved(const QPointF& paperPos);

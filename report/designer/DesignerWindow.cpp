@@ -15,6 +15,7 @@
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/LayoutActions.h"
+#include "report/designer/ObjectListPanel.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
@@ -132,8 +133,12 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
         panelScroll->verticalScrollBar()->sizeHint().width() + 2 * panelScroll->frameWidth();
     panelScroll->setMinimumWidth(panelWidth);
 
+    m_objectList = new ObjectListPanel(*m_document, *m_scene, this);
+    auto* left = new QSplitter(Qt::Vertical, this);
+    left->addWidget(m_tree);
+    left->addWidget(m_objectList);
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(m_tree);
+    splitter->addWidget(left);
     splitter->addWidget(center);
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
@@ -545,7 +550,7 @@ void DesignerWindow::documentChanged(int kind)
 void DesignerWindow::updatePanels()
 {
     const bool none = m_scene->selectedViews().isEmpty();
-    m_panel->setView(m_scene->selectedView());
+    m_panel->setViews(m_scene->selectedViews());
     m_pagePanel->setPage(none ? m_scene->page() : nullptr);
     m_panel->setVisible(!none);
     m_pagePanel->setVisible(none);

@@ -11,6 +11,7 @@ class DataTree;
 class DesignerDocument;
 class DesignerScene;
 class LayoutActions;
+class ObjectListPanel;
 class PagePanel;
 class PropertyPanel;
 class QAction;
@@ -61,6 +62,7 @@ public:
     // The drawing tool of kind (a shape draws a rectangle) or the data band command.
     QAction* insertAction(ObjectKind kind) const;
     LayoutActions* layoutActions() const { return m_layout; }
+    ObjectListPanel* objectList() const { return m_objectList; }
     // Tells how the last save went ("已保存" or the reason it failed).
     QStatusBar* statusBar() const { return m_status; }
 
@@ -136,6 +138,7 @@ private:
     QAction* m_insertPicture = nullptr;
     QComboBox* m_zoom = nullptr;
     LayoutActions* m_layout = nullptr;
+    ObjectListPanel* m_objectList = nullptr;
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;

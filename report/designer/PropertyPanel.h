@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 
+class ColorCombo;
 class DesignerDocument;
 class QCheckBox;
 class QComboBox;
@@ -14,7 +17,9 @@ class QSpinBox;
 class TfrxView;
 
 // Properties of the selected object: name, position, size, text or expression, font,
-// alignment and frame. Each finished edit is one undoable change of the document.
+// alignment, frame and colours. With several objects selected it edits what they share
+// (font, alignment, frame, colours, text flags) and the position of the group as a whole.
+// Each finished edit is one undoable change of the document.
 class PropertyPanel : public QWidget
 {
     Q_OBJECT
@@ -25,6 +30,9 @@ public:
     TfrxView* view() const { return m_view; }
     // Shows view's properties (nullptr: nothing selected).
     void setView(TfrxView* view);
+    // Shows what the views share; the first stands for them where they differ.
+    void setViews(const QList<TfrxView*>& views);
+    const QList<TfrxView*>& views() const { return m_views; }
     // Reads the shown object's values again.
     void refresh();
     // Applies text typed but not yet applied (before saving, closing, previewing).
@@ -40,6 +48,13 @@ public:
     QComboBox* dataSourceEdit() const { return m_dataSource; }
     QComboBox* fontNameEdit() const { return m_fontName; }
     QCheckBox* boldEdit() const { return m_bold; }
+    QSpinBox* fontSizeEdit() const { return m_fontSize; }
+    ColorCombo* textColorEdit() const { return m_textColor; }
+    ColorCombo* fillColorEdit() const { return m_fillColor; }
+    ColorCombo* lineColorEdit() const { return m_lineColor; }
+    QCheckBox* wordWrapEdit() const { return m_wordWrap; }
+    QCheckBox* clipEdit() const { return m_clipped; }
+    QCheckBox* keepAspectEdit() const { return m_keepAspect; }
 
 private:
     void applyName();
@@ -49,10 +64,20 @@ private:
     void applyAlignment();
     void applyFrame();
     void applyDataSource();
+    void applyColor(ColorCombo* edit);
+    void applyTextFlags();
+    void applyKeepAspect();
+    // Fills the editors that several objects share.
+    void refreshShared();
+    bool multiple() const { return m_views.size() > 1; }
+    // Views of kind among the shown ones (all of them for Kind::View).
+    QList<TfrxView*> targets(bool memosOnly) const;
     QDoubleSpinBox* newSpin(double min, double max);
 
     DesignerDocument& m_document;
     TfrxView* m_view = nullptr;
+    QList<TfrxView*> m_views;
+    QRectF m_groupBox; // the views' common box while several are shown
     bool m_loading = false;
     QLabel* m_class = nullptr;
     QLineEdit* m_name = nullptr;
@@ -74,4 +99,10 @@ private:
     QDoubleSpinBox* m_frameWidth = nullptr;
     QWidget* m_textGroup = nullptr;
     QComboBox* m_dataSource = nullptr;
+    ColorCombo* m_textColor = nullptr;
+    ColorCombo* m_fillColor = nullptr;
+    ColorCombo* m_lineColor = nullptr;
+    QCheckBox* m_wordWrap = nullptr;
+    QCheckBox* m_clipped = nullptr;
+    QCheckBox* m_keepAspect = nullptr;
 };

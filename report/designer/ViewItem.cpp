@@ -60,6 +60,8 @@ void ViewItem::syncFromModel()
             r.setWidth(page->printableSizePx().width());
     }
     m_fixedX = r.left();
+    // Objects that do not print stay in sight, faded.
+    setOpacity(m_view->visible() ? 1.0 : 0.35);
     m_lookSize = QSizeF(-1, -1); // properties may have changed the look
     setModelRect(r);
 }
