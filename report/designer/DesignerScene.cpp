@@ -30,6 +30,15 @@ DesignerScene::DesignerScene(DesignerDocument& document, QObject* parent)
     rebuild();
 }
 
+DesignerScene::~DesignerScene()
+{
+    // The base class removes the items after this class is gone: nobody may hear of it.
+    blockSignals(true);
+    m_selectionOrder.clear();
+    m_items.clear();
+    clear();
+}
+
 void DesignerScene::setPageIndex(int index)
 {
     m_pageIndex = index;
@@ -575,7 +584,10 @@ void DesignerScene::dragResize(const QPointF& scenePos, bool free, bool keepAspe
 {
     ViewItem* item = m_drag.item;
     const SnapEngine::Result snapped = m_snap.snapPoint(scenePos, 5 * screenPixel(), free);
-    const QPointF d = scenePos + snapped.delta - m_drag.current;
+    // Snapped, the handle goes where the pointer landed; unsnapped, it follows the pointer.
+    const bool onTarget = !free && (m_snap.gridSnap() || !snapped.guides.isEmpty());
+    const QPointF d =
+        onTarget ? scenePos + snapped.delta - m_drag.current : scenePos - m_drag.press;
     QRectF r = m_drag.pressRect;
     switch (m_drag.handle) {
     case ViewItem::LineStart:

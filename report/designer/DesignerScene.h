@@ -25,6 +25,7 @@ class DesignerScene : public QGraphicsScene
 
 public:
     DesignerScene(DesignerDocument& document, QObject* parent = nullptr);
+    ~DesignerScene() override;
 
     int pageIndex() const { return m_pageIndex; }
     void setPageIndex(int index);

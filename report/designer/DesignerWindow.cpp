@@ -18,6 +18,7 @@
 #include "report/designer/ObjectListPanel.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
+#include "report/designer/Rulers.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
 #include "report/print/ReportPrinter.h"
@@ -29,8 +30,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,6 +41,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,12 +76,22 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_redo->setShortcut(QKeySequence::Redo);
     toolbar->addSeparator();
     m_layout = new LayoutActions(*this, *toolbar, *arrangeBar);
-    m_insert[int(ObjectKind::Memo)] = m_layout->toolAction(DesignerTools::Tool::Text);
-    m_insert[int(ObjectKind::BarCode)] = m_layout->toolAction(DesignerTools::Tool::Barcode);
-    m_insert[int(ObjectKind::Line)] = m_layout->toolAction(DesignerTools::Tool::Line);
-    m_insert[int(ObjectKind::Shape)] = m_layout->toolAction(DesignerTools::Tool::Rectangle);
-    m_insert[int(ObjectKind::MasterData)] = toolbar->addAction(
-        QStringLiteral("数据带"), this, [this] { insertObject(ObjectKind::MasterData); });
+    // The drawing tools above put objects at the pointer; these put one at the next free
+    // place of the selection's band, for the keyboard.
+    const QString names[5] = {QStringLiteral("文本"), QStringLiteral("条码"),
+                              QStringLiteral("线条"), QStringLiteral("图形"),
+                              QStringLiteral("数据带")};
+    auto* insertMenu = new QMenu(this);
+    for (int i = 0; i < 5; ++i) {
+        m_insert[i] =
+            insertMenu->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
+    }
+    toolbar->addAction(m_insert[int(ObjectKind::MasterData)]);
+    auto* insertButton = new QToolButton(toolbar);
+    insertButton->setText(QStringLiteral("插入"));
+    insertButton->setMenu(insertMenu);
+    insertButton->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(insertButton);
     m_insertPicture = toolbar->addAction(QStringLiteral("图片"), this, [this] {
         const QString fileName = pictureFileChooser
                                      ? pictureFileChooser(this)
@@ -115,7 +129,20 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     auto* centerLayout = new QVBoxLayout(center);
     centerLayout->setContentsMargins(0, 0, 0, 0);
     centerLayout->addWidget(m_pageTabs);
-    centerLayout->addWidget(m_view);
+    auto* ruled = new QWidget(center);
+    auto* ruledLayout = new QGridLayout(ruled);
+    ruledLayout->setContentsMargins(0, 0, 0, 0);
+    ruledLayout->setSpacing(0);
+    m_rulers[0] = new Ruler(Qt::Horizontal, *m_view, ruled);
+    m_rulers[1] = new Ruler(Qt::Vertical, *m_view, ruled);
+    ruledLayout->addWidget(m_rulers[0], 0, 1);
+    ruledLayout->addWidget(m_rulers[1], 1, 0);
+    ruledLayout->addWidget(m_view, 1, 1);
+    centerLayout->addWidget(ruled);
+    connect(m_scene, &DesignerScene::pointerMoved, this, [this](const QPointF& pos) {
+        for (Ruler* ruler : m_rulers)
+            ruler->setPointer(pos);
+    });
     m_panel = new PropertyPanel(*m_document, this);
     m_pagePanel = new PagePanel(*m_document, this);
     auto* panels = new QWidget(this);

@@ -19,6 +19,7 @@ class QComboBox;
 class QStatusBar;
 class QGraphicsView;
 class QTabBar;
+class Ruler;
 class TfrxComponent;
 class TfrxDesigner;
 class TfrxMemoView;
@@ -59,10 +60,15 @@ public:
     QAction* deleteAction() const { return m_delete; }
     QAction* copyAction() const { return m_copy; }
     QAction* pasteAction() const { return m_paste; }
-    // The drawing tool of kind (a shape draws a rectangle) or the data band command.
+    // Inserts an object of kind at the next free place (the toolbar's drawing tools put
+    // objects at the pointer instead).
     QAction* insertAction(ObjectKind kind) const;
     LayoutActions* layoutActions() const { return m_layout; }
     ObjectListPanel* objectList() const { return m_objectList; }
+    Ruler* ruler(Qt::Orientation orientation) const
+    {
+        return m_rulers[orientation == Qt::Horizontal ? 0 : 1];
+    }
     // Tells how the last save went ("已保存" or the reason it failed).
     QStatusBar* statusBar() const { return m_status; }
 
@@ -139,6 +145,7 @@ private:
     QComboBox* m_zoom = nullptr;
     LayoutActions* m_layout = nullptr;
     ObjectListPanel* m_objectList = nullptr;
+    Ruler* m_rulers[2] = {};
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;

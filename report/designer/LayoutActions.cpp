@@ -371,7 +371,8 @@ void LayoutActions::zoomToFit()
     TfrxReportPage* page = m_window.scene()->page();
     if (!page)
         return;
-    const QSizeF paper = page->paperSizePx() + QSizeF(40, 40);
+    // The whole scene: the paper with the band captions beside it.
+    const QSizeF paper = m_window.scene()->sceneRect().size();
     const QSize room = m_window.pageView()->viewport()->size();
     const double factor = qMin(room.width() / paper.width(), room.height() / paper.height());
     m_window.setZoom(factor);

@@ -322,6 +322,8 @@ void TstDesignerLayout::drawing()
     QFETCH(QRectF, rect);
     QFETCH(int, shape);
     open();
+    // Grid only: object snapping has its own test.
+    m_window->scene()->snap().setObjectSnap(false);
     const int before = int(m_report.AllViews().size());
     m_window->layoutActions()->toolAction(DesignerTools::Tool(tool))->trigger();
     const QPointF a(mm(from.x()), mm(from.y()));
@@ -349,7 +351,8 @@ void TstDesignerLayout::drawing()
     QVERIFY(!m_report.FindObject(name));
     m_window->redoAction()->trigger();
     QVERIFY(m_report.FindObject(name));
-    if (className != QLatin1String("TfrxBarCodeView"))
+    // A new text has no ink of its own yet; lines and shapes print their outline.
+    if (className == QLatin1String("TfrxLineView") || className == QLatin1String("TfrxShapeView"))
         verifyPrintedWhereShown({name});
 }
 
@@ -377,6 +380,7 @@ void TstDesignerLayout::handles()
     QFETCH(bool, shift);
     QFETCH(QRectF, rect);
     open();
+    m_window->scene()->snap().setObjectSnap(false);
     ViewItem* item = m_window->scene()->itemFor(view(QStringLiteral("A")));
     m_window->scene()->select(item->view());
     QPointF point;
@@ -414,12 +418,12 @@ void TstDesignerLayout::selection()
     DesignerScene* scene = m_window->scene();
     if (operation == QLatin1String("shift")) {
         selectByClicks({"A", "B"});
-        click(sceneOf("C", QPointF(4, 4)), Qt::ShiftModifier);
-        click(sceneOf("B", QPointF(4, 4)), Qt::ShiftModifier);
+        click(sceneOf("C", QPointF(10, 8)), Qt::ShiftModifier);
+        click(sceneOf("B", QPointF(10, 8)), Qt::ShiftModifier);
     } else if (operation == QLatin1String("ctrl")) {
-        click(sceneOf("A", QPointF(4, 4)));
-        click(sceneOf("B", QPointF(4, 4)), Qt::ControlModifier);
-        click(sceneOf("A", QPointF(4, 4)), Qt::ControlModifier);
+        click(sceneOf("A", QPointF(10, 8)));
+        click(sceneOf("B", QPointF(10, 8)), Qt::ControlModifier);
+        click(sceneOf("A", QPointF(10, 8)), Qt::ControlModifier);
     } else if (operation == QLatin1String("band")) {
         // From the empty paper corner over everything, the band included.
         drag(QPointF(1, 1), QPointF(mm(59), mm(39.5)));
@@ -513,10 +517,10 @@ void TstDesignerLayout::arrange()
 void TstDesignerLayout::zOrder()
 {
     open();
-    TfrxComponent* page = view("A")->parent();
     const auto order = [&] {
         QStringList names;
-        for (const auto& c : page->children())
+        // Undo replaces the model: the page is looked up each time.
+        for (const auto& c : view("A")->parent()->children())
             names << c->name();
         return names;
     };
@@ -570,17 +574,19 @@ void TstDesignerLayout::snapping_data()
     QTest::addColumn<bool>("alt");
     QTest::addColumn<QRectF>("rect"); // px
     QTest::addColumn<bool>("guide");
+    QTest::addColumn<bool>("objectSnap");
     // A at 5,5 mm moved 13,7 px: onto the grid at 8.5 mm → 8 or 9 mm, 7 px → 7 mm.
     QTest::newRow("grid snap") << QStringLiteral("A") << QPointF(13, 7) << false
-                               << mmRect(8, 7, 15, 5) << false;
-    QTest::newRow("alt moves freely") << QStringLiteral("A") << QPointF(13, 7) << true
-                                      << QRectF(mm(5) + 13, mm(5) + 7, mm(15), mm(5)) << false;
+                               << mmRect(8, 7, 15, 5) << false << false;
+    QTest::newRow("alt moves freely")
+        << QStringLiteral("A") << QPointF(13, 7) << true
+        << QRectF(mm(5) + 13, mm(5) + 7, mm(15), mm(5)) << false << true;
     // C's left (15 mm) dragged to 2 px short of B's left (30 mm) lands on it, with a guide.
     QTest::newRow("object snap") << QStringLiteral("C") << QPointF(mm(15) - 2, 0) << false
-                                 << mmRect(30, 25, 12, 5) << true;
+                                 << mmRect(30, 25, 12, 5) << true << true;
     // C's centre (21 mm) onto the label's centre (30 mm, 20 mm).
     QTest::newRow("label centre snap") << QStringLiteral("C") << QPointF(mm(9) + 1, mm(-7.5) + 1)
-                                       << false << mmRect(24, 17.5, 12, 5) << true;
+                                       << false << mmRect(24, 17.5, 12, 5) << true << true;
 }
 
 void TstDesignerLayout::snapping()
@@ -590,7 +596,9 @@ void TstDesignerLayout::snapping()
     QFETCH(bool, alt);
     QFETCH(QRectF, rect);
     QFETCH(bool, guide);
+    QFETCH(bool, objectSnap);
     open();
+    m_window->scene()->snap().setObjectSnap(objectSnap);
     const Qt::KeyboardModifiers mods = alt ? Qt::AltModifier : Qt::NoModifier;
     const QPointF from = sceneOf(name, QPointF(3, 3));
     const QPoint start = at(from);
@@ -652,6 +660,7 @@ void TstDesignerLayout::rotate90()
     // The box turns about its centre: 12 x 5 mm becomes 5 x 12 mm.
     verifyRects({{"C", mmRect(18.5, 21.5, 5, 12)}});
     verifyPrintedWhereShown({"C"});
+    selectByClicks({"C"});
     for (int i = 0; i < 3; ++i)
         command(LayoutActions::Command::Rotate)->trigger();
     QVERIFY(!memo->hasProp(QStringLiteral("Rotation")));
@@ -665,15 +674,19 @@ void TstDesignerLayout::zoom()
     const QSize room = pageView()->viewport()->size();
     const QRect paper = pageView()->mapFromScene(QRectF(0, 0, mm(60), mm(40))).boundingRect();
     QVERIFY(QRect(QPoint(0, 0), room).contains(paper));
-    QVERIFY(paper.width() > room.width() * 0.8 || paper.height() > room.height() * 0.8);
-    // Ctrl+wheel zooms around the pointer: the point under it stays.
-    m_window->setZoom(1.0);
+    // The label with its band captions fills the view one way.
+    const QRect all = pageView()->mapFromScene(m_window->scene()->sceneRect()).boundingRect();
+    QVERIFY(all.width() > room.width() * 0.9 || all.height() > room.height() * 0.9);
+    // Ctrl+wheel zooms around the pointer: the point under it stays (the label larger than
+    // the view, so it can scroll).
+    m_window->setZoom(3.0);
+    pageView()->centerOn(QPointF(mm(30), mm(20)));
     const QPointF target(mm(30), mm(20));
     const QPoint pointer = at(target);
     QWheelEvent wheel(pointer, pageView()->viewport()->mapToGlobal(pointer), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(pageView()->viewport(), &wheel);
-    QCOMPARE(m_window->zoom(), 1.25);
+    QCOMPARE(m_window->zoom(), 3.75);
     QVERIFY((pageView()->mapToScene(pointer) - target).manhattanLength() < 2);
     command(LayoutActions::Command::ZoomActual)->trigger();
     QCOMPARE(m_window->zoom(), 1.0);
@@ -687,7 +700,7 @@ void TstDesignerLayout::clipboardBetweenDesigners()
     QVERIFY(other.LoadFromFile(Fixture, &error));
     TfrxComponent* page = other.Pages().first();
     // A label with nothing where B stands.
-    for (const char* name : {"A", "B", "C", "Line1"})
+    for (const char* name : {"A", "B", "C", "Line1", "MasterData1"})
         page->takeChild(page->indexOfChild(other.FindObject(QLatin1String(name))));
     std::unique_ptr<DesignerWindow> second;
     open(other, second);
@@ -699,8 +712,8 @@ void TstDesignerLayout::clipboardBetweenDesigners()
     second->scene()->clearSelection();
     QVERIFY(second->pasteAction()->isEnabled());
     second->pasteAction()->trigger();
-    auto* b = dynamic_cast<TfrxView*>(other.FindObject("B"));
-    auto* c = dynamic_cast<TfrxView*>(other.FindObject("C"));
+    auto* b = dynamic_cast<TfrxView*>(other.FindObject("B1"));
+    auto* c = dynamic_cast<TfrxView*>(other.FindObject("C1"));
     QVERIFY(b && c);
     // The place is free: the same place.
     QVERIFY(near(b->rect(), mmRect(30, 12, 10, 8)));
@@ -708,7 +721,7 @@ void TstDesignerLayout::clipboardBetweenDesigners()
     QCOMPARE(second->scene()->selectedViews().size(), 2);
     // Again: the place is taken, one grid step aside, with new names.
     second->pasteAction()->trigger();
-    auto* b2 = dynamic_cast<TfrxView*>(other.FindObject("B1"));
+    auto* b2 = dynamic_cast<TfrxView*>(other.FindObject("B2"));
     QVERIFY(b2);
     QVERIFY(near(b2->rect(), mmRect(31, 13, 10, 8)));
     // Cut takes them out of the first designer as one step.
