@@ -52,6 +52,7 @@ void dragSelection(benchmark::State& state, bool paint)
     QGraphicsView view(&scene);
     view.resize(1000, 800);
     view.show();
+    QApplication::processEvents();
     const QList<ViewItem*> items = scene.objectItems();
     for (int i = 0; i < 50; ++i)
         items.at(i * 6)->setSelected(true);
@@ -61,15 +62,17 @@ void dragSelection(benchmark::State& state, bool paint)
     int step = 0;
     for (auto _ : state) {
         // Back and forth over a few millimetres: snapping finds targets all the way.
-        const int dx = (step % 40) - 20;
+        const int dx = (step % 40) - 20 + 7;
         const int dy = ((step / 40) % 20) - 10;
         send(viewport, QEvent::MouseMove, start + QPoint(dx + 5, dy + 5), Qt::LeftButton);
         if (paint)
             viewport->repaint();
         ++step;
     }
+    const QPointF moved = items.first()->pos();
     send(viewport, QEvent::MouseButtonRelease, start, Qt::NoButton);
-    state.counters["moves"] = step;
+    if (moved == QPointF(Frx::mmToPx(1), Frx::mmToPx(1)) && step > 40)
+        state.SkipWithError("the drag moved nothing");
 }
 
 } // namespace

@@ -279,13 +279,16 @@ void DesignerScene::keyPressEvent(QKeyEvent* event)
 void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
 {
     TfrxReportPage* p = page();
-    if (!p)
+    if (!p || m_renderingDots)
         return;
     const QRectF paper(QPointF(0, 0), p->paperSizePx());
     const QRectF visible = rect & paper;
     const double pixel = screenPixel();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (m_dotView && !visible.isEmpty())
+        painter->drawImage(paper, printerDots(paper));
     const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
         // Lines closer than four screen pixels would grey the label over.
         while (step / pixel < 4)
@@ -671,6 +674,28 @@ void DesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (drag.mode == Drag::Mode::Move || drag.mode == Drag::Mode::Resize)
         commitItemGeometry();
+}
+
+QImage DesignerScene::printerDots(const QRectF& paper)
+{
+    // The label drawn at the printer's resolution, each dot black or white as a thermal
+    // head prints it; shown enlarged, one square a dot.
+    const double scale = m_printerDpi / 96.0;
+    QImage dots(qMax(1, qCeil(paper.width() * scale)), qMax(1, qCeil(paper.height() * scale)),
+                QImage::Format_RGB32);
+    dots.fill(Qt::white);
+    {
+        QPainter painter(&dots);
+        m_renderingDots = true;
+        render(&painter, QRectF(QPointF(0, 0), dots.size()), paper);
+        m_renderingDots = false;
+    }
+    for (int y = 0; y < dots.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
+        for (int x = 0; x < dots.width(); ++x)
+            line[x] = qGray(line[x]) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return dots;
 }
 
 void DesignerScene::setGuides(const QList<QLineF>& guides)

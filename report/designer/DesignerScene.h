@@ -5,6 +5,7 @@
 
 #include <QGraphicsScene>
 #include <QHash>
+#include <QImage>
 #include <QStringList>
 
 class DesignerDocument;
@@ -106,6 +107,7 @@ private:
     void setGuides(const QList<QLineF>& guides);
     void showGeometry(const QRectF& sceneBox);
     QPointF paperOrigin() const;
+    QImage printerDots(const QRectF& paper);
 
     struct Drag
     {
@@ -140,5 +142,6 @@ private:
     bool m_gridVisible = true;
     double m_printerDpi = 203;
     bool m_dotView = false;
+    bool m_renderingDots = false;
     DesignerTools::Tool m_tool = DesignerTools::Tool::Select;
 };

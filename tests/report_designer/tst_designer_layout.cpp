@@ -4,26 +4,33 @@
 #include "common/TUApp.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/core/TfrxShapeView.h"
+#include "report/designer/ColorCombo.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/LayoutActions.h"
+#include "report/designer/ObjectListPanel.h"
 #include "report/designer/ObjectLock.h"
+#include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +119,12 @@ private slots:
     void zoom();
     void clipboardBetweenDesigners();
     void undoOfMultiObjectAlign();
+    void multiEdit();
+    void textFlags();
+    void ellipseWithFill();
+    void pictureAspectLock_data();
+    void pictureAspectLock();
+    void dotView();
 
 private:
     void open(TfrxReport& report, std::unique_ptr<DesignerWindow>& window);
@@ -747,6 +760,150 @@ void TstDesignerLayout::undoOfMultiObjectAlign()
     verifyRects(
         {{"A", mmRect(5, 5, 15, 5)}, {"B", mmRect(30, 12, 10, 8)}, {"C", mmRect(15, 25, 12, 5)}});
     QVERIFY(!m_window->undoAction()->isEnabled());
+}
+
+void TstDesignerLayout::multiEdit()
+{
+    open();
+    selectByClicks({"A", "B", "C"});
+    PropertyPanel* panel = m_window->propertyPanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->fontSizeEdit()->isEnabled());
+    // One size for the three texts, as one step.
+    panel->fontSizeEdit()->setValue(20);
+    for (const char* name : {"A", "B", "C"})
+        QCOMPARE(view(QLatin1String(name))->font().height, -20);
+    // One colour for all.
+    ColorCombo* colour = panel->textColorEdit();
+    colour->setCurrentIndex(colour->findText(QStringLiteral("红")));
+    emit colour->activated(colour->currentIndex());
+    for (const char* name : {"A", "B", "C"})
+        QCOMPARE(view(QLatin1String(name))->font().color, QColor(Qt::red));
+    m_window->undoAction()->trigger();
+    m_window->undoAction()->trigger();
+    for (const char* name : {"A", "B", "C"})
+        QCOMPARE(view(QLatin1String(name))->font().height, -13);
+    // The position moves the group as a whole.
+    selectByClicks({"A", "C"});
+    const QRectF a = rectOf("A");
+    const QRectF c = rectOf("C");
+    panel->leftEdit()->setValue(panel->leftEdit()->value() + 5);
+    const double by = rectOf("A").left() - a.left();
+    QVERIFY(by > 0);
+    QVERIFY(near(rectOf("C"), c.translated(by, 0)));
+    QVERIFY(near(rectOf("A"), a.translated(by, 0)));
+    verifyPrintedWhereShown({"A", "C"});
+}
+
+void TstDesignerLayout::textFlags()
+{
+    open();
+    selectByClicks({"A"});
+    PropertyPanel* panel = m_window->propertyPanel();
+    QVERIFY(panel->wordWrapEdit()->isChecked());
+    panel->wordWrapEdit()->setChecked(false);
+    panel->clipEdit()->setChecked(false);
+    TfrxReport back;
+    QVERIFY(back.LoadFromData(m_report.SaveToData()));
+    auto* memo = dynamic_cast<TfrxMemoView*>(back.FindObject("A"));
+    QVERIFY(memo);
+    QVERIFY(!memo->wordWrap());
+    QVERIFY(!memo->clipped());
+}
+
+void TstDesignerLayout::ellipseWithFill()
+{
+    open();
+    m_window->scene()->snap().setObjectSnap(false);
+    m_window->layoutActions()->toolAction(DesignerTools::Tool::Ellipse)->trigger();
+    drag(QPointF(mm(41), mm(21)), QPointF(mm(55), mm(33)));
+    auto* shape = dynamic_cast<TfrxShapeView*>(m_window->scene()->selectedView());
+    QVERIFY(shape);
+    ColorCombo* fill = m_window->propertyPanel()->fillColorEdit();
+    QVERIFY(fill->isEnabled());
+    fill->setCurrentIndex(fill->findText(QStringLiteral("黄")));
+    emit fill->activated(fill->currentIndex());
+    QCOMPARE(shape->fill().backColor, QColor(Qt::yellow));
+    // Printed filled at its centre.
+    TfrxReport printed;
+    QVERIFY(printed.LoadFromData(m_report.SaveToData()));
+    QTemporaryDir dir;
+    ReportEngine engine(printed);
+    QVERIFY(engine.exportPng(dir.filePath("e.png"), 203));
+    const QImage image(dir.filePath("e.png"));
+    const QPointF centre = shape->rect().center() * (203.0 / 96);
+    QCOMPARE(QColor(image.pixel(centre.toPoint())), QColor(Qt::yellow));
+    verifyPrintedWhereShown({shape->name()});
+}
+
+void TstDesignerLayout::pictureAspectLock_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("aspect lock") << true;
+    QTest::newRow("aspect free") << false;
+}
+
+void TstDesignerLayout::pictureAspectLock()
+{
+    QFETCH(bool, locked);
+    QTemporaryDir dir;
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QVERIFY(picture.save(dir.filePath("p.png")));
+    open();
+    m_window->scene()->snap().setObjectSnap(false);
+    m_window->scene()->snap().setGridSnap(false);
+    // Onto the page, beside the selected text.
+    selectByClicks({"A"});
+    TfrxView* added = m_window->insertPicture(dir.filePath("p.png"));
+    QVERIFY(added);
+    const QString name = added->name();
+    PropertyPanel* panel = m_window->propertyPanel();
+    QVERIFY(panel->keepAspectEdit()->isVisibleTo(panel));
+    QVERIFY(panel->keepAspectEdit()->isChecked());
+    if (!locked)
+        panel->keepAspectEdit()->setChecked(false);
+    const QRectF was = rectOf(name);
+    ViewItem* item = m_window->scene()->itemFor(view(name));
+    QPointF corner;
+    for (const auto& h : item->handles()) {
+        if (h.first == ViewItem::BottomRight)
+            corner = item->mapToScene(h.second);
+    }
+    drag(corner, corner + QPointF(40, 0));
+    const QRectF now = rectOf(name);
+    QCOMPARE(now.topLeft(), was.topLeft());
+    QCOMPARE(now.width(), was.width() + 40);
+    if (locked)
+        QCOMPARE(now.height(), was.height() * now.width() / was.width());
+    else
+        QCOMPARE(now.height(), was.height());
+    verifyPrintedWhereShown({name});
+}
+
+void TstDesignerLayout::dotView()
+{
+    open();
+    m_window->setZoom(4.0);
+    m_window->scene()->clearSelection();
+    const QImage plain = pageView()->viewport()->grab().toImage();
+    command(LayoutActions::Command::DotView)->trigger();
+    QVERIFY(m_window->scene()->dotView());
+    const QImage dots = pageView()->viewport()->grab().toImage();
+    QVERIFY(!difference(plain, dots).isEmpty());
+    // On the paper each dot is black or white: a handful of colours with the dot grid's tint
+    // over them, none of the greys of smoothed edges.
+    const QRect paper = pageView()->mapFromScene(QRectF(0, 0, mm(60), mm(40))).boundingRect() &
+                        QRect(QPoint(0, 0), dots.size());
+    QSet<QRgb> colours;
+    for (int y = paper.top() + 2; y < paper.bottom() - 2; ++y) {
+        for (int x = paper.left() + 2; x < paper.right() - 2; ++x)
+            colours.insert(dots.pixel(x, y));
+    }
+    QVERIFY2(colours.size() <= 10, qPrintable(QString::number(colours.size())));
+    // 300 dpi draws finer dots.
+    m_window->layoutActions()->dpiEdit()->setCurrentIndex(1);
+    QCOMPARE(m_window->scene()->printerDpi(), 300.0);
 }
 
 QTEST_MAIN(TstDesignerLayout)
