@@ -21,6 +21,7 @@
 #include "report/designer/Rulers.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/designer/ViewMemory.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
@@ -171,6 +172,10 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(2, false);
     splitter->setSizes({170, 680, panelWidth});
+    ViewMemory::restore(QStringLiteral("Panels"), *splitter);
+    ViewMemory::restore(QStringLiteral("LeftPanels"), *left);
+    m_splitters[0] = splitter;
+    m_splitters[1] = left;
     m_status = new QStatusBar(this);
     m_status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
@@ -216,9 +221,11 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     rebuildPageTabs();
     updatePanels();
     updateActions();
-    // Labels are small: show them large enough to grab their objects.
+    // The zoom of the last session; else labels, being small, large enough to grab their
+    // objects.
     const TfrxReportPage* page = m_scene->page();
-    setZoom(page && page->paperSizePx().width() < 400 ? 2.0 : 1.0);
+    const double remembered = ViewMemory::zoom();
+    setZoom(remembered > 0 ? remembered : (page && page->paperSizePx().width() < 400 ? 2.0 : 1.0));
 }
 
 void DesignerWindow::setZoom(double factor)
@@ -242,6 +249,8 @@ DesignerWindow::~DesignerWindow()
 {
     // The scene outlives the document among the children and reports its items' removal.
     disconnect(m_scene, nullptr, this, nullptr);
+    ViewMemory::remember(m_zoomFactor, {{QStringLiteral("Panels"), m_splitters[0]},
+                                        {QStringLiteral("LeftPanels"), m_splitters[1]}});
 }
 
 QAction* DesignerWindow::insertAction(ObjectKind kind) const

@@ -18,6 +18,7 @@ class QAction;
 class QComboBox;
 class QStatusBar;
 class QGraphicsView;
+class QSplitter;
 class QTabBar;
 class Ruler;
 class TfrxComponent;
@@ -146,6 +147,7 @@ private:
     LayoutActions* m_layout = nullptr;
     ObjectListPanel* m_objectList = nullptr;
     Ruler* m_rulers[2] = {};
+    QSplitter* m_splitters[2] = {};
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +99,7 @@ class TstDesignerLayout : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void drawing_data();
@@ -125,6 +127,7 @@ private slots:
     void pictureAspectLock_data();
     void pictureAspectLock();
     void dotView();
+    void viewRemembered();
 
 private:
     void open(TfrxReport& report, std::unique_ptr<DesignerWindow>& window);
@@ -153,6 +156,12 @@ private:
     TfrxReport m_report;
     std::unique_ptr<DesignerWindow> m_window;
 };
+
+void TstDesignerLayout::initTestCase()
+{
+    // The view's memory goes to a test folder, not the user's settings.
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void TstDesignerLayout::init()
 {
@@ -904,6 +913,15 @@ void TstDesignerLayout::dotView()
     // 300 dpi draws finer dots.
     m_window->layoutActions()->dpiEdit()->setCurrentIndex(1);
     QCOMPARE(m_window->scene()->printerDpi(), 300.0);
+}
+
+void TstDesignerLayout::viewRemembered()
+{
+    open();
+    m_window->setZoom(1.5);
+    m_window.reset();
+    m_window = std::make_unique<DesignerWindow>(m_report, m_designer);
+    QCOMPARE(m_window->zoom(), 1.5);
 }
 
 QTEST_MAIN(TstDesignerLayout)

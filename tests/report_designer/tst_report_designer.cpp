@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,8 @@ void TstReportDesigner::initTestCase()
 {
     // As the dock does.
     HeldEscapeFilter::install(*QCoreApplication::instance());
+    // The designer's remembered zoom and panels go to a test folder.
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 void TstReportDesigner::init()
