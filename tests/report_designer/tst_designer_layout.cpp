@@ -128,6 +128,7 @@ private slots:
     void pictureAspectLock();
     void dotView();
     void viewRemembered();
+    void objectList();
 
 private:
     void open(TfrxReport& report, std::unique_ptr<DesignerWindow>& window);
@@ -922,6 +923,32 @@ void TstDesignerLayout::viewRemembered()
     m_window.reset();
     m_window = std::make_unique<DesignerWindow>(m_report, m_designer);
     QCOMPARE(m_window->zoom(), 1.5);
+}
+
+void TstDesignerLayout::objectList()
+{
+    open();
+    ObjectListPanel* list = m_window->objectList();
+    // The line under the text is chosen from the list.
+    QTreeWidgetItem* line = list->rowOf(QStringLiteral("Line1"));
+    QVERIFY(line);
+    QCOMPARE(line->text(ObjectListPanel::KindColumn), QStringLiteral("线条"));
+    list->setCurrentItem(line);
+    QCOMPARE(m_window->scene()->selectedView(), view("Line1"));
+    // The page's selection shows in the list.
+    selectByClicks({"B"});
+    QVERIFY(list->rowOf(QStringLiteral("B"))->isSelected());
+    QVERIFY(!list->rowOf(QStringLiteral("Line1"))->isSelected());
+    // Hiding and locking are one step each and saved.
+    list->rowOf(QStringLiteral("C"))->setCheckState(ObjectListPanel::VisibleColumn, Qt::Unchecked);
+    QVERIFY(!view("C")->visible());
+    list->rowOf(QStringLiteral("A"))->setCheckState(ObjectListPanel::LockColumn, Qt::Checked);
+    QVERIFY(ObjectLock::isLocked(*view("A")));
+    m_window->undoAction()->trigger();
+    QVERIFY(!ObjectLock::isLocked(*view("A")));
+    QVERIFY(!view("C")->visible());
+    QCOMPARE(list->rowOf(QStringLiteral("C"))->checkState(ObjectListPanel::VisibleColumn),
+             Qt::Unchecked);
 }
 
 QTEST_MAIN(TstDesignerLayout)
