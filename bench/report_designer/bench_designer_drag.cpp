@@ -60,6 +60,8 @@ void dragSelection(benchmark::State& state, bool paint)
     const QPoint start = view.mapFromScene(items.first()->mapToScene(QPointF(5, 5)));
     send(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
     int step = 0;
+    const QPointF startPos = items.first()->pos();
+    bool moved = false;
     for (auto _ : state) {
         // Back and forth over a few millimetres: snapping finds targets all the way.
         const int dx = (step % 40) - 20 + 7;
@@ -67,11 +69,11 @@ void dragSelection(benchmark::State& state, bool paint)
         send(viewport, QEvent::MouseMove, start + QPoint(dx + 5, dy + 5), Qt::LeftButton);
         if (paint)
             viewport->repaint();
+        moved = moved || items.first()->pos() != startPos;
         ++step;
     }
-    const QPointF moved = items.first()->pos();
     send(viewport, QEvent::MouseButtonRelease, start, Qt::NoButton);
-    if (moved == QPointF(Frx::mmToPx(1), Frx::mmToPx(1)) && step > 40)
+    if (!moved)
         state.SkipWithError("the drag moved nothing");
 }
 
