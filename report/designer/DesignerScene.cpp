@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -97,6 +98,7 @@ void DesignerScene::rebuild()
             if (ViewItem* item = itemFor(v))
                 item->setSelected(true);
     }
+    invalidateDots();
     emit rebuilt();
 }
 
@@ -111,6 +113,7 @@ void DesignerScene::addViews(const QList<TfrxView*>& views, QGraphicsItem* paren
 
 void DesignerScene::syncItems()
 {
+    invalidateDots();
     for (ViewItem* item : std::as_const(m_items)) {
         item->syncFromModel();
         item->update();
@@ -287,8 +290,17 @@ void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (m_dotView && !visible.isEmpty())
-        painter->drawImage(paper, printerDots(paper));
+    if (m_dotView && !visible.isEmpty()) {
+        // Drawn between paints: rendering the scene while the view paints it disturbs the
+        // view's own painting.
+        if (m_dots.isNull())
+            QTimer::singleShot(0, this, [this, paper] {
+                m_dots = printerDots(paper);
+                update();
+            });
+        else
+            painter->drawImage(paper, m_dots);
+    }
     const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
         // Lines closer than four screen pixels would grey the label over.
         while (step / pixel < 4)
@@ -396,12 +408,21 @@ void DesignerScene::setGridVisible(bool on)
 void DesignerScene::setPrinterDpi(double dpi)
 {
     m_printerDpi = qBound(50.0, dpi, 1200.0);
-    update();
+    invalidateDots();
 }
 
 void DesignerScene::setDotView(bool on)
 {
     m_dotView = on;
+    m_dots = QImage();
+    update();
+}
+
+void DesignerScene::invalidateDots()
+{
+    if (!m_dotView)
+        return;
+    m_dots = QImage();
     update();
 }
 
@@ -674,6 +695,7 @@ void DesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (drag.mode == Drag::Mode::Move || drag.mode == Drag::Mode::Resize)
         commitItemGeometry();
+    invalidateDots();
 }
 
 QImage DesignerScene::printerDots(const QRectF& paper)

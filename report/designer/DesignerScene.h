@@ -108,6 +108,8 @@ private:
     void showGeometry(const QRectF& sceneBox);
     QPointF paperOrigin() const;
     QImage printerDots(const QRectF& paper);
+    // The dot view is drawn again at the next paint.
+    void invalidateDots();
 
     struct Drag
     {
@@ -143,5 +145,6 @@ private:
     double m_printerDpi = 203;
     bool m_dotView = false;
     bool m_renderingDots = false;
+    QImage m_dots;
     DesignerTools::Tool m_tool = DesignerTools::Tool::Select;
 };

@@ -896,9 +896,11 @@ void TstDesignerLayout::dotView()
     open();
     m_window->setZoom(4.0);
     m_window->scene()->clearSelection();
+    QTest::qWait(50); // scroll bars settle
     const QImage plain = pageView()->viewport()->grab().toImage();
     command(LayoutActions::Command::DotView)->trigger();
     QVERIFY(m_window->scene()->dotView());
+    QTest::qWait(50); // the dots are drawn between paints
     const QImage dots = pageView()->viewport()->grab().toImage();
     QVERIFY(!difference(plain, dots).isEmpty());
     // On the paper each dot is black or white: a handful of colours with the dot grid's tint
