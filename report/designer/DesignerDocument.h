@@ -33,6 +33,8 @@ public:
     // Changes the model as part of the step edit() recorded last (a drawn object getting its
     // size), so undo takes both back at once.
     void amend(Change kind, const std::function<void()>& change);
+    // Replaces the whole definition by other's (an opened file) as one undoable change.
+    void replaceDefinition(const TfrxReport& other);
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }

@@ -8,8 +8,12 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
+#include "report/designer/BarcodeEditor.h"
 #include "report/designer/ColorCombo.h"
 #include "report/designer/DesignerDocument.h"
+#include "report/designer/DisplayFormatEditor.h"
+#include "report/designer/ExpressionEditor.h"
+#include "report/designer/KindNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +32,25 @@
 #include <algorithm>
 
 namespace {
+// The panel shows millimetres with two decimals and font sizes in points; the format keeps
+// its pixels at 96 dpi.
+double shownMm(double px)
+{
+    return qRound(Frx::pxToMm(px) * 100) / 100.0;
+}
+
+// The stored pixels unless the shown value was changed: rounding for the display must not
+// move what the user did not touch.
+double pxFrom(double mm, double storedPx)
+{
+    return qAbs(shownMm(storedPx) - mm) < 0.005 ? storedPx : Frx::mmToPx(mm);
+}
+
+int pointsOf(double px)
+{
+    return qRound(px * 72.0 / 96.0);
+}
+
 bool hasText(const TfrxView* v)
 {
     return v && (v->kind() == Frx::Kind::Memo || v->kind() == Frx::Kind::BarCode ||
@@ -43,10 +66,10 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     form->addRow(QStringLiteral("类型"), m_class);
     m_name = new QLineEdit(this);
     form->addRow(QStringLiteral("名称"), m_name);
-    m_left = newSpin(-10000, 10000);
-    m_top = newSpin(-10000, 10000);
-    m_width = newSpin(0, 10000);
-    m_height = newSpin(0, 10000);
+    m_left = newSpin(-3000, 3000);
+    m_top = newSpin(-3000, 3000);
+    m_width = newSpin(0, 3000);
+    m_height = newSpin(0, 3000);
     form->addRow(QStringLiteral("左"), m_left);
     form->addRow(QStringLiteral("上"), m_top);
     form->addRow(QStringLiteral("宽"), m_width);
@@ -62,10 +85,33 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     m_text = new QPlainTextEdit(m_textGroup);
     m_text->setTabChangesFocus(true);
     m_applyText = new QPushButton(QStringLiteral("应用文本"), m_textGroup);
+    m_insertField = new QPushButton(QStringLiteral("插入字段…"), m_textGroup);
+    m_editExpression = new QPushButton(QStringLiteral("表达式…"), m_textGroup);
+    auto* textButtons = new QHBoxLayout;
+    textButtons->addWidget(m_applyText);
+    textButtons->addWidget(m_insertField);
+    textButtons->addWidget(m_editExpression);
     textLayout->addWidget(m_textLabel);
     textLayout->addWidget(m_text);
-    textLayout->addWidget(m_applyText);
+    textLayout->addLayout(textButtons);
     form->addRow(m_textGroup);
+    connect(m_insertField, &QPushButton::clicked, this, [this] {
+        const QString expression = ExpressionEditor::pick(this, m_document.report());
+        if (!expression.isEmpty())
+            insertAtCursor(expression);
+    });
+    connect(m_editExpression, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> edited =
+            ExpressionEditor::edit(this, m_document.report(), m_text->toPlainText());
+        if (!edited)
+            return;
+        m_text->setPlainText(*edited);
+        applyText();
+    });
+    m_formatEditor = new DisplayFormatEditor(m_document, this);
+    form->addRow(m_formatEditor);
+    m_barcodeEditor = new BarcodeEditor(m_document, this);
+    form->addRow(m_barcodeEditor);
 
     // The stored family as written: a font combo would show (and write back) whatever
     // family the system substitutes for it.
@@ -74,8 +120,8 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     m_fontName->setInsertPolicy(QComboBox::NoInsert);
     m_fontName->addItems(QFontDatabase::families());
     m_fontSize = new QSpinBox(this);
-    m_fontSize->setRange(1, 500);
-    m_fontSize->setSuffix(QStringLiteral(" px"));
+    m_fontSize->setRange(1, 400);
+    m_fontSize->setSuffix(QStringLiteral(" pt"));
     m_fontSize->setKeyboardTracking(false);
     m_bold = new QCheckBox(QStringLiteral("粗体"), this);
     m_italic = new QCheckBox(QStringLiteral("斜体"), this);
@@ -85,7 +131,7 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     styles->addWidget(m_italic);
     styles->addWidget(m_underline);
     form->addRow(QStringLiteral("字体"), m_fontName);
-    form->addRow(QStringLiteral("字高"), m_fontSize);
+    form->addRow(QStringLiteral("字号"), m_fontSize);
     form->addRow(styles);
 
     m_hAlign = new QComboBox(this);
@@ -153,6 +199,7 @@ QDoubleSpinBox* PropertyPanel::newSpin(double min, double max)
     auto* spin = new QDoubleSpinBox(this);
     spin->setRange(min, max);
     spin->setDecimals(2);
+    spin->setSuffix(QStringLiteral(" mm"));
     spin->setKeyboardTracking(false);
     connect(spin, &QDoubleSpinBox::valueChanged, this, &PropertyPanel::applyGeometry);
     return spin;
@@ -187,12 +234,12 @@ void PropertyPanel::refresh()
     setEnabled(v != nullptr);
     const bool memo = v && v->kind() == Frx::Kind::Memo;
     const bool band = v && v->kind() == Frx::Kind::Band;
-    m_class->setText(v ? v->className() : QString());
+    m_class->setText(v ? KindNames::of(*v) : QString());
     m_name->setText(v ? v->name() : QString());
-    m_left->setValue(v ? v->left() : 0);
-    m_top->setValue(v ? v->top() : 0);
-    m_width->setValue(v ? v->width() : 0);
-    m_height->setValue(v ? v->height() : 0);
+    m_left->setValue(v ? shownMm(v->left()) : 0);
+    m_top->setValue(v ? shownMm(v->top()) : 0);
+    m_width->setValue(v ? shownMm(v->width()) : 0);
+    m_height->setValue(v ? shownMm(v->height()) : 0);
     m_left->setEnabled(!band);
     m_width->setEnabled(!band);
     const bool dataBand = band && static_cast<TfrxBand*>(v)->isDataBand();
@@ -209,6 +256,8 @@ void PropertyPanel::refresh()
     }
 
     m_textGroup->setVisible(hasText(v));
+    m_formatEditor->setView(v);
+    m_barcodeEditor->setView(v);
     if (memo) {
         m_textLabel->setText(QStringLiteral("文本"));
         m_text->setPlainText(static_cast<TfrxMemoView*>(v)->memoText());
@@ -226,7 +275,7 @@ void PropertyPanel::refresh()
                        static_cast<QWidget*>(m_vAlign)})
         w->setEnabled(memo);
     m_fontName->setCurrentText(f.name);
-    m_fontSize->setValue(qRound(f.pixelSize()));
+    m_fontSize->setValue(pointsOf(f.pixelSize()));
     m_bold->setChecked(f.bold);
     m_italic->setChecked(f.italic);
     m_underline->setChecked(f.underline);
@@ -239,7 +288,7 @@ void PropertyPanel::refresh()
         m_frameSides[i]->setChecked(frame.sides & bits[i]);
         m_frameSides[i]->setEnabled(v && !band && v->kind() != Frx::Kind::Line);
     }
-    m_frameWidth->setValue(frame.width);
+    m_frameWidth->setValue(shownMm(frame.width));
     refreshShared();
     m_loading = false;
 }
@@ -266,10 +315,10 @@ void PropertyPanel::refreshShared()
             m_groupBox |= o->rect().normalized();
         m_left->setEnabled(!objects.isEmpty());
         m_top->setEnabled(!objects.isEmpty());
-        m_left->setValue(m_groupBox.left());
-        m_top->setValue(m_groupBox.top());
-        m_width->setValue(m_groupBox.width());
-        m_height->setValue(m_groupBox.height());
+        m_left->setValue(shownMm(m_groupBox.left()));
+        m_top->setValue(shownMm(m_groupBox.top()));
+        m_width->setValue(shownMm(m_groupBox.width()));
+        m_height->setValue(shownMm(m_groupBox.height()));
         for (QWidget* w : {static_cast<QWidget*>(m_fontName), static_cast<QWidget*>(m_fontSize),
                            static_cast<QWidget*>(m_bold), static_cast<QWidget*>(m_italic),
                            static_cast<QWidget*>(m_underline), static_cast<QWidget*>(m_hAlign),
@@ -381,7 +430,9 @@ void PropertyPanel::applyGeometry()
     if (m_loading || !m_view)
         return;
     if (multiple()) {
-        const QPointF by = QPointF(m_left->value(), m_top->value()) - m_groupBox.topLeft();
+        const QPointF to(pxFrom(m_left->value(), m_groupBox.left()),
+                         pxFrom(m_top->value(), m_groupBox.top()));
+        const QPointF by = to - m_groupBox.topLeft();
         const QList<TfrxView*> objects = targets(false);
         if (by.isNull() || objects.isEmpty())
             return;
@@ -391,8 +442,10 @@ void PropertyPanel::applyGeometry()
         });
         return;
     }
-    const QRectF r(m_left->value(), m_top->value(), m_width->value(), m_height->value());
-    if (r == m_view->rect())
+    const QRectF old = m_view->rect();
+    const QRectF r(pxFrom(m_left->value(), old.left()), pxFrom(m_top->value(), old.top()),
+                   pxFrom(m_width->value(), old.width()), pxFrom(m_height->value(), old.height()));
+    if (r == old)
         return;
     TfrxView* v = m_view;
     m_document.edit(DesignerDocument::Change::Geometry, [&] { v->setRect(r); });
@@ -422,18 +475,32 @@ void PropertyPanel::applyText()
                     [&] { v->setProp(QStringLiteral("Expression"), text); });
 }
 
+void PropertyPanel::insertAtCursor(const QString& expression)
+{
+    if (!hasText(m_view))
+        return;
+    // Barcodes take one expression: the field replaces what was there.
+    if (m_view->kind() != Frx::Kind::Memo)
+        m_text->setPlainText(expression);
+    else
+        m_text->insertPlainText(expression);
+    applyText();
+}
+
 void PropertyPanel::applyFont()
 {
     if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
         return;
     const QList<TfrxView*> memos = targets(true);
-    // What the editors say now, over each object's own colour and other font fields.
+    // What the editors say now, over each object's own colour and other font fields; a size
+    // the user did not touch keeps its stored pixels.
     const auto edited = [&](const TfrxView* v) {
         Frx::Font f = v->font();
         const QString family = m_fontName->currentText().trimmed();
         if (!family.isEmpty())
             f.name = family;
-        f.height = -m_fontSize->value();
+        if (m_fontSize->value() != pointsOf(f.pixelSize()))
+            f.height = -qRound(m_fontSize->value() * 96.0 / 72.0);
         f.bold = m_bold->isChecked();
         f.italic = m_italic->isChecked();
         f.underline = m_underline->isChecked();
@@ -493,7 +560,7 @@ void PropertyPanel::applyFrame()
         if (m_frameSides[i]->isChecked())
             sides |= bits[i];
     }
-    const double width = m_frameWidth->value();
+    const double width = pxFrom(m_frameWidth->value(), m_view->frame().width);
     const QList<TfrxView*> objects = multiple() ? targets(false) : QList<TfrxView*>{m_view};
     const auto unchanged = [&](const TfrxView* v) {
         const bool isLine = v->kind() == Frx::Kind::Line;

@@ -14,12 +14,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class BarcodeEditor;
+class DisplayFormatEditor;
 class TfrxView;
 
-// Properties of the selected object: name, position, size, text or expression, font,
-// alignment, frame and colours. With several objects selected it edits what they share
-// (font, alignment, frame, colours, text flags) and the position of the group as a whole.
-// Each finished edit is one undoable change of the document.
+// Properties of the selected object: its kind, name, position and size (mm), text or
+// expression, font (size in pt), alignment, frame (line width in mm) and colours. With
+// several objects selected it edits what they share (font, alignment, frame, colours,
+// text flags) and the position of the group as a whole. Each finished edit is one
+// undoable change of the document.
 class PropertyPanel : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
     void refresh();
     // Applies text typed but not yet applied (before saving, closing, previewing).
     void applyPending() { applyText(); }
+    // Puts a field, variable or function into the shown text at its cursor and applies it.
+    void insertAtCursor(const QString& expression);
 
     QLineEdit* nameEdit() const { return m_name; }
     QDoubleSpinBox* leftEdit() const { return m_left; }
@@ -45,16 +50,21 @@ public:
     QDoubleSpinBox* heightEdit() const { return m_height; }
     QPlainTextEdit* textEdit() const { return m_text; }
     QPushButton* applyTextButton() const { return m_applyText; }
+    QPushButton* insertFieldButton() const { return m_insertField; }
+    QPushButton* expressionButton() const { return m_editExpression; }
+    DisplayFormatEditor* formatEditor() const { return m_formatEditor; }
+    BarcodeEditor* barcodeEditor() const { return m_barcodeEditor; }
     QComboBox* dataSourceEdit() const { return m_dataSource; }
     QComboBox* fontNameEdit() const { return m_fontName; }
     QCheckBox* boldEdit() const { return m_bold; }
-    QSpinBox* fontSizeEdit() const { return m_fontSize; }
     ColorCombo* textColorEdit() const { return m_textColor; }
     ColorCombo* fillColorEdit() const { return m_fillColor; }
     ColorCombo* lineColorEdit() const { return m_lineColor; }
     QCheckBox* wordWrapEdit() const { return m_wordWrap; }
     QCheckBox* clipEdit() const { return m_clipped; }
     QCheckBox* keepAspectEdit() const { return m_keepAspect; }
+    QSpinBox* fontSizeEdit() const { return m_fontSize; } // points
+    QLabel* kindLabel() const { return m_class; }         // 文本, 条码 …
 
 private:
     void applyName();
@@ -88,6 +98,10 @@ private:
     QLabel* m_textLabel = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_applyText = nullptr;
+    QPushButton* m_insertField = nullptr;
+    QPushButton* m_editExpression = nullptr;
+    DisplayFormatEditor* m_formatEditor = nullptr;
+    BarcodeEditor* m_barcodeEditor = nullptr;
     QComboBox* m_fontName = nullptr;
     QSpinBox* m_fontSize = nullptr;
     QCheckBox* m_bold = nullptr;

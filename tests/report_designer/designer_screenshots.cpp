@@ -1,69 +1,95 @@
-// Documentation pictures of the designer, run by hand under xvfb-run (not a test):
-//   designer_screenshots docs/
-// An alignment in progress (a text dragged onto another's edge, with the guide, rulers and
-// grid) and the printer-dot view of the same label.
+// Screenshots of the designer's label tools for the documentation, by hand:
+//   QT_QPA_PLATFORM=offscreen build/tests/report_designer/designer_screenshots docs/
+#include "common/TUApp.h"
+#include "plugins/label/TLabelBinding.h"
+#include "plugins/label/TReportFunctions.h"
+#include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxView.h"
+#include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
-#include "report/designer/LayoutActions.h"
+#include "report/designer/ExpressionEditor.h"
+#include "report/designer/LabelSetupDialog.h"
+#include "report/designer/SampleView.h"
 #include "report/designer/TfrxDesigner.h"
-#include "report/designer/ViewItem.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QGraphicsView>
-#include <QMouseEvent>
-#include <QTest>
+#include <QFile>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTreeWidget>
 
 #include <cstdio>
 
 namespace {
-void send(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
+bool save(QWidget* widget, const QString& path)
 {
-    QMouseEvent event(type, at, viewport->mapToGlobal(at),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &event);
+    widget->show();
+    QApplication::processEvents();
+    const bool ok = widget->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    QApplication::setApplicationDisplayName(TUApp::Caption);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    TUApp::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
+    bool ok = true;
+
+    LabelSetup setup;
+    setup.widthMm = 57.5;
+    setup.heightMm = 32;
+    setup.columns = 2;
+    setup.columnGapMm = 2;
+    LabelSetupDialog labelSetup(setup);
+    ok &= save(&labelSetup, out + QStringLiteral("/designer-label-setup.png"));
+
+    BarcodeTypeChooser chooser(QStringLiteral("bcCodeQR"));
+    chooser.list()->scrollToItem(chooser.list()->currentItem());
+    ok &= save(&chooser, out + QStringLiteral("/designer-barcode-chooser.png"));
+
+    // The demo's product label bound to the sample request, as the plug-in opens it.
     TfrxReport report;
     QString error;
-    if (!report.LoadFromFile(QStringLiteral(FERROVANE_TEST_DATA_DIR "/layout.fr3"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    TReportFunctions::Announce(report, &error);
+    report.OnUserFunction = [&report](const QString& name, const QVariantList& args) {
+        return TReportFunctions::Call(report, name, args);
+    };
+    TClientDataSet master;
+    TLabelBinding binding(report);
+    const auto request = nlohmann::ordered_json::parse(
+        readFile(QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/sample-request.json"))
+            .toStdString());
+    if (!binding.Bind(request,
+                      QString::fromUtf8(readFile(QStringLiteral(
+                          FERROVANE_SOURCE_DIR "/tools/demoserver/labels/product-cn.fr3"))),
+                      master, nullptr, &error)) {
+        std::printf("FAILED %s\n", qPrintable(error));
         return 1;
     }
+    ExpressionEditor picker(report, QString(), true);
+    QTreeWidgetItem* field = picker.tree()->topLevelItem(0)->child(0)->child(3);
+    picker.tree()->setCurrentItem(field);
+    ok &= save(&picker, out + QStringLiteral("/designer-field-picker.png"));
+
     TfrxDesigner designer;
     DesignerWindow window(report, designer);
-    window.resize(1280, 800);
+    window.resize(1200, 760);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-    window.setZoom(2.0);
-    QGraphicsView* view = window.pageView();
-    QWidget* viewport = view->viewport();
-    ViewItem* c = window.scene()->itemFor(dynamic_cast<TfrxView*>(report.FindObject("C")));
-    window.scene()->select(c->view());
-    // C's left edge dragged to just short of B's: it snaps there and shows the guide.
-    const QPoint start = view->mapFromScene(c->mapToScene(QPointF(10, 8)));
-    const QPoint to = start + QPoint(qRound(Frx::mmToPx(15) * 2) - 3, -20);
-    send(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
-    send(viewport, QEvent::MouseMove, (start + to) / 2, Qt::LeftButton);
-    send(viewport, QEvent::MouseMove, to, Qt::LeftButton);
-    QTest::qWait(100);
-    bool ok = window.grab().save(out.filePath("designer-align.png"));
-    send(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    window.scene()->clearSelection();
-    window.layoutActions()->action(LayoutActions::Command::DotView)->trigger();
-    window.setZoom(4.0);
-    view->centerOn(Frx::mmToPx(20), Frx::mmToPx(15));
-    QTest::qWait(100);
-    ok = window.grab().save(out.filePath("designer-dots.png")) && ok;
+    window.scene()->select(dynamic_cast<TfrxView*>(report.FindObject(QStringLiteral("memPrice"))));
+    ok &= save(&window, out + QStringLiteral("/designer-panel.png"));
+    window.sampleAction()->trigger();
+    ok &= save(&window, out + QStringLiteral("/designer-sample-data.png"));
     return ok ? 0 : 1;
 }

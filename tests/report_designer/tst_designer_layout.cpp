@@ -779,10 +779,10 @@ void TstDesignerLayout::multiEdit()
     PropertyPanel* panel = m_window->propertyPanel();
     QVERIFY(panel->isVisible());
     QVERIFY(panel->fontSizeEdit()->isEnabled());
-    // One size for the three texts, as one step.
+    // One size for the three texts (20 pt: 27 px), as one step.
     panel->fontSizeEdit()->setValue(20);
     for (const char* name : {"A", "B", "C"})
-        QCOMPARE(view(QLatin1String(name))->font().height, -20);
+        QCOMPARE(view(QLatin1String(name))->font().height, -27);
     // One colour for all.
     ColorCombo* colour = panel->textColorEdit();
     colour->setCurrentIndex(colour->findText(QStringLiteral("红")));
