@@ -942,6 +942,8 @@ void TstDesignerLayout::objectList()
     QVERIFY(list->rowOf(QStringLiteral("B"))->isSelected());
     QVERIFY(!list->rowOf(QStringLiteral("Line1"))->isSelected());
     // Hiding and locking are one step each and saved.
+    QVERIFY2(list->rowOf(QStringLiteral("C")),
+             qPrintable(QString::number(list->topLevelItemCount())));
     list->rowOf(QStringLiteral("C"))->setCheckState(ObjectListPanel::VisibleColumn, Qt::Unchecked);
     QVERIFY(!view("C")->visible());
     list->rowOf(QStringLiteral("A"))->setCheckState(ObjectListPanel::LockColumn, Qt::Checked);
