@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts a local CUPS server with the two test queues when it is not running:
+# Starts a local CUPS server with the test queues when it is not running:
 # "PDF" (cups-pdf, files in ~/PDF) and "PDFFile" (a file: queue keeping Qt's own PDF, announcing a
-# label printer's 203 dpi).
+# label printer's 203 dpi); the thermal label printers "LabelZPL" and "LabelEPL" (CUPS's sample
+# drivers, writing what the printer would receive to a file); "Failing" (its backend fails every
+# job), "Slow" (its backend takes 15 s a job) and "Switchable" (tests pause it and make it refuse
+# jobs); "Driverless" (an IPP Everywhere queue for ippeveprinter on 127.0.0.1:8631).
 # Needs root; without it printing tests skip.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -47,4 +50,39 @@ if ! lpstat -p PDFFile >/dev/null 2>&1; then
     lpadmin -p PDFFile -E -v file:///var/spool/ferrovane-print/out.pdf -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
   fi
 fi
+generic_ppd=/tmp/ferrovane-pdffile.ppd
+[ -f "$generic_ppd" ] || generic_ppd=""
+queue() { # name device-uri driver-arguments...
+  local name=$1 uri=$2
+  shift 2
+  lpstat -p "$name" >/dev/null 2>&1 || lpadmin -p "$name" -E -v "$uri" "$@"
+}
+generic() { if [ -n "$generic_ppd" ]; then echo -P "$generic_ppd"; else echo -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd; fi; }
+
+queue LabelZPL file:///var/spool/ferrovane-print/label.zpl -m drv:///sample.drv/zebra.ppd
+queue LabelEPL file:///var/spool/ferrovane-print/label.epl -m drv:///sample.drv/zebraep2.ppd
+# Its file cannot be opened: the job is aborted with the backend's reason, the queue stays up.
+queue Failing file:///nonexistent/ferrovane/out.pdf $(generic) -o printer-error-policy=abort-job
+queue Switchable file:///dev/null $(generic)
+
+backend=/usr/lib/cups/backend/ferrovane-slow
+if [ ! -x "$backend" ]; then
+  cat > "$backend" <<'BACKEND'
+#!/bin/sh
+# Test backend: takes every job slowly, as a printer far away or busy would.
+if [ $# -eq 0 ]; then
+  echo 'direct ferrovane-slow "Unknown" "Ferrovane slow test printer"'
+  exit 0
+fi
+cat > /dev/null
+sleep 15
+exit 0
+BACKEND
+  chmod 755 "$backend"
+fi
+queue Slow ferrovane-slow:/ $(generic)
+
+# A driverless printer: ippeveprinter announcing label media, reached over IPP on loopback.
+"$(dirname "$0")/start-ippeveprinter.sh" || echo "start-cups: no driverless printer" >&2
+
 lpadmin -d PDF >/dev/null 2>&1 || true

@@ -25,6 +25,10 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
         }
         m_writer = std::make_unique<QPdfWriter>(&m_file);
         m_writer->setCreator(QStringLiteral("Ferrovane"));
+        if (!m_title.isEmpty())
+            m_writer->setTitle(m_title);
+        if (m_dpi > 0)
+            m_writer->setResolution(m_dpi);
         m_writer->setPageLayout(layout);
         if (!m_painter.begin(m_writer.get())) {
             if (error)
