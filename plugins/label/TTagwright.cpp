@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <cfenv>
 #include <climits>
@@ -40,6 +41,8 @@ const QString TTagwright::BlankRequestMessage =
 const QString TTagwright::CancelledMessage = QStringLiteral("打印已取消，没有打印任何内容。");
 const QString TTagwright::QueuedMessage =
     QStringLiteral("标签已送往打印机“%1”，正在排队等待打印（任务%2）。");
+const QString TTagwright::PrintingMessage =
+    QStringLiteral("标签已送往打印机“%1”，正在打印（任务%2）。");
 
 TTagwright::TTagwright(QObject* AOwner)
     : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
@@ -256,9 +259,9 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
                 return false;
             }
             *notice = CancelledMessage;
-        } else if (printer.lastJob().queued) {
+        } else if (printer.lastJob().queued || printer.lastJob().printing) {
             const ReportPrinter::Job& job = printer.lastJob();
-            *notice = QueuedMessage.arg(job.printer).arg(job.id);
+            *notice = (job.printing ? PrintingMessage : QueuedMessage).arg(job.printer).arg(job.id);
             // The page has its answer; a failure from now on goes to the log and the tray.
             PrintJobWatch::watch(job.printer, job.id, FLabelId, &PrintJobFailed);
         }

@@ -35,6 +35,8 @@ public:
     static const QString CancelledMessage;    // the user cancelled the print dialog (200)
     // The job waits in the printer's queue after the wait (200): printer, job id.
     static const QString QueuedMessage;
+    // The printer is still printing the job after the wait (200): printer, job id.
+    static const QString PrintingMessage;
 
     explicit TTagwright(QObject* AOwner = nullptr);
     ~TTagwright() override;

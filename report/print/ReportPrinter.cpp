@@ -195,7 +195,8 @@ bool ReportPrinter::awaitJob(const QString& printerName)
             break;
         QThread::msleep(qMin<qint64>(100, qMax<qint64>(1, deadline.remainingTime())));
     }
-    m_job.queued = status.state != CupsJob::Completed;
+    m_job.printing = status.state == CupsJob::Processing;
+    m_job.queued = !m_job.printing;
     return true;
 }
 
@@ -226,10 +227,15 @@ bool ReportPrinter::ShowPreparedReport()
     QtTranslations::install();
     PreviewWindow window(pages, m_parent);
     window.setPrintHandler([this, &pages](bool choosePrinter) {
-        // The remembered printer unless the person asks for the dialog.
+        // The remembered printer unless the person asks for the dialog or that printer is
+        // gone.
         TfrxReport& report = m_engine.report();
         const bool showDialog = report.ShowDialog();
-        if (choosePrinter)
+        const QString name = report.PrinterName();
+        const bool installed = TfrxReport::IsDefaultPrinterName(name)
+                                   ? !QPrinterInfo::defaultPrinterName().isEmpty()
+                                   : !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
+        if (choosePrinter || !installed)
             report.SetShowDialog(true);
         const bool printed = printPages(pages);
         report.SetShowDialog(showDialog);

@@ -25,8 +25,10 @@ public:
     {
         QString printer;
         int id = 0;
-        // Still waiting in the printer's queue when the wait ended (not yet printed).
+        // Not printed yet when the wait ended: still waiting in the printer's queue, or
+        // being printed.
         bool queued = false;
+        bool printing = false;
     };
 
     explicit ReportPrinter(ReportEngine& engine, QWidget* parent = nullptr);

@@ -61,7 +61,7 @@ QString labelFormat(double width, double height, const QString& text)
     <TfrxShapeView Name="Top" Left="0" Top="0" Width="20" Height="20" Color="0"/>
     <TfrxShapeView Name="Bottom" Left="0" Top="%3" Width="10" Height="10" Color="0"/>
     <TfrxBarCodeView Name="Bar" Left="40" Top="40" Width="170" Height="50" BarType="bcCode128" Text="FV-2024-001" Zoom="1" CalcCheckSum="False" ShowText="False"/>
-    <TfrxMemoView Name="Text" Left="40" Top="5" Width="180" Height="24" Font.Name="Noto Sans CJK SC" Font.Height="-16" Text="%4"/>
+    <TfrxMemoView Name="Text" Left="40" Top="5" Width="180" Height="24" Font.Name="宋体" Font.Height="-16" Text="%4"/>
   </TfrxReportPage>
 </TfrxReport>)")
         .arg(width)
@@ -224,16 +224,28 @@ void TestLabelPrinters::driverlessPrinter()
     QFile file(received);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(1796 + 4);
-    // PWG raster: the sync word, then the page header: HWResolution at 276, PageSize at
-    // 352, cupsWidth and cupsHeight at 372 (big-endian integers).
-    QVERIFY2(head.startsWith("RaS2"), head.left(16).toHex().constData());
     const auto integer = [&head](int offset) {
-        const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + 4 + offset;
+        const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + offset;
         return int(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]);
     };
-    QCOMPARE(integer(276), 203);
-    QVERIFY2(qAbs(integer(372) - dots(70)) <= 2, qPrintable(QString::number(integer(372))));
-    QVERIFY2(qAbs(integer(376) - dots(40)) <= 2, qPrintable(QString::number(integer(376))));
+    // The raster the printer asked for: PWG raster (sync word, then the page header with
+    // HWResolution at 276 and cupsWidth, cupsHeight at 372) or Apple raster (file header,
+    // then the page header with width, height and resolution at 24), big-endian integers.
+    int dpi = 0, width = 0, height = 0;
+    if (head.startsWith("RaS2") && head.size() >= 1800) {
+        dpi = integer(4 + 276);
+        width = integer(4 + 372);
+        height = integer(4 + 376);
+    } else if (head.startsWith(QByteArray("UNIRAST\0", 8)) && head.size() >= 36) {
+        width = integer(24);
+        height = integer(28);
+        dpi = integer(32);
+    } else {
+        QFAIL(head.left(16).toHex().constData());
+    }
+    QCOMPARE(dpi, 203);
+    QVERIFY2(qAbs(width - dots(70)) <= 2, qPrintable(QString::number(width)));
+    QVERIFY2(qAbs(height - dots(40)) <= 2, qPrintable(QString::number(height)));
 }
 
 QTEST_MAIN(TestLabelPrinters)
