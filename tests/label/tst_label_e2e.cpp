@@ -272,13 +272,13 @@ private slots:
             << "cupsaccept" << 5000 << "打印机“Switchable”不接受打印任务";
         QTest::newRow("backend fails") << "Failing"
                                        << ""
-                                       << "" << 5000 << "打印任务已中止";
+                                       << "" << 5000 << "打印任务已中止（缺纸）：Out of labels";
         QTest::newRow("missing") << "NoSuchPrinter"
                                  << ""
                                  << "" << 5000 << "打印机“NoSuchPrinter”未安装";
         QTest::newRow("slow") << "Slow"
                               << ""
-                              << "" << 200 << "正在排队等待打印";
+                              << "" << 200 << "标签已送往打印机“Slow”";
     }
 
     void printerStates()
@@ -402,6 +402,8 @@ private slots:
         DemoLabels demo(1);
         QVERIFY(!demo.base().isEmpty());
         HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
+        // Nothing of an earlier test ahead of this job.
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("Slow")});
         host.writeSettings(settings(host.port(), QStringLiteral("Slow")) +
                            "PrintJobWaitSeconds=1\r\n");
         QVERIFY(host.start());
