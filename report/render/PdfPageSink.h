@@ -16,8 +16,8 @@ public:
     explicit PdfPageSink(const QString& path);
     ~PdfPageSink() override;
 
-    // Dots per inch the pages are drawn at (the writer's own when not set): a printer's
-    // resolution puts barcode modules on its whole dots. Set before the first page.
+    // A printer's dots per inch: the pages are drawn on its dots (barcode modules on whole
+    // dots) as on the printer itself. Set before the first page.
     void setResolution(int dpi) { m_dpi = dpi; }
     // The document's title (what a PDF viewer shows). Set before the first page.
     void setTitle(const QString& title) { m_title = title; }
