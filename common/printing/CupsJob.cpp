@@ -66,7 +66,9 @@ QStringList CupsJob::optionsFor(const Options& options)
     }
     list << QStringLiteral("print-scaling=none") << QStringLiteral("fit-to-page=false")
          << QStringLiteral("orientation-requested=3") << QStringLiteral("pdfAutoRotate=false")
-         << QStringLiteral("copies=%1").arg(qMax(1, options.copies));
+         << QStringLiteral("copies=%1").arg(qMax(1, options.copies))
+         // Copies of a run come as whole runs, one label sequence after the other.
+         << QStringLiteral("collate=true");
     return list;
 }
 
