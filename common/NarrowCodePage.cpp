@@ -3,10 +3,34 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+namespace {
+
+// GBK keeps ASCII as it is; plain ASCII text (most settings files) never starts the converter,
+// whose tables cost megabytes of memory.
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 namespace NarrowCodePage {
 
 QByteArray encode(const QString& text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder whole("GBK", QStringConverter::Flag::Stateless);
     QByteArray out = whole.encode(text);
     if (!whole.hasError() && decode(out) == text)
@@ -29,6 +53,8 @@ QByteArray encode(const QString& text)
 
 QString decode(const QByteArray& bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }

@@ -51,6 +51,8 @@ struct MessageBoxRequest
     QString text;
     quint16 flags = 0;
     int defaultButton = 0; // identifier of the button Enter would press
+    // Words on the buttons in the order of the flags' set (empty: the platform's words).
+    QStringList buttonTexts;
 };
 
 // One input box as it would be shown; handed to a test answerer instead of a person.
@@ -110,6 +112,9 @@ public:
     // The one message-box primitive: returns the identifier of the pressed button, or 0
     // when no box could be shown.
     static int MsgDlg(const QString& Comment, quint16 Flags);
+    // The same with the buttons worded for the question ("保存", "不保存", "取消"); the
+    // answer is still the identifier of the flags' button at that place.
+    static int MsgDlg(const QString& Comment, quint16 Flags, const QStringList& ButtonTexts);
     // Yes/No question; No is preselected only when DefaultBtn is exactly "MB_NO".
     static bool ConfirmMsgDlg(const QString& Msg, const QString& DefaultBtn = QString());
     static void MsgBox(const QString& Msg);

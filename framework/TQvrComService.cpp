@@ -138,6 +138,13 @@ bool TQvrComService::StatusOf(const nlohmann::ordered_json& answer, qint64* stat
 nlohmann::ordered_json TQvrComService::ComService(const QString& postUrl, int outTime,
                                                   const nlohmann::ordered_json& params)
 {
+    return ComService(postUrl, outTime, params, true);
+}
+
+nlohmann::ordered_json TQvrComService::ComService(const QString& postUrl, int outTime,
+                                                  const nlohmann::ordered_json& params,
+                                                  bool showErrorBox)
+{
     Q_UNUSED(outTime);
     Json result = Json::object();
     result["status"] = StatusFailed;
@@ -152,7 +159,7 @@ nlohmann::ordered_json TQvrComService::ComService(const QString& postUrl, int ou
         if (post(postUrl, body, token, &answerBytes, &failure) &&
             parseAnswer(answerBytes, &answer, &failure)) {
             qint64 status = 0;
-            if (!StatusOf(answer, &status) || status != StatusOk)
+            if (showErrorBox && (!StatusOf(answer, &status) || status != StatusOk))
                 UApp.ErrorMsgBox(MemberText(answer, "message"));
             return answer;
         }

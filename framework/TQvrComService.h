@@ -34,6 +34,11 @@ public:
     // for the callers' sake and ignored.
     static nlohmann::ordered_json ComService(const QString& postUrl, int outTime,
                                              const nlohmann::ordered_json& params);
+    // The same for a caller that tells the user itself, in one box with its own choices:
+    // with showErrorBox false no box is shown for a refusing answer.
+    static nlohmann::ordered_json ComService(const QString& postUrl, int outTime,
+                                             const nlohmann::ordered_json& params,
+                                             bool showErrorBox);
 
     // The request body as sent: compact UTF-8 JSON.
     static QByteArray RequestBody(const nlohmann::ordered_json& params);

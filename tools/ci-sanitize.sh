@@ -43,9 +43,16 @@ run_harness() {
   local name=$1
   local corpus=build-checked/corpus/$name
   mkdir -p "$corpus"
+  # Formats and expressions grow texts: their harnesses get the script's words and a bound
+  # on single allocations far below what a bounded job asks for, so growth is a finding.
+  local extra=()
+  case $name in
+    fr3_layout | expression) extra=(-dict=tests/fuzz/dicts/fr3_layout.dict -malloc_limit_mb=300) ;;
+  esac
   # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
   if ! build-checked/tests/fuzz/fuzz_"$name" -max_total_time="$fuzz_seconds" -timeout=25 \
-      -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix=build-checked/crashes/"$name"- \
+      -rss_limit_mb=2560 "${extra[@]}" -print_final_stats=1 \
+      -artifact_prefix=build-checked/crashes/"$name"- \
       "$corpus" tests/fuzz/seeds/"$name" >build-checked/"$name".log 2>&1; then
     echo "fuzz_$name FAILED:"; tail -n 60 build-checked/"$name".log
     return 1
@@ -53,7 +60,7 @@ run_harness() {
   echo "fuzz_$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' build-checked/"$name".log)"
 }
 # Two at a time: one per core of the CI machine.
-harnesses=(fr3_layout expression request_binding form_text ini_file update_package)
+harnesses=(fr3_layout expression request_binding form_text ini_file update_package gateway_head)
 for ((i = 0; i < ${#harnesses[@]}; i += 2)); do
   pids=()
   for name in "${harnesses[@]:i:2}"; do

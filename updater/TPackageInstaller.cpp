@@ -79,15 +79,37 @@ public:
         return true;
     }
 
-    bool commit(QString* error)
+    // Puts every staged entry in place. What an entry replaces is first renamed aside; when
+    // one rename fails, the entries already in place are taken out again and what they
+    // replaced goes back, so the folder holds the previous version whole.
+    bool commit(const TPackageInstaller::Rename& rename, QString* error)
     {
+        QList<std::pair<QByteArray, QByteArray>> placed; // destination, what it replaced
         for (qsizetype i = 0; i < m_staged.size(); ++i) {
             const auto& [temporary, dest] = m_staged.at(i);
-            if (::rename(temporary.constData(), QFile::encodeName(dest).constData()) != 0) {
+            const QByteArray target = QFile::encodeName(dest);
+            QByteArray aside;
+            struct stat st;
+            if (::lstat(target.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+                aside = asideName(target);
+                if (aside.isEmpty() || rename(target.constData(), aside.constData()) != 0) {
+                    *error = QStringLiteral("无法写入文件 %1：%2").arg(dest, systemError());
+                    restore(placed, rename, error);
+                    return false;
+                }
+            }
+            if (rename(temporary.constData(), target.constData()) != 0) {
                 *error = QStringLiteral("无法写入文件 %1：%2").arg(dest, systemError());
-                m_staged.remove(0, i);
+                if (!aside.isEmpty())
+                    placed.append({target, aside});
+                restore(placed, rename, error);
                 return false;
             }
+            placed.append({target, aside});
+        }
+        for (const auto& entry : std::as_const(placed)) {
+            if (!entry.second.isEmpty())
+                ::unlink(entry.second.constData());
         }
         m_staged.clear();
         m_madeFolders.clear();
@@ -95,6 +117,36 @@ public:
     }
 
 private:
+    // A free name beside target for the file it holds now.
+    static QByteArray asideName(const QByteArray& target)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = target + ".novalit-old-" + QByteArray::number(::getpid()) +
+                                    '-' + QByteArray::number(attempt);
+            struct stat st;
+            if (::lstat(name.constData(), &st) != 0 && errno == ENOENT)
+                return name;
+        }
+        return QByteArray();
+    }
+
+    // Takes the placed entries out again, newest first, and puts back what they replaced.
+    void restore(const QList<std::pair<QByteArray, QByteArray>>& placed,
+                 const TPackageInstaller::Rename& rename, QString* error)
+    {
+        QStringList lost;
+        for (auto it = placed.crbegin(); it != placed.crend(); ++it) {
+            if (it->second.isEmpty()) {
+                ::unlink(it->first.constData()); // new in this package
+            } else if (rename(it->second.constData(), it->first.constData()) != 0) {
+                lost << QFile::decodeName(it->first);
+            }
+        }
+        *error += lost.isEmpty()
+                      ? QStringLiteral("；已恢复原有文件")
+                      : QStringLiteral("；以下文件未能恢复：") + lost.join(QStringLiteral("、"));
+    }
+
     QString pathOf(const QStringList& place) const
     {
         return place.isEmpty() ? m_root : m_root + QLatin1Char('/') + place.join(QLatin1Char('/'));
@@ -208,7 +260,9 @@ private:
 
 } // namespace
 
-TPackageInstaller::TPackageInstaller(QString programFolder) : m_folder(std::move(programFolder))
+TPackageInstaller::TPackageInstaller(QString programFolder)
+    : m_folder(std::move(programFolder)), m_installedVersion(QStringLiteral(FERROVANE_VERSION)),
+      m_rename([](const char* from, const char* to) { return ::rename(from, to); })
 {
     if (!m_folder.endsWith(QLatin1Char('/')))
         m_folder += QLatin1Char('/');
@@ -240,8 +294,16 @@ bool TPackageInstaller::Install(QString* error)
         return fail();
     }
     package.close();
-    if (!TPackageSignature::Verify(data, publicKey, &reason))
+    QString version;
+    if (!TPackageSignature::Verify(data, publicKey, &version, &reason))
         return fail();
+    // A package signed for this or an older version must not be replayed as an update.
+    if (!TPackageSignature::IsVersion(m_installedVersion) ||
+        TPackageSignature::CompareVersions(version, m_installedVersion) <= 0) {
+        reason = QStringLiteral("更新包的版本%1不比已安装的版本%2新，已拒绝")
+                     .arg(version, m_installedVersion);
+        return fail();
+    }
 
     const qint64 freeSpace = m_freeSpace >= 0 ? m_freeSpace : TPackageCheck::FreeSpaceOf(m_folder);
     if (freeSpace < 0) {
@@ -253,7 +315,7 @@ bool TPackageInstaller::Install(QString* error)
         return fail();
     {
         Extraction extraction(check.archive(), check.root());
-        if (!extraction.stage(check.entries(), &reason) || !extraction.commit(&reason))
+        if (!extraction.stage(check.entries(), &reason) || !extraction.commit(m_rename, &reason))
             return fail();
     }
 

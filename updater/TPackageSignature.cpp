@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 
 #include <sodium.h>
 
-const QByteArray TPackageSignature::CommentPrefix = QByteArrayLiteral("FVSIG1:");
+const QByteArray TPackageSignature::CommentPrefix = QByteArrayLiteral("FVSIG2:");
 
 namespace {
 
@@ -14,9 +15,17 @@ constexpr qsizetype EocdSize = 22; // end-of-central-directory record without it
 constexpr qsizetype MaxComment = 0xFFFF;
 constexpr qsizetype SignatureSize = crypto_sign_BYTES;
 
-qsizetype signatureCommentSize()
+constexpr qsizetype EncodedSignatureSize = (SignatureSize + 2) / 3 * 4;
+
+// "FVSIG2:<version>:" and the Base64 signature.
+QByteArray signedHead(const QString& version)
 {
-    return TPackageSignature::CommentPrefix.size() + (SignatureSize + 2) / 3 * 4;
+    return TPackageSignature::CommentPrefix + version.toLatin1() + ':';
+}
+
+qsizetype signatureCommentSize(const QString& version)
+{
+    return signedHead(version).size() + EncodedSignatureSize;
 }
 
 quint16 readLe16(const QByteArray& data, qsizetype pos)
@@ -115,11 +124,35 @@ bool TPackageSignature::ReadSecretKeyFile(const QString& path, QByteArray* key, 
     return readKeyFile(path, SecretKeySize, QStringLiteral("发布者私钥"), key, error);
 }
 
+bool TPackageSignature::IsVersion(const QString& version)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    return pattern.match(version).hasMatch();
+}
+
+int TPackageSignature::CompareVersions(const QString& a, const QString& b)
+{
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const qint64 x = left.value(i, QStringLiteral("0")).toLongLong();
+        const qint64 y = right.value(i, QStringLiteral("0")).toLongLong();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 bool TPackageSignature::Sign(const QByteArray& zip, const QByteArray& secretKey,
-                             QByteArray* signedZip, QString* error)
+                             const QString& version, QByteArray* signedZip, QString* error)
 {
     if (!initSodium(error))
         return false;
+    if (!IsVersion(version)) {
+        if (error)
+            *error = QStringLiteral("版本号“%1”无效（应为1至4段数字，如1.0.0.2）").arg(version);
+        return false;
+    }
     if (secretKey.size() != SecretKeySize) {
         if (error)
             *error = QStringLiteral("发布者私钥无效");
@@ -133,22 +166,24 @@ bool TPackageSignature::Sign(const QByteArray& zip, const QByteArray& secretKey,
     }
     // An earlier comment (or signature) gives way; the comment length is signed as well.
     QByteArray out = zip.left(eocd + EocdSize);
-    const qsizetype commentSize = signatureCommentSize();
+    const qsizetype commentSize = signatureCommentSize(version);
     out[eocd + 20] = static_cast<char>(commentSize & 0xFF);
     out[eocd + 21] = static_cast<char>(commentSize >> 8);
+    // The version is part of what is signed, so an older signed package cannot pass for a
+    // newer one.
+    out += signedHead(version);
     unsigned char signature[SignatureSize];
     crypto_sign_detached(signature, nullptr,
                          reinterpret_cast<const unsigned char*>(out.constData()),
                          static_cast<unsigned long long>(out.size()),
                          reinterpret_cast<const unsigned char*>(secretKey.constData()));
-    out += CommentPrefix;
     out += QByteArray(reinterpret_cast<const char*>(signature), SignatureSize).toBase64();
     *signedZip = out;
     return true;
 }
 
 bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publicKey,
-                               QString* error)
+                               QString* version, QString* error)
 {
     if (!initSodium(error))
         return false;
@@ -168,25 +203,32 @@ bool TPackageSignature::Verify(const QByteArray& package, const QByteArray& publ
     }
     const qsizetype commentStart = eocd + EocdSize;
     const QByteArray comment = package.mid(commentStart);
-    const QByteArray encoded = comment.mid(CommentPrefix.size());
+    const qsizetype versionEnd = comment.indexOf(':', CommentPrefix.size());
+    const QString signedVersion =
+        versionEnd < 0 ? QString()
+                       : QString::fromLatin1(
+                             comment.mid(CommentPrefix.size(), versionEnd - CommentPrefix.size()));
+    const QByteArray encoded = comment.mid(versionEnd + 1);
     const auto signature =
         QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     // Only the canonical spelling counts, so that no byte of the file can change unnoticed.
-    if (!comment.startsWith(CommentPrefix) || comment.size() != signatureCommentSize() ||
-        !signature || signature.decoded.size() != SignatureSize ||
-        signature.decoded.toBase64() != encoded) {
+    if (!comment.startsWith(CommentPrefix) || versionEnd < 0 || !IsVersion(signedVersion) ||
+        comment.size() != signatureCommentSize(signedVersion) || !signature ||
+        signature.decoded.size() != SignatureSize || signature.decoded.toBase64() != encoded) {
         if (error)
-            *error = QStringLiteral("更新包没有发布者签名");
+            *error = QStringLiteral("更新包没有发布者签名，或签名中没有版本号");
         return false;
     }
     if (crypto_sign_verify_detached(
             reinterpret_cast<const unsigned char*>(signature.decoded.constData()),
             reinterpret_cast<const unsigned char*>(package.constData()),
-            static_cast<unsigned long long>(commentStart),
+            static_cast<unsigned long long>(commentStart + versionEnd + 1),
             reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0) {
         if (error)
             *error = changed;
         return false;
     }
+    if (version)
+        *version = signedVersion;
     return true;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Gateway throughput by hand: requests per second and latency percentiles of the real
 # Ferrovane for the start page, the "传入参数非法" answer and "/print" with the trivial test
-# plug-in, next to nginx serving the same index.html. Loopback only, one request per
-# connection ("Connection: close"), in the same run.
+# plug-in, next to nginx serving the same index.html. Loopback only, in the same run: first
+# one request per connection ("Connection: close"), as browsers' one-off requests are, then
+# the start page over kept-alive connections.
 #
 #   bench/gateway/run.sh [build-folder] [seconds] [connections]
 #
@@ -58,7 +59,8 @@ error_log $work/nginx/logs/error.log;
 events { worker_connections 1024; }
 http {
   access_log off;
-  keepalive_timeout 0;
+  keepalive_timeout 65;
+  keepalive_requests 1000000;
   client_body_temp_path $work/nginx/body;
   proxy_temp_path $work/nginx/proxy;
   fastcgi_temp_path $work/nginx/fastcgi;
@@ -80,13 +82,20 @@ wait_port "$nginx_port"
 measure() {
   local name="$1"; shift
   echo "== $name"
-  wrk -t 2 -c "$connections" -d "${seconds}s" --latency -H "Connection: close" "$@" |
+  wrk -t 2 -c "$connections" -d "${seconds}s" --latency "$@" |
     grep -E 'Requests/sec|Latency Distribution|^ +(50|75|90|99)%|Non-2xx|Socket errors'
 }
 
-echo "wrk: ${seconds}s, $connections connections, 2 threads, keep-alive off; $(nproc) cores"
+close=(-H "Connection: close")
+echo "wrk: ${seconds}s, $connections connections, 2 threads; $(nproc) cores; nginx with one worker"
+echo "--- one request per connection"
+measure "nginx /index.html" "${close[@]}" "http://127.0.0.1:$nginx_port/index.html"
+measure "Ferrovane /index.html" "${close[@]}" "http://127.0.0.1:$gateway_port/index.html"
+measure "Ferrovane GET /x (传入参数非法)" "${close[@]}" "http://127.0.0.1:$gateway_port/x"
+measure "Ferrovane POST /print data={} (test plug-in)" "${close[@]}" -s "$here/post.lua" \
+  "http://127.0.0.1:$gateway_port/print"
+echo "--- keep-alive"
 measure "nginx /index.html" "http://127.0.0.1:$nginx_port/index.html"
 measure "Ferrovane /index.html" "http://127.0.0.1:$gateway_port/index.html"
-measure "Ferrovane GET /x (传入参数非法)" "http://127.0.0.1:$gateway_port/x"
 measure "Ferrovane POST /print data={} (test plug-in)" -s "$here/post.lua" \
   "http://127.0.0.1:$gateway_port/print"

@@ -1,5 +1,7 @@
 #include "common/net/HttpClient.h"
 
+#include "common/net/AddressClass.h"
+
 #include <QElapsedTimer>
 #include <QIODevice>
 
@@ -46,6 +48,17 @@ struct HttpClient::Transfer
     curl_off_t lastTotal = -1;
     Failure failure = Failure::None;
     QString sinkError;
+    bool publicOnly = false;
+
+    static curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address)
+    {
+        auto* t = static_cast<Transfer*>(user);
+        if (t->publicOnly && !AddressClass::isPublic(&address->addr)) {
+            t->failure = Failure::Refused;
+            return CURL_SOCKET_BAD;
+        }
+        return ::socket(address->family, address->socktype, address->protocol);
+    }
 
     static size_t write(char* data, size_t size, size_t count, void* user)
     {
@@ -221,6 +234,11 @@ bool HttpClient::perform(const QString& url, Transfer& transfer)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    transfer.publicOnly = state.options.publicAddressesOnly;
+    if (transfer.publicOnly) {
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::openSocket);
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &transfer);
+    }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
     // Also set in libcurl, so the deadline holds while no callback runs.
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limits.deadline.count()));
@@ -236,6 +254,10 @@ bool HttpClient::perform(const QString& url, Transfer& transfer)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    if (transfer.publicOnly) {
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, nullptr);
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, nullptr);
+    }
 
     if (code == CURLE_OK) {
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &state.status);
@@ -269,6 +291,10 @@ bool HttpClient::perform(const QString& url, Transfer& transfer)
         break;
     case Failure::Write:
         state.error = QStringLiteral("Unable to store the answer: %1").arg(transfer.sinkError);
+        break;
+    case Failure::Refused:
+        state.error = QStringLiteral("The address is on this PC or its local network, which is "
+                                     "not allowed here");
         break;
     default:
         state.error = QString::fromUtf8(detail[0] ? detail : curl_easy_strerror(code));

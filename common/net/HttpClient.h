@@ -25,7 +25,8 @@ public:
         Deadline,
         Silence,
         TooLarge,
-        Write
+        Write,
+        Refused
     };
 
     struct Options
@@ -39,6 +40,9 @@ public:
         bool useEnvironmentProxy = false;
         bool http11Only = false;
         QByteArray userAgent;
+        // Connect only to public addresses (AddressClass), checked on the address really
+        // connected to, so a name that resolves to this PC or the local network is refused.
+        bool publicAddressesOnly = false;
     };
 
     explicit HttpClient(const Options& options);

@@ -107,8 +107,12 @@ int showBox(const MessageBoxRequest& request)
                     owner);
     const ButtonSet set = buttonsFor(request.flags);
     QMap<QAbstractButton*, int> ids;
+    int place = 0;
     for (const auto& [standard, id] : set.buttons) {
         QPushButton* b = box.addButton(standard);
+        if (place < request.buttonTexts.size())
+            b->setText(request.buttonTexts.at(place));
+        ++place;
         ids.insert(b, id);
         if (id == request.defaultButton)
             box.setDefaultButton(b);
@@ -124,10 +128,16 @@ int showBox(const MessageBoxRequest& request)
 
 int TUApp::MsgDlg(const QString& Comment, quint16 Flags)
 {
+    return MsgDlg(Comment, Flags, QStringList());
+}
+
+int TUApp::MsgDlg(const QString& Comment, quint16 Flags, const QStringList& ButtonTexts)
+{
     MessageBoxRequest request;
     request.caption = Caption;
     request.text = Comment;
     request.flags = Flags;
+    request.buttonTexts = ButtonTexts;
     const ButtonSet set = buttonsFor(Flags);
     const int defaultIndex = qMin<int>((Flags & 0x0F00) >> 8, set.buttons.size() - 1);
     request.defaultButton = set.buttons.at(defaultIndex).second;

@@ -33,6 +33,7 @@ ConnectionWatch::Entry* ConnectionWatch::Open(int fd, std::chrono::milliseconds 
     if (!raw->overLimit)
         ++FServed;
     FEntries.emplace(raw, std::move(entry));
+    deadlineSet(raw->deadline);
     return raw;
 }
 
@@ -59,6 +60,7 @@ void ConnectionWatch::SetDeadline(Entry* entry, std::chrono::milliseconds fromNo
     std::lock_guard lock(FMutex);
     entry->hasDeadline = true;
     entry->deadline = Clock::now() + fromNow;
+    deadlineSet(entry->deadline);
 }
 
 void ConnectionWatch::ClearDeadline(Entry* entry)
@@ -71,6 +73,15 @@ void ConnectionWatch::Answering(Entry* entry)
 {
     std::lock_guard lock(FMutex);
     entry->reading = false;
+}
+
+void ConnectionWatch::AwaitNext(Entry* entry, std::chrono::milliseconds deadline)
+{
+    std::lock_guard lock(FMutex);
+    entry->reading = true;
+    entry->hasDeadline = true;
+    entry->deadline = Clock::now() + deadline;
+    deadlineSet(entry->deadline);
 }
 
 void ConnectionWatch::EndReading()
@@ -111,10 +122,27 @@ void ConnectionWatch::run()
 {
     std::unique_lock lock(FMutex);
     while (!FStopping) {
-        FWake.wait_for(lock, std::chrono::milliseconds(100));
+        // Asleep until the earliest deadline: an idle dock is never woken.
+        Clock::time_point earliest = Clock::time_point::max();
+        for (auto& [key, entry] : FEntries)
+            if (entry->hasDeadline && !entry->ended && entry->deadline < earliest)
+                earliest = entry->deadline;
+        FWakeAt = earliest;
+        if (earliest == Clock::time_point::max())
+            FWake.wait(lock);
+        else
+            FWake.wait_until(lock, earliest);
+        FWakeAt = Clock::time_point::min(); // awake: no one needs to wake it
         const Clock::time_point now = Clock::now();
         for (auto& [key, entry] : FEntries)
             if (entry->hasDeadline && entry->deadline <= now)
                 end(*entry);
     }
+}
+
+void ConnectionWatch::deadlineSet(const Clock::time_point& deadline)
+{
+    // Only a deadline before the one the watch sleeps until needs it awake.
+    if (deadline < FWakeAt)
+        FWake.notify_one();
 }

@@ -39,6 +39,9 @@ public:
     void ClearDeadline(Entry* entry);
     // The request has arrived whole: the connection is answered, not read any more.
     void Answering(Entry* entry);
+    // The answer went out and the connection stays open: the next head is awaited within
+    // the deadline.
+    void AwaitNext(Entry* entry, std::chrono::milliseconds deadline);
     // Ends the connections whose request is still arriving (the server stops); those being
     // answered finish their answer.
     void EndReading();
@@ -51,6 +54,8 @@ public:
 private:
     void run();
     void end(Entry& entry);
+    // With the mutex held: wakes the watch when the deadline comes before its wake-up.
+    void deadlineSet(const Clock::time_point& deadline);
 
     const int FServedLimit;
     mutable std::mutex FMutex;
@@ -59,5 +64,6 @@ private:
     std::unordered_map<Entry*, std::unique_ptr<Entry>> FEntries;
     int FServed = 0;
     bool FStopping = false;
+    Clock::time_point FWakeAt = Clock::time_point::min(); // when the sleeping watch wakes
     std::thread FThread;
 };

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
@@ -14,13 +16,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
+#include <thread>
 
 const QByteArray TGatewayServer::FailureContentType = "text/html; charset=utf-8";
 
 namespace {
 
 constexpr std::chrono::milliseconds StopGrace{3000};
+// Replies this large are worth keeping ready as a response; small ones are built anew.
+constexpr qsizetype ReusedAnswerSize = 1024;
 
 using Entry = ConnectionWatch::Entry;
 
@@ -40,13 +46,22 @@ TGatewayServer::Reply failure(int status, const QString& message)
     return {status, TGatewayServer::FailureContentType, message.toUtf8()};
 }
 
-MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply, bool ourHeaders)
+void releaseBody(void* body)
 {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        static_cast<size_t>(reply.body.size()), const_cast<char*>(reply.body.constData()),
-        MHD_RESPMEM_MUST_COPY);
-    if (!response)
-        return MHD_NO;
+    delete static_cast<QByteArray*>(body);
+}
+
+// A response over the reply's own bytes, kept until the library is done with it.
+MHD_Response* responseOf(const TGatewayServer::Reply& reply, bool ourHeaders, bool close)
+{
+    auto* body = new QByteArray(reply.body);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        static_cast<size_t>(body->size()), const_cast<char*>(body->constData()), &releaseBody,
+        body);
+    if (!response) {
+        delete body;
+        return nullptr;
+    }
     if (ourHeaders) {
         MHD_add_response_header(response, "Access-Control-Allow-Origin", "*");
         MHD_add_response_header(response, "Access-Control-Allow-Headers", "*");
@@ -56,8 +71,19 @@ MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply,
     if (!reply.contentType.isEmpty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
                                 reply.contentType.constData());
-    // One request per connection.
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    // Otherwise the connection stays open for the client's next request, unless the client
+    // asked to close it (the library answers "close" then).
+    if (close)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    return response;
+}
+
+MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply, bool ourHeaders,
+                 bool close)
+{
+    MHD_Response* response = responseOf(reply, ourHeaders, close);
+    if (!response)
+        return MHD_NO;
     const MHD_Result result =
         MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
@@ -66,7 +92,7 @@ MHD_Result queue(MHD_Connection* connection, const TGatewayServer::Reply& reply,
 
 int listenOn(int port, QString* error)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
@@ -87,6 +113,43 @@ int listenOn(int port, QString* error)
     return fd;
 }
 
+// What the head holds beyond the request line, as the library parsed it.
+struct HeadCensus
+{
+    qint64 size = 0;
+    int count = 0;
+    QList<QByteArray> contentLengths;
+    bool transferEncoding = false;
+    bool controlCharacter = false; // a CR (or other control) left inside a name or value
+};
+
+bool hasControl(const char* text, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+MHD_Result countHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                       size_t valueSize)
+{
+    auto* census = static_cast<HeadCensus*>(cls);
+    ++census->count;
+    census->size += static_cast<qint64>(keySize + valueSize) + 4; // ": " and CR LF
+    const QByteArray name = QByteArray::fromRawData(key, static_cast<qsizetype>(keySize));
+    if (name.compare(MHD_HTTP_HEADER_CONTENT_LENGTH, Qt::CaseInsensitive) == 0)
+        census->contentLengths.append(
+            QByteArray(value ? value : "", static_cast<qsizetype>(valueSize)).trimmed());
+    else if (name.compare(MHD_HTTP_HEADER_TRANSFER_ENCODING, Qt::CaseInsensitive) == 0)
+        census->transferEncoding = true;
+    if (hasControl(key, keySize) || (value && hasControl(value, valueSize)))
+        census->controlCharacter = true;
+    return MHD_YES;
+}
+
 } // namespace
 
 // One request on its way through the server.
@@ -94,8 +157,14 @@ struct TGatewayServer::Exchange
 {
     Request request;
     std::unique_ptr<RequestBody> body;
+    size_t targetSize = 0; // the request target as it came, query included
+    bool targetControl = false;
+    bool headSeen = false;
     bool handled = true; // HEAD, GET or POST
     bool answered = false;
+    bool waiting = false;            // handed to a worker; the connection rests meanwhile
+    std::atomic<bool> ready = false; // the worker's reply is there
+    Reply reply;
 };
 
 // The server library's callbacks, with the server as their context.
@@ -116,10 +185,28 @@ struct ServerCallbacks
         }
     }
 
-    static void completed(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode)
+    static void completed(void* cls, MHD_Connection* connection, void** requestContext,
+                          MHD_RequestTerminationCode code)
     {
         delete static_cast<TGatewayServer::Exchange*>(*requestContext);
         *requestContext = nullptr;
+        if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            return;
+        // The connection stays for the next request, whose head has its own deadline.
+        auto* server = static_cast<TGatewayServer*>(cls);
+        if (Entry* entry = entryOf(connection))
+            server->FWatch->AwaitNext(entry, server->FLimits.headDeadline);
+    }
+
+    // The request line has arrived: its target is measured before the library splits it.
+    static void* requestLine(void*, const char* uri, MHD_Connection*)
+    {
+        auto* exchange = new (std::nothrow) TGatewayServer::Exchange;
+        if (exchange && uri) {
+            exchange->targetSize = std::strlen(uri);
+            exchange->targetControl = hasControl(uri, exchange->targetSize);
+        }
+        return exchange;
     }
 
     // The target stays as it came; the gateway decodes the path itself.
@@ -145,6 +232,9 @@ struct ServerCallbacks
             if (!exchange) {
                 exchange = new TGatewayServer::Exchange;
                 *requestContext = exchange;
+            }
+            if (!exchange->headSeen) {
+                exchange->headSeen = true;
                 return result(server->headArrived(connection, *exchange, entry, url, method));
             }
             if (*uploadSize > 0) {
@@ -155,12 +245,14 @@ struct ServerCallbacks
             }
             if (exchange->answered)
                 return MHD_YES;
+            if (exchange->waiting)
+                return result(server->resumed(connection, *exchange, entry));
             return result(server->requestArrived(connection, *exchange, entry));
         } catch (...) {
             // Nothing may leave into the server library.
-            if (exchange && !exchange->answered) {
+            if (exchange && !exchange->answered && !exchange->waiting) {
                 exchange->answered = true;
-                return queue(connection, failure(500, QStringLiteral("内部错误")), true);
+                return queue(connection, failure(500, QStringLiteral("内部错误")), true, true);
             }
             return MHD_NO;
         }
@@ -184,11 +276,66 @@ bool TGatewayServer::IsFormEncoded(const QByteArray& contentType)
     return media.compare("application/x-www-form-urlencoded", Qt::CaseInsensitive) == 0;
 }
 
+void TGatewayServer::SetMayWait(std::function<bool(const Request&)> mayWait)
+{
+    FMayWait = std::move(mayWait);
+}
+
 bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply,
-                            bool ourHeaders)
+                            bool ourHeaders, bool close)
 {
     exchange.answered = true;
-    return queue(connection, reply, ourHeaders) == MHD_YES;
+    if (!ourHeaders || close || reply.body.size() < ReusedAnswerSize)
+        return queue(connection, reply, ourHeaders, close) == MHD_YES;
+    // A reply that shares its bytes with the last one (the start page, kept ready by the
+    // handler) goes out as the same response, without copying or building it again.
+    MHD_Response* response = nullptr;
+    {
+        std::lock_guard lock(FLastMutex);
+        if (FLastResponse && FLastBody.constData() == reply.body.constData() &&
+            FLastBody.size() == reply.body.size() && FLastStatus == reply.status &&
+            FLastContentType == reply.contentType) {
+            response = FLastResponse;
+        } else {
+            if (FLastResponse)
+                MHD_destroy_response(FLastResponse);
+            FLastResponse = responseOf(reply, true, false);
+            FLastBody = reply.body;
+            FLastStatus = reply.status;
+            FLastContentType = reply.contentType;
+            response = FLastResponse;
+        }
+        if (response)
+            return MHD_queue_response(connection, static_cast<unsigned>(reply.status), response) ==
+                   MHD_YES;
+    }
+    return false;
+}
+
+std::optional<TGatewayServer::Reply> TGatewayServer::checkHead(MHD_Connection* connection,
+                                                               const Exchange& exchange) const
+{
+    if (exchange.targetSize > static_cast<size_t>(FLimits.maxTarget))
+        return failure(414, QStringLiteral("请求地址超过%1字节的上限。").arg(FLimits.maxTarget));
+    HeadCensus census;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &countHeader, &census);
+    // The request line: method, target, version and the separators.
+    census.size += static_cast<qint64>(exchange.request.method.size() + exchange.targetSize) + 13;
+    if (census.count > FLimits.maxHeaders)
+        return failure(431, QStringLiteral("请求头超过%1行的上限。").arg(FLimits.maxHeaders));
+    if (census.size > FLimits.maxHead)
+        return failure(431, QStringLiteral("请求头超过%1 KB的上限。").arg(FLimits.maxHead / 1024));
+    // Framing two parties could read differently is refused, never guessed at.
+    const QString ambiguous = QStringLiteral("请求的格式有歧义：%1。");
+    if (exchange.targetControl || census.controlCharacter)
+        return failure(400, ambiguous.arg(QStringLiteral("请求行或请求头中有控制字符")));
+    if (census.transferEncoding && !census.contentLengths.isEmpty())
+        return failure(400,
+                       ambiguous.arg(QStringLiteral("同时给出Content-Length和Transfer-Encoding")));
+    for (const QByteArray& length : census.contentLengths)
+        if (length != census.contentLengths.first())
+            return failure(400, ambiguous.arg(QStringLiteral("给出了不同的Content-Length")));
+    return std::nullopt;
 }
 
 bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
@@ -208,7 +355,9 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
             connection, exchange,
             failure(503, QStringLiteral("扩展坞正忙：同时处理的连接已达%1个，请稍后再试。")
                              .arg(FLimits.maxServed)),
-            true);
+            true, true);
+    if (const std::optional<Reply> refusal = checkHead(connection, exchange))
+        return answer(connection, exchange, *refusal, true, true);
     if (!exchange.handled) {
         // The body is read and dropped, so closing does not reset the connection early.
         exchange.body =
@@ -217,22 +366,23 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
     }
     if (FAdmission) {
         if (const std::optional<Reply> refusal = FAdmission(request))
-            return answer(connection, exchange, *refusal, true);
+            return answer(connection, exchange, *refusal, true, true);
     }
     const QByteArray length = headerValue(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
     bool numeric = false;
     const qulonglong declared = length.trimmed().toULongLong(&numeric);
-    const QString tooLarge =
-        QStringLiteral("请求内容超过%1 MB的上限。").arg(FLimits.maxBody / (1024 * 1024));
     if (numeric && declared > static_cast<qulonglong>(FLimits.maxBody))
-        return answer(connection, exchange, failure(413, tooLarge), true);
+        return answer(connection, exchange,
+                      failure(413, QStringLiteral("请求内容超过%1 MB的上限。")
+                                       .arg(FLimits.maxBody / (1024 * 1024))),
+                      true, true);
     RequestBody::Coding coding = RequestBody::Coding::Identity;
     const QByteArray encoding = headerValue(connection, MHD_HTTP_HEADER_CONTENT_ENCODING);
     if (!RequestBody::CodingOf(encoding, &coding))
         return answer(connection, exchange,
                       failure(415, QStringLiteral("不支持的请求内容编码：%1。")
-                                       .arg(QString::fromLatin1(encoding))),
-                      true);
+                                       .arg(QString::fromLatin1(encoding.left(100)))),
+                      true, true);
     const bool keep = request.method == "POST" && IsFormEncoded(request.contentType);
     exchange.body = std::make_unique<RequestBody>(FLimits.maxBody, coding, keep);
     return true;
@@ -261,15 +411,48 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         exchange.request.body = exchange.body->bytes();
         exchange.body.reset();
     }
-    Reply reply;
-    try {
-        reply = FHandler(exchange.request);
-    } catch (const std::exception& e) {
-        reply = failure(500, QString::fromUtf8(e.what()));
+    if (FMayWait && FMayWait(exchange.request)) {
+        // The connection rests until the worker has the reply; the pool serves others.
+        exchange.waiting = true;
+        MHD_suspend_connection(connection);
+        Exchange* pending = &exchange;
+        const bool started = FWorkers.Run([this, connection, pending] {
+            pending->reply = handle(pending->request);
+            pending->ready = true;
+            MHD_resume_connection(connection);
+        });
+        if (!started) {
+            exchange.reply = failure(503, QStringLiteral("扩展坞正忙，请稍后再试。"));
+            exchange.ready = true;
+            MHD_resume_connection(connection);
+        }
+        return true;
     }
+    const Reply reply = handle(exchange.request);
     if (entry)
         FWatch->SetDeadline(entry, FLimits.sendDeadline);
     return answer(connection, exchange, reply, true);
+}
+
+bool TGatewayServer::resumed(MHD_Connection* connection, Exchange& exchange,
+                             ConnectionWatch::Entry* entry)
+{
+    if (!exchange.ready)
+        return true; // woken before the worker was done
+    if (entry)
+        FWatch->SetDeadline(entry, FLimits.sendDeadline);
+    return answer(connection, exchange, exchange.reply, true);
+}
+
+TGatewayServer::Reply TGatewayServer::handle(const Request& request)
+{
+    try {
+        return FHandler(request);
+    } catch (const std::exception& e) {
+        return failure(500, QString::fromUtf8(e.what()));
+    } catch (...) {
+        return failure(500, QStringLiteral("内部错误"));
+    }
 }
 
 bool TGatewayServer::Start(int port, QString* error)
@@ -285,16 +468,36 @@ bool TGatewayServer::Start(int port, QString* error)
                          .arg(reason.isEmpty() ? QString() : QStringLiteral("：") + reason);
         return false;
     }
-    const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
-                           MHD_USE_POLL | MHD_USE_ITC;
+    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    // At least two: the library's epoll loop without a pool (one thread) left connections
+    // unserved after a burst in our runs, its pool does not.
+    const unsigned threads =
+        std::max(2U, FLimits.threads > 0 ? static_cast<unsigned>(FLimits.threads)
+                                         : std::thread::hardware_concurrency());
+    // The library's idle time-out is the backstop for a connection that stalls; the watch
+    // keeps the deadlines a trickling client could otherwise stretch.
+    const auto longest =
+        std::max({FLimits.headDeadline, FLimits.bodyDeadline, FLimits.sendDeadline});
+    const unsigned idleSeconds =
+        static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(longest).count());
+    // Each connection's memory: room for a head at our own limits, so a head over them gets
+    // our answer. 32 KB at least: the library keeps pools up to that size on the heap, larger
+    // ones it maps and unmaps for every connection, which costs two thirds of the throughput
+    // with one request per connection.
+    const size_t memory =
+        std::max<size_t>(32 * 1024, static_cast<size_t>(FLimits.maxHead) +
+                                        static_cast<size_t>(FLimits.maxHeaders) * 64 + 8 * 1024);
     // MHD_OPTION_CONNECTION_LIMIT lies above our own limit: the library closes connections
     // beyond its limit without a word, while those between get our 503.
     FDaemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &ServerCallbacks::access, this, MHD_OPTION_LISTEN_SOCKET, fd,
-        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FLimits.maxServed + FLimits.maxWaiting),
+        MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned>(FLimits.maxServed + FLimits.maxWaiting),
+        MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
         MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::connection, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this,
-        MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::keepEscapes, this, MHD_OPTION_END);
+        MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this, MHD_OPTION_URI_LOG_CALLBACK,
+        &ServerCallbacks::requestLine, this, MHD_OPTION_UNESCAPE_CALLBACK,
+        &ServerCallbacks::keepEscapes, this, MHD_OPTION_END);
     if (!FDaemon) {
         ::close(fd);
         if (error)
@@ -315,8 +518,16 @@ void TGatewayServer::Stop()
     // Stopping the library closes every connection at once; answers already on their way
     // (the failures of calls the stop released among them) are given a moment to arrive.
     FWatch->WaitUntilClosed(StopGrace);
+    // Workers resume the connections they hold; none may be left resting when the library
+    // stops.
+    FWorkers.WaitUntilIdle();
     MHD_stop_daemon(FDaemon);
     FDaemon = nullptr;
+    std::lock_guard lock(FLastMutex);
+    if (FLastResponse)
+        MHD_destroy_response(FLastResponse);
+    FLastResponse = nullptr;
+    FLastBody = QByteArray();
 }
 
 int TGatewayServer::OpenConnections() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/gateway/CallWorkers.h"
 #include "host/gateway/ConnectionWatch.h"
 
 #include <QByteArray>
@@ -8,10 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct MHD_Connection;
 struct MHD_Daemon;
+struct MHD_Response;
 
 // The limits of the gateway's server; tests shorten them.
 struct GatewayLimits
@@ -19,13 +22,19 @@ struct GatewayLimits
     qint64 maxBody = 16 * 1024 * 1024; // form bodies, also after inflating
     int maxServed = 256;               // connections served at once; more get 503
     int maxWaiting = 64;               // connections beyond those that still get the 503
+    int maxHead = 16 * 1024;           // request line and header lines; more gets 431
+    int maxHeaders = 100;              // header lines; more gets 431
+    int maxTarget = 8 * 1024;          // the request target with its query; more gets 414
+    int threads = 0;                   // the server's pool, at least 2; 0: one per core
     std::chrono::milliseconds headDeadline{10000}; // from accepting to the end of the head
     std::chrono::milliseconds bodyDeadline{60000}; // from the end of the head
     std::chrono::milliseconds sendDeadline{60000}; // for writing the answer
 };
 
-// The gateway's HTTP server on 127.0.0.1: a thread per connection, one request per
-// connection, and limits of its own on bodies, deadlines and connections served at once.
+// The gateway's HTTP server on 127.0.0.1: a fixed pool of threads over epoll serves every
+// connection, with keep-alive, and limits of its own on heads, bodies, deadlines and
+// connections served at once. Requests that may wait long (see SetMayWait) are answered from a
+// thread of their own while their connection rests, so the pool never waits on them.
 // Requests whose method is not HEAD, GET or POST never reach the handler: they get 200
 // without body and without the gateway's headers. Every other answer carries the headers.
 class TGatewayServer
@@ -60,6 +69,9 @@ public:
     TGatewayServer(const TGatewayServer&) = delete;
     TGatewayServer& operator=(const TGatewayServer&) = delete;
 
+    // Tells, from the head, which requests may wait long; set before Start.
+    void SetMayWait(std::function<bool(const Request& head)> mayWait);
+
     // Listens on 127.0.0.1:port once this returns true; false with the reason otherwise.
     bool Start(int port, QString* error);
     // Ends every connection and waits for their threads.
@@ -80,12 +92,24 @@ private:
                      const char* url, const char* method);
     bool requestArrived(MHD_Connection* connection, Exchange& exchange,
                         ConnectionWatch::Entry* entry);
-    bool answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply,
-                bool ourHeaders);
+    bool resumed(MHD_Connection* connection, Exchange& exchange, ConnectionWatch::Entry* entry);
+    // A refusal of the head itself; the connection closes after it.
+    std::optional<Reply> checkHead(MHD_Connection* connection, const Exchange& exchange) const;
+    Reply handle(const Request& request);
+    bool answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply, bool ourHeaders,
+                bool close = false);
 
     Admission FAdmission;
     Handler FHandler;
     Limits FLimits;
+    std::function<bool(const Request&)> FMayWait;
     std::unique_ptr<ConnectionWatch> FWatch;
+    CallWorkers FWorkers;
+    // The last large reply as a ready response, answered again while the bytes are the same.
+    std::mutex FLastMutex;
+    MHD_Response* FLastResponse = nullptr;
+    QByteArray FLastBody;
+    QByteArray FLastContentType;
+    int FLastStatus = 0;
     MHD_Daemon* FDaemon = nullptr;
 };

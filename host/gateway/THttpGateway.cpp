@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 const QString THttpGateway::StartPageName = QStringLiteral("index.html");
@@ -26,6 +28,7 @@ const QString THttpGateway::OriginRefused = QStringLiteral(
 namespace {
 
 const std::string OkContentType = "text/html;charset=UTF-8";
+const QByteArray OkContentTypeBytes = QByteArray::fromStdString(OkContentType);
 const std::string NotFoundContentType = "text/html;charset=utf-8";
 const std::string JsonContentType = "application/json;charset=UTF-8";
 
@@ -45,6 +48,8 @@ constexpr PluginRoute PluginRoutes[] = {
     {"/lblprint", "Tagwright", "LblPrint"},
     {"/card", "Swipewell", "Card"},
 };
+
+constexpr size_t MaxCachedFiles = 8;
 
 constexpr const char* PolicyFiles[] = {"/clientaccesspolicy.xml", "/crossdomain.xml"};
 
@@ -83,6 +88,11 @@ THttpGateway::THttpGateway(TMyThread& carrier, const TGatewayServer::Limits& lim
     : FCarrier(carrier),
       FServer([this](const TGatewayServer::Request& head) { return admit(head); },
               [this](const TGatewayServer::Request& request) {
+                  // The start page is answered from bytes kept ready (an empty body decodes
+                  // to nothing, so no route could fail it).
+                  if (request.body.isEmpty() &&
+                      request.document.contains(QLatin1String("/index.html")))
+                      return TGatewayServer::Reply{200, OkContentTypeBytes, startPageBytes()};
                   const Answer answer = Handle(request.document, request.contentType, request.body);
                   return TGatewayServer::Reply{answer.status,
                                                QByteArray::fromStdString(answer.contentType),
@@ -90,6 +100,12 @@ THttpGateway::THttpGateway(TMyThread& carrier, const TGatewayServer::Limits& lim
               },
               limits)
 {
+    FServer.SetMayWait([](const TGatewayServer::Request& head) {
+        for (const PluginRoute& route : PluginRoutes)
+            if (head.document == QLatin1String(route.document))
+                return true;
+        return false;
+    });
 }
 
 THttpGateway::~THttpGateway()
@@ -104,7 +120,7 @@ THttpGateway::Answer THttpGateway::Handle(const QString& document, const QByteAr
     try {
         return route(document, contentType, body);
     } catch (const std::exception& e) {
-        return {500, failureType, e.what()};
+        return {500, failureType, WithoutLocalPaths(QString::fromUtf8(e.what())).toStdString()};
     } catch (...) {
         return {500, failureType, "插件调用失败（未知错误）。"};
     }
@@ -122,8 +138,7 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
         throw std::runtime_error(error.toStdString());
 
     if (document.contains(QLatin1String("/index.html")))
-        return ok(withRoutes(TTextFiles::ReadTextFileUtf8(TUSystem::GetAppPath() + StartPageName),
-                             PresentRoutes()));
+        return {200, OkContentType, startPageBytes().toStdString()};
 
     if (document == QLatin1String("/printers")) {
         // The remembered label printer as the label plug-in keeps it.
@@ -139,11 +154,10 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
 
     if (document == QLatin1String(PolicyFiles[0]) || document == QLatin1String(PolicyFiles[1])) {
         // Fixed names, read from the current directory as the pages have always expected.
-        QString text;
-        if (!TTextFiles::ReadPolicyFile(QDir::current().filePath(document.mid(1, 200)), &text,
-                                        &error))
-            throw std::runtime_error(error.toStdString());
-        return ok(text);
+        const auto file = cached(QDir::current().filePath(document.mid(1, 200)), true);
+        if (!file->exists)
+            throw std::runtime_error(file->error.toStdString());
+        return ok(file->text);
     }
 
     for (const PluginRoute& route : PluginRoutes) {
@@ -151,7 +165,9 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
             continue;
         const QString answer = FCarrier.Call(document, params, QLatin1String(route.dllName),
                                              QLatin1String(route.pluginName));
-        return ok(document == QLatin1String("/lblprint") ? LblPrintText(answer) : answer);
+        // The outside plug-ins' answers pass as they are; the label plug-in's is ours.
+        return ok(document == QLatin1String("/lblprint") ? WithoutLocalPaths(LblPrintText(answer))
+                                                         : answer);
     }
 
     return {404, NotFoundContentType,
@@ -159,9 +175,115 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
             "</html> "};
 }
 
+std::shared_ptr<const CachedTextFile::Snapshot> THttpGateway::cached(const QString& path,
+                                                                     bool policy)
+{
+    CachedTextFile* file = nullptr;
+    {
+        std::lock_guard lock(FFilesMutex);
+        auto it = FFiles.find(path);
+        if (it == FFiles.end()) {
+            // Only a changed program or working folder adds a path; a few are kept.
+            if (FFiles.size() >= MaxCachedFiles)
+                FFiles.clear();
+            auto decode = policy ? CachedTextFile::Decode(&TTextFiles::DecodePolicyText)
+                                 : CachedTextFile::Decode([](const QByteArray& bytes) {
+                                       return TTextFiles::DecodeTextUtf8(bytes);
+                                   });
+            it = FFiles.emplace(path, std::make_unique<CachedTextFile>(path, std::move(decode)))
+                     .first;
+        }
+        file = it->second.get();
+    }
+    return file->get();
+}
+
+QString THttpGateway::WithoutLocalPaths(const QString& text)
+{
+    if (!text.contains(QLatin1Char('/')))
+        return text;
+    struct Folder
+    {
+        QString path; // without a trailing "/"
+        QString replacement;
+    };
+    QList<Folder> folders;
+    const auto add = [&folders](QString path, const QString& replacement) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (path.size() > 1 && path.startsWith(QLatin1Char('/')))
+            folders.append({path, replacement});
+    };
+    add(TUSystem::GetAppPath(), QString());
+    add(TUSystem::GetConfigPath(), QString());
+    add(TUSystem::GetStatePath(), QString());
+    add(QDir::currentPath(), QString());
+    add(QDir::homePath(), QStringLiteral("~"));
+    // The deepest folder first, so a folder inside the home folder loses all of its path.
+    std::sort(folders.begin(), folders.end(),
+              [](const Folder& a, const Folder& b) { return a.path.size() > b.path.size(); });
+    QString result = text;
+    for (const Folder& folder : folders) {
+        qsizetype at = 0;
+        while ((at = result.indexOf(folder.path, at)) >= 0) {
+            const qsizetype end = at + folder.path.size();
+            const QChar next = end < result.size() ? result.at(end) : QChar();
+            // Only the whole folder: "/root" is no part of "/rootfs".
+            if (next.unicode() < 128 && (next.isLetterOrNumber() || next == QLatin1Char('_') ||
+                                         next == QLatin1Char('-') || next == QLatin1Char('.'))) {
+                at = end;
+                continue;
+            }
+            const bool dropSlash = folder.replacement.isEmpty() && next == QLatin1Char('/');
+            result.replace(at, folder.path.size() + (dropSlash ? 1 : 0), folder.replacement);
+            at += folder.replacement.size();
+        }
+    }
+    return result;
+}
+
 void THttpGateway::SetLibraryPresent(std::function<bool(const QString&)> present)
 {
     FLibraryPresent = std::move(present);
+}
+
+QByteArray THttpGateway::startPageBytes()
+{
+    const auto page = cached(startPagePath(), false);
+    const QStringList routes = presentRoutesNow();
+    std::lock_guard lock(FFilesMutex);
+    if (FStartPage.source != page || FStartPage.routes != routes) {
+        FStartPage.source = page;
+        FStartPage.routes = routes;
+        FStartPage.bytes = withRoutes(page->text, routes).toUtf8();
+    }
+    return FStartPage.bytes;
+}
+
+QString THttpGateway::startPagePath()
+{
+    std::lock_guard lock(FFilesMutex);
+    // The program's folder stays while the gateway runs; asking the system costs a look-up.
+    if (FStartPagePath.isEmpty() || !FServer.IsActive())
+        FStartPagePath = TUSystem::GetAppPath() + StartPageName;
+    return FStartPagePath;
+}
+
+QStringList THttpGateway::presentRoutesNow()
+{
+    // Looking for libraries costs the loader's search; a second old answer is good enough
+    // for a page that offers the routes.
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(FFilesMutex);
+        if (FRoutesTaken && now - *FRoutesTaken < std::chrono::seconds(1))
+            return FRoutes;
+    }
+    const QStringList routes = PresentRoutes();
+    std::lock_guard lock(FFilesMutex);
+    FRoutes = routes;
+    FRoutesTaken = now;
+    return routes;
 }
 
 QStringList THttpGateway::PresentRoutes() const

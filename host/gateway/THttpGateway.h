@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/gateway/CachedTextFile.h"
 #include "host/gateway/TGatewayServer.h"
 
 #include <QByteArray>
@@ -7,16 +8,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TMyThread;
 
 // The gateway: an HTTP server on 127.0.0.1 that routes form-encoded requests to plug-ins
-// through the call carrier, serves the start page and the policy files. One thread per
-// connection, one request per connection.
+// through the call carrier, serves the start page and the policy files (kept in memory,
+// read again when they change). Plug-in calls wait on threads of their own; everything else
+// is answered by the server's pool.
 class THttpGateway
 {
 public:
@@ -69,6 +74,11 @@ public:
     // status 500 with their message.
     Answer Handle(const QString& document, const QByteArray& contentType, const QByteArray& body);
 
+    // A text for a page without the folders of this PC: the program's folder, the settings and
+    // state folders and the working folder drop out (their files keep their names), the home
+    // folder becomes "~".
+    static QString WithoutLocalPaths(const QString& text);
+
 private:
     // The body "/lblprint" answers for the label plug-in's answer text: "message" and
     // "status" in that order; a success exactly as pages have always received it, a
@@ -77,6 +87,11 @@ private:
     Answer route(const QString& document, const QByteArray& contentType, const QByteArray& body);
     std::optional<TGatewayServer::Reply> admit(const TGatewayServer::Request& head);
     void logRefusedOrigin(const QByteArray& origin);
+    std::shared_ptr<const CachedTextFile::Snapshot> cached(const QString& path, bool policy);
+    QString startPagePath();
+    // The start page's answer, built again only when the file or the routes change.
+    QByteArray startPageBytes();
+    QStringList presentRoutesNow();
 
     TMyThread& FCarrier;
     TGatewayServer FServer;
@@ -85,4 +100,15 @@ private:
     QSet<QString> FAllowedOrigins;
     QSet<QByteArray> FLoggedOrigins;
     std::function<bool(const QString&)> FLibraryPresent; // set before Start, read by workers
+    std::mutex FFilesMutex;
+    std::map<QString, std::unique_ptr<CachedTextFile>> FFiles; // by full path
+    QString FStartPagePath;
+    struct
+    {
+        std::shared_ptr<const CachedTextFile::Snapshot> source;
+        QStringList routes;
+        QByteArray bytes;
+    } FStartPage;
+    QStringList FRoutes;
+    std::optional<std::chrono::steady_clock::time_point> FRoutesTaken;
 };

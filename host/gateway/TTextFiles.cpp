@@ -3,6 +3,7 @@
 #include "common/NarrowCodePage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -12,7 +13,8 @@ bool readAll(const QString& path, QByteArray* bytes, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
+            *error = QStringLiteral("无法打开文件“%1”：%2")
+                         .arg(QFileInfo(path).fileName(), file.errorString());
         return false;
     }
     *bytes = file.readAll();
@@ -49,6 +51,11 @@ QString TTextFiles::ReadTextFileUtf8(const QString& path)
     QByteArray bytes;
     if (!QFile::exists(path) || !readAll(path, &bytes, nullptr))
         return QString();
+    return DecodeTextUtf8(std::move(bytes));
+}
+
+QString TTextFiles::DecodeTextUtf8(QByteArray bytes)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     return ToCrLfLines(QString::fromUtf8(bytes));
@@ -59,6 +66,12 @@ bool TTextFiles::ReadPolicyFile(const QString& path, QString* text, QString* err
     QByteArray bytes;
     if (!readAll(path, &bytes, error))
         return false;
+    *text = DecodePolicyText(bytes);
+    return true;
+}
+
+QString TTextFiles::DecodePolicyText(const QByteArray& bytes)
+{
     QString decoded;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         decoded = QString::fromUtf8(bytes.mid(3));
@@ -69,6 +82,5 @@ bool TTextFiles::ReadPolicyFile(const QString& path, QString* text, QString* err
     } else {
         decoded = NarrowCodePage::decode(bytes);
     }
-    *text = ToCrLfLines(decoded);
-    return true;
+    return ToCrLfLines(decoded);
 }

@@ -17,8 +17,7 @@ HttpClient::Options clientOptions()
 } // namespace
 
 TUpdateHttpClient::TUpdateHttpClient()
-    : m_client(std::make_unique<HttpClient>(clientOptions())),
-      m_listLimits(DefaultLimits(Download::List)), m_packageLimits(DefaultLimits(Download::Package))
+    : m_listLimits(DefaultLimits(Download::List)), m_packageLimits(DefaultLimits(Download::Package))
 {
 }
 
@@ -49,6 +48,10 @@ void TUpdateHttpClient::SetLimits(Download kind, const HttpLimits& limits)
 
 bool TUpdateHttpClient::Get(const QString& url, Download kind, QIODevice* target, QString* error)
 {
+    // Made at the first check: the transfer library and its TLS set-up cost megabytes of
+    // memory an idle dock never needs.
+    if (!m_client)
+        m_client = std::make_unique<HttpClient>(clientOptions());
     m_client->setLimits(kind == Download::List ? m_listLimits : m_packageLimits);
     if (m_client->get(url, target))
         return true;

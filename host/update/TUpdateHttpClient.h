@@ -43,7 +43,7 @@ public:
     bool Get(const QString& url, Download kind, QIODevice* target, QString* error);
 
 private:
-    std::unique_ptr<HttpClient> m_client;
+    std::unique_ptr<HttpClient> m_client; // made at the first Get; cookies live from then on
     HttpLimits m_listLimits;
     HttpLimits m_packageLimits;
 };

@@ -2,9 +2,10 @@
 
 #include "common/net/HttpClient.h"
 
-bool THttpGet::Get(const QString& url, QByteArray* body, QString* error)
+bool THttpGet::Get(const QString& url, QByteArray* body, QString* error, bool publicOnly)
 {
     HttpClient::Options options;
+    options.publicAddressesOnly = publicOnly;
     options.http11Only = true;
     options.limits.connectTimeout = std::chrono::milliseconds(ConnectTimeoutMs);
     options.limits.deadline = std::chrono::milliseconds(TotalTimeoutMs);

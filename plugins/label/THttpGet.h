@@ -15,5 +15,6 @@ public:
 
     // The body of a 2xx answer; false with a reason for transport failures, redirects, HTTP
     // error statuses and answers over the cap. Only http and https addresses are fetched.
-    static bool Get(const QString& url, QByteArray* body, QString* error);
+    // With publicOnly, only public addresses are connected to (the address really used).
+    static bool Get(const QString& url, QByteArray* body, QString* error, bool publicOnly = false);
 };

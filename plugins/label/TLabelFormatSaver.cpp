@@ -27,8 +27,8 @@ bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, Q
         return false;
     if (!SaveAs) {
         FFormatStr = FormatText(Report->SaveToData());
-        SaveLabelFormat(SaveAddress(), error);
-        return true;
+        // Only a stored format counts: a failed upload keeps the designer's changes open.
+        return SaveLabelFormat(SaveAddress(), error);
     }
     const QString fileName = ChooseFileName(QApplication::activeModalWidget());
     if (fileName.isEmpty())
@@ -96,18 +96,52 @@ void TLabelFormatSaver::SetFileNameChooser(FileNameChooser chooser)
 
 bool TLabelFormatSaver::SaveLabelFormat(const QString& address, QString* error)
 {
-    const nlohmann::ordered_json answer = TQvrComService::ComService(address, 500, SaveRequest());
+    // The designer shows one box with the reason and what can be done next.
+    const nlohmann::ordered_json answer =
+        TQvrComService::ComService(address, 500, SaveRequest(), false);
     qint64 status = 0;
-    if (TQvrComService::StatusOf(answer, &status) && status == TQvrComService::StatusOk)
+    const bool hasStatus = TQvrComService::StatusOf(answer, &status);
+    if (hasStatus && status == TQvrComService::StatusOk)
         return true;
-    TUApp::MsgBox(SaveFailedText);
-    if (error) {
-        *error = SaveFailedText;
-        const auto message = answer.is_object() ? answer.find("message") : answer.end();
-        if (answer.is_object() && message != answer.end() && message->is_string())
-            *error += QLatin1Char(' ') + QString::fromStdString(message->get<std::string>());
-    }
+    if (error)
+        *error =
+            SaveFailedText + QLatin1Char(' ') +
+            FailureReason(hasStatus ? status : -1, TQvrComService::MemberText(answer, "message"));
     return false;
+}
+
+QString TLabelFormatSaver::FailureReason(qint64 status, const QString& message)
+{
+    struct Known
+    {
+        const char* marker;
+        const char* words;
+    };
+    // The transfer's own reasons are libcurl's English; a person reads what they mean.
+    static const Known known[] = {
+        {"Could not resolve", "找不到业务服务器的地址"},
+        {"Couldn't connect", "无法连接业务服务器（服务器没有运行或地址有误）"},
+        {"Failed to connect", "无法连接业务服务器（服务器没有运行或地址有误）"},
+        {"Connection refused", "无法连接业务服务器（服务器没有运行或地址有误）"},
+        {"time limit", "业务服务器在限定时间内没有答完"},
+        {"timed out", "业务服务器长时间没有应答（超时）"},
+        {"Timeout", "业务服务器长时间没有应答（超时）"},
+        {"larger than the limit", "业务服务器的应答过大"},
+        {"Empty reply", "业务服务器断开了连接，没有应答"},
+        {"Recv failure", "与业务服务器的连接中断"},
+        {"Send failure", "与业务服务器的连接中断"},
+        {"SSL", "与业务服务器的加密连接失败"},
+    };
+    for (const Known& k : known) {
+        if (message.contains(QLatin1String(k.marker), Qt::CaseInsensitive))
+            return QString::fromUtf8(k.words) + QStringLiteral("：") + message;
+    }
+    if (message.startsWith(QStringLiteral("服务器应答无法读取")))
+        return message;
+    const QString said = message.trimmed().isEmpty() ? QStringLiteral("没有说明原因") : message;
+    if (status < 0)
+        return QStringLiteral("业务服务器的应答没有状态：") + said;
+    return QStringLiteral("业务服务器没有保存格式（状态 %1）：").arg(status) + said;
 }
 
 QString TLabelFormatSaver::ChooseFileName(QWidget* parent)

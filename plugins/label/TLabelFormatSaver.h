@@ -32,9 +32,10 @@ public:
     QString FVersion;
     QString FToken;
 
-    // True when the report counts as saved: always after Save (the upload's outcome is
-    // told to the user, not to the designer); after Save As only when a file was written.
-    // A failed upload or write leaves its reason in error (the server's message).
+    // True when the report counts as saved: after Save only when the server stored it
+    // (status 200), after Save As only when a file was written. A failed upload shows no box
+    // (the designer asks what to do next) and leaves its reason in error: the lead
+    // SaveFailedText, then the server's message or what went wrong with the transfer.
     bool frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, QString* error = nullptr);
 
     // The definition text of the last Save.
@@ -46,6 +47,9 @@ public:
     // Saved report bytes as the server keeps them: UTF-8 without byte-order mark, every
     // line ended by CR LF.
     static QString FormatText(const QByteArray& saved);
+    // Why an upload failed, in words a person understands, the detail after them; status
+    // -1 when the answer had none.
+    static QString FailureReason(qint64 status, const QString& message);
 
     static void SetFileNameChooser(FileNameChooser chooser);
 

@@ -31,18 +31,18 @@ bool TReportFunctions::Announce(TfrxReport& report, QString* error)
     return true;
 }
 
-bool TReportFunctions::Install(TfrxReport& report, QString* error)
+bool TReportFunctions::Install(TfrxReport& report, QString* error, const TPictureHosts& hosts)
 {
     if (!Announce(report, error))
         return false;
-    report.OnUserFunction = [&report](const QString& name, const QVariantList& params) {
-        return Call(report, name, params);
+    report.OnUserFunction = [&report, hosts](const QString& name, const QVariantList& params) {
+        return Call(report, name, params, nullptr, hosts);
     };
     return true;
 }
 
 QVariant TReportFunctions::Call(TfrxReport& report, const QString& name, const QVariantList& params,
-                                QString* error)
+                                QString* error, const TPictureHosts& hosts)
 {
     if (name.compare(QLatin1String("UpperNum"), Qt::CaseInsensitive) == 0) {
         QString words;
@@ -54,19 +54,26 @@ QVariant TReportFunctions::Call(TfrxReport& report, const QString& name, const Q
         return QVariant();
     }
     if (name.compare(QLatin1String("LoadImageToView"), Qt::CaseInsensitive) == 0)
-        return LoadImageToView(report, params.value(0).toString(), params.value(1).toString());
+        return LoadImageToView(report, params.value(0).toString(), params.value(1).toString(),
+                               hosts);
     if (name.compare(QLatin1String("LoadImageFromBase64"), Qt::CaseInsensitive) == 0)
         return LoadImageFromBase64(report, params.value(0).toString(), params.value(1).toString());
     return QVariant();
 }
 
 bool TReportFunctions::LoadImageToView(TfrxReport& report, const QString& url,
-                                       const QString& imageViewName)
+                                       const QString& imageViewName, const TPictureHosts& hosts,
+                                       QString* error)
 {
     QByteArray bytes;
-    QString error;
-    if (!THttpGet::Get(url, &bytes, &error))
+    QString reason;
+    bool anyAddress = false;
+    if (!hosts.Allows(url, &anyAddress, &reason) ||
+        !THttpGet::Get(url, &bytes, &reason, !anyAddress)) {
+        if (error)
+            *error = QStringLiteral("LoadImageToView: ") + reason;
         return false;
+    }
     return LoadPicture(report, imageViewName, bytes);
 }
 

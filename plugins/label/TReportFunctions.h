@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/label/TPictureHosts.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -26,19 +28,23 @@ public:
     static bool Announce(TfrxReport& report, QString* error);
     // Announces the functions and answers the report's user-function event with Call(), for
     // programs that render labels without the plug-in; the report must outlive its use.
-    static bool Install(TfrxReport& report, QString* error);
+    static bool Install(TfrxReport& report, QString* error,
+                        const TPictureHosts& hosts = TPictureHosts());
 
     // The function named in any letter case with its arguments; an invalid QVariant for
     // names it does not know and for an UpperNum amount that has no words (reason in
     // *error when given).
+    // LoadImageToView fetches only what hosts allows.
     static QVariant Call(TfrxReport& report, const QString& name, const QVariantList& params,
-                         QString* error = nullptr);
+                         QString* error = nullptr, const TPictureHosts& hosts = TPictureHosts());
 
-    // Puts the picture at url into the picture object imageViewName. False when the
-    // download fails or there is no such picture object; bytes that are no picture leave
-    // the object empty and still give true.
+    // Puts the picture at url into the picture object imageViewName. False when hosts does
+    // not allow url, the download fails or there is no such picture object (the reason in
+    // *error when given); bytes that are no picture leave the object empty and still give
+    // true.
     static bool LoadImageToView(TfrxReport& report, const QString& url,
-                                const QString& imageViewName);
+                                const QString& imageViewName, const TPictureHosts& hosts,
+                                QString* error = nullptr);
     // The same with the picture as Base64 text; characters outside the alphabet are skipped.
     static bool LoadImageFromBase64(TfrxReport& report, const QString& imageViewName,
                                     const QString& base64Str);

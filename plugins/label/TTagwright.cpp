@@ -2,10 +2,12 @@
 
 #include "common/BoundedJson.h"
 #include "common/IniFile.h"
+#include "common/MemoryRelease.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "common/TextTrim.h"
 #include "framework/TQvrComService.h"
+#include "plugins/label/FormatDefaults.h"
 #include "plugins/label/TJSONDB.h"
 #include "plugins/label/TLabelBinding.h"
 #include "plugins/label/TLabelFormatSaver.h"
@@ -18,7 +20,10 @@
 #include "report/render/ReportEngine.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QWidget>
 
 #include <cfenv>
@@ -90,8 +95,11 @@ QString TTagwright::Execute(const QString& params)
                 ok = false;
                 break;
             case LoadResult::Loaded:
-                report.SetCopies(FPrinterCopies);
-                ok = Act(report, &result, &error, &notice);
+                ok = CopiesAllowed(FPrinterCopies, MaxCopies(SettingsFile()), &error);
+                if (ok) {
+                    report.SetCopies(FPrinterCopies);
+                    ok = Act(report, &result, &error, &notice);
+                }
                 break;
             }
         }
@@ -102,6 +110,8 @@ QString TTagwright::Execute(const QString& params)
         ok = false;
         error = QString::fromUtf8(e.what());
     }
+    // The job's report, pages and pictures are gone: the dock waits with its idle memory.
+    MemoryRelease::afterJob();
 
     if (ok) {
         result["status"] = 200;
@@ -172,14 +182,25 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
     FShowSelPrinterWin = settings.readString(settingSection, QStringLiteral("SelectLblPrinter"),
                                              QStringLiteral("0"));
     FPrinterName = settings.readString(settingSection, QStringLiteral("LblPrinterName"));
-    QString writeError;
-    if (!IniFile(SettingsFile())
-             .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), UpdateAddress(FHost),
-                          &writeError))
-        return fail(writeError);
+    const QString updateAddress = UpdateAddress(FHost);
+    QString addressProblem;
+    if (!UpdateAddressAcceptable(updateAddress, &addressProblem)) {
+        // A page must not put just anything into the settings file the updater reads.
+        UApp.WriteLocalErrLog(QStringLiteral("UpdateAddress"),
+                              QStringLiteral("[Update] WebUrl未写入：") + addressProblem);
+    } else {
+        QString writeError;
+        if (!IniFile(SettingsFile())
+                 .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), updateAddress,
+                              &writeError))
+            return fail(writeError);
+    }
 
     if (printSet)
         FWebUrl = TJSONDB::MemberText(*printSet, "url");
+    FPictureHosts = TPictureHosts(FWebUrl.isEmpty() ? FHost : FWebUrl,
+                                  TPictureHosts::ParseList(settings.readString(
+                                      QStringLiteral("Report"), QStringLiteral("PictureHosts"))));
 
     stepMarker = QStringLiteral("1");
     QString reason;
@@ -225,6 +246,7 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
 {
     ReportEngine engine(report);
     engine.setLimits(ReportLimits(SettingsFile()));
+    engine.setPictureFolders(PictureFolders(ReportPictureFolders(SettingsFile())));
     ReportPrinter printer(engine);
     const bool print = FMode == QLatin1String("0");
     if (print || FMode == QLatin1String("1")) {
@@ -273,11 +295,20 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
         });
         printer.ShowPreparedReport();
     } else if (FMode == QLatin1String("2")) {
-        // Modal: the call, and the waiting request, end when the designer is closed.
+        // Modal: the call, and the waiting request, end when the designer is closed. What is
+        // stored keeps the format's own defaults: the request's values only fill the view.
+        const FormatDefaults defaults(FFormatStr, report);
         TfrxDesigner designer;
-        designer.SetOnSaveReport([this](TfrxReport* designed, bool saveAs, QString* error) {
-            return frxDesignerSaveReport(*designed, saveAs, error);
-        });
+        designer.RecoveryFolder = USystem.GetStatePath() + QStringLiteral("recovery");
+        designer.RecoveryKey = ServerAddress() + QLatin1Char('\n') + FLabelId;
+        designer.ServerFormatChanged = FormatChangedAt(report);
+        designer.SetStoredFormat(
+            [&defaults](const TfrxReport& designed) { return defaults.storableData(designed); });
+        designer.SetOnSaveReport(
+            [this, &defaults](TfrxReport* designed, bool saveAs, QString* error) {
+                const std::unique_ptr<TfrxReport> stored = defaults.storable(*designed);
+                return frxDesignerSaveReport(*stored, saveAs, error);
+            });
         designer.DesignReport(report);
     }
     // Other modes do nothing.
@@ -317,6 +348,17 @@ void TTagwright::PrintJobFailed(const QString& labelId, const QString& reason)
     }
 }
 
+QDateTime TTagwright::FormatChangedAt(const TfrxReport& report)
+{
+    // The format's own date of its last change: days since 1899-12-30, local time.
+    bool ok = false;
+    const double days =
+        report.Root().prop(QStringLiteral("ReportOptions.LastChange")).toDouble(&ok);
+    if (!ok || !std::isfinite(days) || days <= 0 || days > 2958465)
+        return QDateTime();
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(days * 86400000.0));
+}
+
 void TTagwright::frxReportPrintReport(const QString& printerUsed)
 {
     QString error;
@@ -329,7 +371,7 @@ QVariant TTagwright::frxReportUserFunction(const QString& methodName, const QVar
 {
     if (!FReport)
         return QVariant();
-    return TReportFunctions::Call(*FReport, methodName, params);
+    return TReportFunctions::Call(*FReport, methodName, params, nullptr, FPictureHosts);
 }
 
 qint32 TTagwright::CopiesFrom(const Json& value)
@@ -371,6 +413,10 @@ PreparationLimits TTagwright::ReportLimits(const QString& settingsFile)
                              int(qMin<qint64>(limits.maxExpressionSteps, INT_MAX)));
     limits.maxPrepareSeconds = settings.readInteger(section, QStringLiteral("MaxPrepareSeconds"),
                                                     limits.maxPrepareSeconds);
+    limits.maxObjectsPerPage = settings.readInteger(section, QStringLiteral("MaxObjectsPerPage"),
+                                                    limits.maxObjectsPerPage);
+    limits.maxJobMemoryMB =
+        settings.readInteger(section, QStringLiteral("MaxJobMemoryMB"), limits.maxJobMemoryMB);
     return limits;
 }
 
@@ -390,6 +436,66 @@ int TTagwright::JobWaitSeconds(const QString& settingsFile)
         IniFile(settingsFile)
             .readInteger(settingSection, QStringLiteral("PrintJobWaitSeconds"), Default);
     return seconds < 0 ? Default : qMin(seconds, Longest);
+}
+
+QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)
+{
+    const QDir beside = QFileInfo(settingsFile).absoluteDir();
+    const QString text =
+        IniFile(settingsFile)
+            .readString(QStringLiteral("Report"), QStringLiteral("PictureFolders"));
+    QStringList folders;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!entry.trimmed().isEmpty())
+            folders << QDir::cleanPath(beside.absoluteFilePath(entry.trimmed()));
+    }
+    if (folders.isEmpty())
+        folders << beside.absoluteFilePath(QStringLiteral("pictures"));
+    return folders;
+}
+
+int TTagwright::MaxCopies(const QString& settingsFile)
+{
+    const int copies =
+        IniFile(settingsFile)
+            .readInteger(QStringLiteral("Report"), QStringLiteral("MaxCopies"), DefaultMaxCopies);
+    return copies > 0 ? copies : DefaultMaxCopies;
+}
+
+bool TTagwright::CopiesAllowed(qint32 copies, int maxCopies, QString* error)
+{
+    if (copies <= maxCopies)
+        return true;
+    *error = QStringLiteral("业务服务器要求打印%1份，超过允许的%2份（设置MaxCopies）")
+                 .arg(copies)
+                 .arg(maxCopies);
+    return false;
+}
+
+bool TTagwright::UpdateAddressAcceptable(const QString& address, QString* problem)
+{
+    // No address at all clears the setting, as it always has.
+    if (address.isEmpty())
+        return true;
+    if (address.size() > MaxUpdateAddress) {
+        *problem =
+            QStringLiteral("地址有%1个字符，超过%2个").arg(address.size()).arg(MaxUpdateAddress);
+        return false;
+    }
+    for (const QChar c : address) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            *problem = QStringLiteral("地址含有控制字符");
+            return false;
+        }
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        *problem = QStringLiteral("不是http或https地址：") + address.left(200);
+        return false;
+    }
+    return true;
 }
 
 QString TTagwright::UpdateAddress(const QString& host)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/TPlugin.h"
+#include "plugins/label/TPictureHosts.h"
 #include "report/render/PreparationBudget.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -47,8 +49,8 @@ public:
     static void PrintJobFailed(const QString& labelId, const QString& reason);
     // After each print job: remembers the printer the job went to.
     void frxReportPrintReport(const QString& printerUsed);
-    // The designer's save command: Save uploads the report to the business server (and
-    // counts as saved whatever the upload gave); Save As writes a local ".fr3" file chosen
+    // The designer's save command: Save uploads the report to the business server and
+    // counts as saved only when the server stored it; Save As writes a local ".fr3" file chosen
     // in a save dialog and counts as saved only when a file was written.
     bool frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString* error = nullptr);
     // Script calls of the announced functions.
@@ -64,9 +66,25 @@ public:
     static int JobWaitSeconds(const QString& settingsFile);
     // The update address: host up to and including its last "/".
     static QString UpdateAddress(const QString& host);
+    // Whether an update address may be written to [Update] WebUrl: empty, or an http(s)
+    // URL of at most MaxUpdateAddress characters without control characters; false with
+    // the problem otherwise.
+    static constexpr qsizetype MaxUpdateAddress = 2048;
+    static bool UpdateAddressAcceptable(const QString& address, QString* problem);
     // The bounds of each label preparation from the [Report] section of the settings file;
     // a missing or non-positive value keeps the engine's default.
     static PreparationLimits ReportLimits(const QString& settingsFile);
+    // When the format says it last changed (ReportOptions.LastChange); invalid when unknown.
+    static QDateTime FormatChangedAt(const TfrxReport& report);
+    // Copies one request may print ([Report] MaxCopies; a missing or non-positive value
+    // keeps the default), and whether copies stay within it (false with the reason).
+    static constexpr int DefaultMaxCopies = 999;
+    static int MaxCopies(const QString& settingsFile);
+    // The folders Picture.LoadFromFile may read ([Report] PictureFolders, separated by
+    // semicolons, relative to the settings file's folder); by default the folder "pictures"
+    // beside the settings file.
+    static QStringList ReportPictureFolders(const QString& settingsFile);
+    static bool CopiesAllowed(qint32 copies, int maxCopies, QString* error);
 
 private:
     enum class LoadResult
@@ -103,5 +121,6 @@ private:
     std::unique_ptr<TClientDataSet> FMasterCds;
     TfrxReport* FReport = nullptr;
 
-    Json FRequest; // the parsed request, for the binding
+    Json FRequest;               // the parsed request, for the binding
+    TPictureHosts FPictureHosts; // where LoadImageToView may fetch for this request
 };

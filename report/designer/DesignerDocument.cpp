@@ -26,6 +26,19 @@ void DesignerDocument::edit(Change kind, const std::function<void()>& change)
     emit historyChanged();
 }
 
+void DesignerDocument::replaceDefinition(const TfrxReport& other)
+{
+    m_undo.push_back(copyOfReport());
+    if (m_undo.size() > MaxUndo)
+        m_undo.erase(m_undo.begin());
+    m_redo.clear();
+    emit aboutToReset();
+    m_report.AssignDefinition(other);
+    setModified(true);
+    emit reset();
+    emit historyChanged();
+}
+
 void DesignerDocument::undo()
 {
     swapWith(m_undo, m_redo);

@@ -30,6 +30,9 @@ public:
     // Records the definition, runs change and marks the report modified.
     void edit(Change kind, const std::function<void()>& change);
 
+    // Replaces the whole definition by other's (an opened file) as one undoable change.
+    void replaceDefinition(const TfrxReport& other);
+
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
     void undo();

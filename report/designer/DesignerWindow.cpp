@@ -10,13 +10,19 @@
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/core/TfrxShapeView.h"
+#include "report/designer/BarcodeKinds.h"
+#include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DataTree.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
+#include "report/designer/LabelSetupDialog.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
+#include "report/designer/SampleView.h"
+#include "report/designer/SaveMarks.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/designer/ViewPainter.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
@@ -26,22 +32,32 @@
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 DesignerWindow::FileChooser pictureFileChooser;
+DesignerWindow::FileChooser openFileChooser;
+
+const QString ChangedQuestion = QStringLiteral("报表已修改，是否保存？");
 } // namespace
 
 void DesignerWindow::SetPictureFileChooser(FileChooser chooser)
 {
     pictureFileChooser = std::move(chooser);
+}
+
+void DesignerWindow::SetOpenFileChooser(FileChooser chooser)
+{
+    openFileChooser = std::move(chooser);
 }
 
 DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent)
@@ -53,16 +69,24 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     resize(1100, 750);
     m_document = new DesignerDocument(report, this);
     m_scene = new DesignerScene(*m_document, this);
+    m_marks = new SaveMarks(*m_document, this);
+    m_recovery = designer.Recovery();
 
     auto* toolbar = new QToolBar(this);
+    m_open = toolbar->addAction(QStringLiteral("打开"), this, &DesignerWindow::openLocal);
+    m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_save = toolbar->addAction(QStringLiteral("保存"), this, &DesignerWindow::save);
-    m_save->setShortcut(QKeySequence::Save);
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAs = toolbar->addAction(QStringLiteral("另存为"), this, &DesignerWindow::saveAs);
+    m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_pageSetup =
+        toolbar->addAction(QStringLiteral("标签设置"), this, &DesignerWindow::editPageSetup);
     toolbar->addSeparator();
     m_undo = toolbar->addAction(QStringLiteral("撤销"), m_document, &DesignerDocument::undo);
-    m_undo->setShortcut(QKeySequence::Undo);
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_redo = toolbar->addAction(QStringLiteral("重做"), m_document, &DesignerDocument::redo);
-    m_redo->setShortcut(QKeySequence::Redo);
+    m_redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     toolbar->addSeparator();
     const QString names[5] = {QStringLiteral("文本"), QStringLiteral("条码"),
                               QStringLiteral("线条"), QStringLiteral("图形"),
@@ -71,6 +95,17 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
         m_insert[i] =
             toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
     }
+    // The barcode command asks for the kind; 二维码 starts as a QR code.
+    disconnect(m_insert[int(ObjectKind::BarCode)], &QAction::triggered, nullptr, nullptr);
+    connect(m_insert[int(ObjectKind::BarCode)], &QAction::triggered, this, [this] {
+        const QString barType = BarcodeTypeChooser::choose(this, QStringLiteral("bcCode128"));
+        if (!barType.isEmpty())
+            insertBarcode(barType);
+    });
+    m_insertQr = new QAction(QStringLiteral("二维码"), this);
+    toolbar->insertAction(m_insert[int(ObjectKind::Line)], m_insertQr);
+    connect(m_insertQr, &QAction::triggered, this,
+            [this] { insertBarcode(QStringLiteral("bcCodeQR")); });
     m_insertPicture = toolbar->addAction(QStringLiteral("图片"), this, [this] {
         const QString fileName = pictureFileChooser
                                      ? pictureFileChooser(this)
@@ -95,8 +130,9 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     connect(m_zoom, &QComboBox::activated, this,
             [this](int index) { setZoom(m_zoom->itemData(index).toDouble()); });
     toolbar->addSeparator();
-    // Closing asks about unsaved changes, as Escape and the window's own button do.
-    toolbar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
+    // Closing asks about unsaved changes, as the window's own button does.
+    m_close = toolbar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
+    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
 
     m_tree = new DataTree(this);
     m_tree->fill(report);
@@ -110,6 +146,20 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     centerLayout->setContentsMargins(0, 0, 0, 0);
     centerLayout->addWidget(m_pageTabs);
     centerLayout->addWidget(m_view);
+    // The label with the request's data, one click from the expressions.
+    m_sample = new SampleView(*m_document, center);
+    m_sample->hide();
+    centerLayout->addWidget(m_sample);
+    m_sampleToggle = new QAction(QStringLiteral("示例数据"), this);
+    m_sampleToggle->setCheckable(true);
+    toolbar->insertAction(m_preview, m_sampleToggle);
+    connect(m_sampleToggle, &QAction::toggled, this, [this](bool on) {
+        m_panel->applyPending();
+        m_view->setVisible(!on);
+        m_sample->setVisible(on);
+        if (on)
+            m_sample->refresh();
+    });
     m_panel = new PropertyPanel(*m_document, this);
     m_pagePanel = new PagePanel(*m_document, this);
     auto* panels = new QWidget(this);
@@ -154,10 +204,15 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
         updatePanels();
         updateActions();
+        showObjectProblem();
     });
     connect(m_scene, &DesignerScene::deleteRequested, this, &DesignerWindow::deleteSelection);
     connect(m_scene, &DesignerScene::textDropped, this,
-            [this](const QString& text, const QPointF& pos) { insertField(text, &pos); });
+            [this](const QString& text, const QPointF& pos) {
+                // Onto a text the field joins it; elsewhere it becomes a text of its own.
+                if (!dropIntoText(text, pos))
+                    insertField(text, &pos);
+            });
     connect(m_tree, &DataTree::fieldActivated, this,
             [this](const QString& expression) { insertField(expression); });
     connect(m_pageTabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -168,6 +223,16 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
             updatePanels();
         }
     });
+    // Unsaved work goes to the recovery copy now and then, so a crash loses little.
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setInterval(qMax(100, designer.RecoveryIntervalMs));
+    connect(m_recoveryTimer, &QTimer::timeout, this, [this] {
+        if (m_marks->unsavedToServer() && m_marks->recoveryBehind())
+            writeRecovery();
+    });
+    if (m_recovery.enabled())
+        m_recoveryTimer->start();
+
     rebuildPageTabs();
     updatePanels();
     updateActions();
@@ -218,33 +283,155 @@ bool DesignerWindow::runSave(bool saveAs)
         return false;
     QString error;
     const bool saved = hook(&m_document->report(), saveAs, &error);
-    // A cancelled Save As leaves neither a reason nor a change.
-    if (!error.isEmpty())
-        m_status->showMessage(error);
-    else if (saved)
-        m_status->showMessage(QStringLiteral("已保存"));
-    else
-        m_status->clearMessage();
+    if (saveAs) {
+        // A cancelled Save As leaves neither a reason nor a change.
+        if (!error.isEmpty())
+            m_status->showMessage(error);
+        else if (saved)
+            m_status->showMessage(QStringLiteral("已另存为本地文件（尚未保存到业务服务器）"));
+        else
+            m_status->clearMessage();
+        if (saved) {
+            m_marks->savedLocally();
+            m_savedOnce = true;
+        }
+        return saved;
+    }
     if (!saved)
-        return false;
-    m_document->setModified(false);
+        return uploadFailed(error.isEmpty() ? QStringLiteral("报表保存失败！") : error);
+    m_status->showMessage(error.isEmpty() ? QStringLiteral("已保存") : error);
+    m_marks->uploaded();
+    m_recovery.remove();
     m_savedOnce = true;
     return true;
 }
 
-void DesignerWindow::reject()
+bool DesignerWindow::uploadFailed(const QString& reason)
+{
+    m_status->showMessage(reason);
+    const bool kept = writeRecovery();
+    QString text = reason + QStringLiteral("\n\n修改仍在设计器中");
+    text += kept ? QStringLiteral("，并已写入恢复副本。") : QStringLiteral("。");
+    text += QStringLiteral("可以重试，或先保存一份本地副本。");
+    // Cancel is the default: a box answered without a person must not retry for ever.
+    const int answer = TUApp::MsgDlg(
+        text, MsgFlags::MB_ICONHAND | MsgFlags::MB_YESNOCANCEL | MsgFlags::MB_DEFBUTTON3,
+        {QStringLiteral("重试"), QStringLiteral("保存本地副本"), QStringLiteral("取消")});
+    if (answer == MsgResult::IDYES)
+        return runSave(false);
+    if (answer == MsgResult::IDNO)
+        runSave(true); // a local copy keeps the work but is not on the server
+    return false;
+}
+
+bool DesignerWindow::writeRecovery()
+{
+    if (!m_recovery.enabled())
+        return false;
+    QString error;
+    if (!m_recovery.write(m_designer.StoredFormat(m_document->report()), &error)) {
+        m_status->showMessage(QStringLiteral("恢复副本写入失败：") + error);
+        return false;
+    }
+    m_marks->recoveryWritten();
+    return true;
+}
+
+void DesignerWindow::markRestored()
+{
+    m_marks->replacedFromElsewhere(false);
+    m_tree->fill(m_document->report());
+    m_status->showMessage(QStringLiteral("已恢复上次未保存的修改，请保存到业务服务器。"));
+}
+
+bool DesignerWindow::settleChanges()
 {
     m_panel->applyPending();
-    if (m_document->isModified()) {
-        if (m_designer.OnSaveReport()) {
-            if (TUApp::ConfirmMsgDlg(QStringLiteral("报表已修改，是否保存？")) && !save())
-                return; // not saved: the changes stay open for another try
-        } else if (!TUApp::ConfirmMsgDlg(
-                       QStringLiteral("报表已修改，关闭后修改将丢失。确定关闭吗？"))) {
-            return;
-        }
+    if (!m_document->isModified())
+        return true;
+    if (!m_designer.OnSaveReport()) {
+        return TUApp::ConfirmMsgDlg(QStringLiteral("报表已修改，关闭后修改将丢失。确定关闭吗？"));
     }
-    QDialog::reject();
+    const int answer =
+        TUApp::MsgDlg(ChangedQuestion, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNOCANCEL,
+                      {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+    if (answer == MsgResult::IDYES)
+        return save(); // not saved: the changes stay open for another try
+    if (answer == MsgResult::IDNO) {
+        m_recovery.remove(); // the user let the changes go
+        return true;
+    }
+    return false;
+}
+
+void DesignerWindow::reject()
+{
+    if (settleChanges())
+        QDialog::reject();
+}
+
+void DesignerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Escape ends what is being edited; closing is for 关闭 and the window's button.
+        endEdit();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DesignerWindow::endEdit()
+{
+    QWidget* focus = focusWidget();
+    const bool inPanel =
+        focus && (m_panel->isAncestorOf(focus) || m_pagePanel->isAncestorOf(focus));
+    if (inPanel) {
+        // The typed value goes; the object's own is shown again.
+        m_panel->refresh();
+        m_pagePanel->setPage(m_pagePanel->isVisible() ? m_scene->page() : nullptr);
+        m_view->setFocus();
+        return;
+    }
+    m_scene->clearSelection();
+}
+
+bool DesignerWindow::openLocal()
+{
+    if (!settleChanges())
+        return false;
+    const QString fileName =
+        openFileChooser ? openFileChooser(this)
+                        : QFileDialog::getOpenFileName(this, QStringLiteral("打开报表"), QString(),
+                                                       QStringLiteral("报表文件 (*.fr3)"));
+    if (fileName.isEmpty())
+        return false;
+    TfrxReport opened;
+    QString error;
+    if (!opened.LoadFromFile(fileName, &error) || opened.Pages().isEmpty()) {
+        TUApp::ErrorMsgBox(
+            QStringLiteral("无法打开报表文件 %1：%2")
+                .arg(fileName, error.isEmpty() ? QStringLiteral("文件中没有页面") : error));
+        return false;
+    }
+    m_document->replaceDefinition(opened);
+    m_marks->replacedFromElsewhere(true);
+    m_tree->fill(m_document->report());
+    m_status->showMessage(QStringLiteral("已打开 %1（尚未保存到业务服务器）").arg(fileName));
+    return true;
+}
+
+bool DesignerWindow::editPageSetup()
+{
+    m_panel->applyPending();
+    TfrxReportPage* page = m_scene->page();
+    if (!page)
+        return false;
+    LabelSetup setup = LabelSetup::fromPage(*page);
+    if (!LabelSetupDialog::ask(this, &setup))
+        return false;
+    m_document->edit(DesignerDocument::Change::Structure, [&] { setup.applyTo(*page); });
+    return true;
 }
 
 TfrxComponent* DesignerWindow::defaultContainer() const
@@ -332,6 +519,61 @@ TfrxView* DesignerWindow::insertObject(ObjectKind kind, TfrxComponent* container
     TfrxView* added = nullptr;
     m_document->edit(DesignerDocument::Change::Structure,
                      [&] { added = static_cast<TfrxView*>(container->addChild(std::move(view))); });
+    m_scene->select(added);
+    return added;
+}
+
+bool DesignerWindow::dropIntoText(const QString& expression, const QPointF& scenePos)
+{
+    for (QGraphicsItem* item : m_scene->items(scenePos)) {
+        auto* viewItem = qgraphicsitem_cast<ViewItem*>(item);
+        if (!viewItem || viewItem->isBand())
+            continue;
+        auto* memo = dynamic_cast<TfrxMemoView*>(viewItem->view());
+        if (!memo)
+            return false;
+        m_scene->select(memo);
+        m_panel->insertAtCursor(expression);
+        return true;
+    }
+    return false;
+}
+
+void DesignerWindow::showObjectProblem()
+{
+    // Data a barcode kind cannot encode shows in the object and, in words, here.
+    TfrxView* v = m_scene->selectedView();
+    if (!v || (v->kind() != Frx::Kind::BarCode && v->kind() != Frx::Kind::Barcode2D))
+        return;
+    PreparedObject look;
+    QString error;
+    if (!ViewPainter::prepare(*v, v->rect().size(), &look, &error))
+        m_status->showMessage(QStringLiteral("条码无法生成：") + error);
+}
+
+TfrxView* DesignerWindow::insertBarcode(const QString& barType)
+{
+    std::unique_ptr<TfrxView> code = BarcodeKinds::create(barType);
+    TfrxComponent* container = defaultContainer();
+    if (!code || !container)
+        return nullptr;
+    code->setName(m_document->uniqueName(QStringLiteral("BarCode")));
+    QPointF pos(8, 8);
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const auto& child : container->children()) {
+            auto* v = dynamic_cast<TfrxView*>(child.get());
+            if (v && v->rect().topLeft() == pos) {
+                pos += QPointF(8, 8);
+                taken = true;
+                break;
+            }
+        }
+    }
+    code->setRect(QRectF(pos, code->rect().size()));
+    TfrxView* added = nullptr;
+    m_document->edit(DesignerDocument::Change::Structure,
+                     [&] { added = static_cast<TfrxView*>(container->addChild(std::move(code))); });
     m_scene->select(added);
     return added;
 }

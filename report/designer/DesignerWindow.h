@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/designer/RecoveryStore.h"
+
 #include <QDialog>
 #include <QPointF>
 
@@ -13,10 +15,14 @@ class DesignerScene;
 class PagePanel;
 class PropertyPanel;
 class QAction;
+class QKeyEvent;
 class QComboBox;
 class QStatusBar;
 class QGraphicsView;
 class QTabBar;
+class QTimer;
+class SaveMarks;
+class SampleView;
 class TfrxComponent;
 class TfrxDesigner;
 class TfrxMemoView;
@@ -25,8 +31,10 @@ class TfrxReportPage;
 class TfrxView;
 
 // The modal designer window: toolbar, data tree, page view and property panel over one
-// report. Save and Save As go through the designer's OnSaveReport; closing with unsaved
-// changes asks first.
+// report. Save and Save As go through the designer's OnSaveReport; a failed Save keeps the
+// changes, writes the recovery copy and offers to try again or save a local copy. Closing
+// with changes the server does not hold asks 保存 / 不保存 / 取消; Escape only ends the
+// edit at hand.
 class DesignerWindow : public QDialog
 {
     Q_OBJECT
@@ -40,6 +48,9 @@ public:
         Shape,
         MasterData // a data band across the page, on the first data source
     };
+
+    // Asks for a file to open; empty: cancelled. Tests install one instead of the dialog.
+    using FileChooser = std::function<QString(QWidget* parent)>;
 
     DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent = nullptr);
     ~DesignerWindow() override;
@@ -58,6 +69,9 @@ public:
     QAction* copyAction() const { return m_copy; }
     QAction* pasteAction() const { return m_paste; }
     QAction* insertAction(ObjectKind kind) const;
+    QAction* openAction() const { return m_open; }
+    QAction* closeAction() const { return m_close; }
+    QAction* pageSetupAction() const { return m_pageSetup; }
     // Tells how the last save went ("已保存" or the reason it failed).
     QStatusBar* statusBar() const { return m_status; }
 
@@ -65,12 +79,31 @@ public:
     bool save();
     bool saveAs();
     bool savedOnce() const { return m_savedOnce; }
+    SaveMarks& marks() const { return *m_marks; }
+    const RecoveryStore& recovery() const { return m_recovery; }
+    // Writes the recovery copy now; false when there is no store or it failed.
+    bool writeRecovery();
+    // The report was replaced by a recovery copy before the window opened.
+    void markRestored();
+    // Replaces the layout by a local ".fr3" file after the unsaved-changes question; false
+    // when cancelled or the file cannot be read (an error box says why).
+    bool openLocal();
+    static void SetOpenFileChooser(FileChooser chooser);
+    // The label setup of the current page; false when cancelled.
+    bool editPageSetup();
 
     // A new object in container (a band or page) at pos, selected afterwards; a memo gets
     // text. Without a container it goes where the selection suggests, stepping aside from
     // objects already at pos.
     TfrxView* insertObject(ObjectKind kind, TfrxComponent* container = nullptr,
                            QPointF pos = QPointF(8, 8), const QString& text = QString());
+    // A barcode of the kind (a BarType name) with its sample data where the selection
+    // suggests; nullptr for a kind the engine does not print.
+    TfrxView* insertBarcode(const QString& barType);
+    QAction* insertQrAction() const { return m_insertQr; }
+    // Shows the label with sample data instead of its expressions.
+    QAction* sampleAction() const { return m_sampleToggle; }
+    SampleView* sampleView() const { return m_sample; }
     // A memo showing a data field: at a scene point (a drop), or where the selection
     // suggests when scenePos is null.
     TfrxMemoView* insertField(const QString& expression, const QPointF* scenePos = nullptr);
@@ -79,7 +112,6 @@ public:
     TfrxView* insertPicture(const QString& fileName);
     // Asks for the picture file of the toolbar command; empty: cancelled. Tests install one
     // instead of the platform dialog.
-    using FileChooser = std::function<QString(QWidget* parent)>;
     static void SetPictureFileChooser(FileChooser chooser);
     QAction* insertPictureAction() const { return m_insertPicture; }
 
@@ -97,8 +129,21 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool runSave(bool saveAs);
+    // After a failed upload: tells why, keeps a recovery copy, offers 重试 / 保存本地副本.
+    bool uploadFailed(const QString& reason);
+    // The unsaved-changes question before the layout goes; true: go on.
+    bool settleChanges();
+    // Escape: an edit in a panel is dropped, else the selection.
+    void endEdit();
+    // A field dropped onto a text goes into it at the cursor; false when no text is there.
+    bool dropIntoText(const QString& expression, const QPointF& scenePos);
+    // The status bar tells why a selected barcode cannot be drawn.
+    void showObjectProblem();
     TfrxComponent* defaultContainer() const;
     std::unique_ptr<TfrxView> newBand(TfrxReportPage& page) const;
     void documentReset();
@@ -124,8 +169,17 @@ private:
     QAction* m_copy = nullptr;
     QAction* m_paste = nullptr;
     QAction* m_preview = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_close = nullptr;
+    QAction* m_pageSetup = nullptr;
+    SaveMarks* m_marks = nullptr;
+    RecoveryStore m_recovery;
+    QTimer* m_recoveryTimer = nullptr;
     QAction* m_insert[5] = {};
     QAction* m_insertPicture = nullptr;
+    QAction* m_insertQr = nullptr;
+    QAction* m_sampleToggle = nullptr;
+    SampleView* m_sample = nullptr;
     QComboBox* m_zoom = nullptr;
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;

@@ -7,7 +7,11 @@
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
+#include "report/designer/BarcodeEditor.h"
 #include "report/designer/DesignerDocument.h"
+#include "report/designer/DisplayFormatEditor.h"
+#include "report/designer/ExpressionEditor.h"
+#include "report/designer/KindNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +28,25 @@
 #include <QVBoxLayout>
 
 namespace {
+// The panel shows millimetres with two decimals and font sizes in points; the format keeps
+// its pixels at 96 dpi.
+double shownMm(double px)
+{
+    return qRound(Frx::pxToMm(px) * 100) / 100.0;
+}
+
+// The stored pixels unless the shown value was changed: rounding for the display must not
+// move what the user did not touch.
+double pxFrom(double mm, double storedPx)
+{
+    return qAbs(shownMm(storedPx) - mm) < 0.005 ? storedPx : Frx::mmToPx(mm);
+}
+
+int pointsOf(double px)
+{
+    return qRound(px * 72.0 / 96.0);
+}
+
 bool hasText(const TfrxView* v)
 {
     return v && (v->kind() == Frx::Kind::Memo || v->kind() == Frx::Kind::BarCode ||
@@ -39,10 +62,10 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     form->addRow(QStringLiteral("类型"), m_class);
     m_name = new QLineEdit(this);
     form->addRow(QStringLiteral("名称"), m_name);
-    m_left = newSpin(-10000, 10000);
-    m_top = newSpin(-10000, 10000);
-    m_width = newSpin(0, 10000);
-    m_height = newSpin(0, 10000);
+    m_left = newSpin(-3000, 3000);
+    m_top = newSpin(-3000, 3000);
+    m_width = newSpin(0, 3000);
+    m_height = newSpin(0, 3000);
     form->addRow(QStringLiteral("左"), m_left);
     form->addRow(QStringLiteral("上"), m_top);
     form->addRow(QStringLiteral("宽"), m_width);
@@ -58,10 +81,33 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     m_text = new QPlainTextEdit(m_textGroup);
     m_text->setTabChangesFocus(true);
     m_applyText = new QPushButton(QStringLiteral("应用文本"), m_textGroup);
+    m_insertField = new QPushButton(QStringLiteral("插入字段…"), m_textGroup);
+    m_editExpression = new QPushButton(QStringLiteral("表达式…"), m_textGroup);
+    auto* textButtons = new QHBoxLayout;
+    textButtons->addWidget(m_applyText);
+    textButtons->addWidget(m_insertField);
+    textButtons->addWidget(m_editExpression);
     textLayout->addWidget(m_textLabel);
     textLayout->addWidget(m_text);
-    textLayout->addWidget(m_applyText);
+    textLayout->addLayout(textButtons);
     form->addRow(m_textGroup);
+    connect(m_insertField, &QPushButton::clicked, this, [this] {
+        const QString expression = ExpressionEditor::pick(this, m_document.report());
+        if (!expression.isEmpty())
+            insertAtCursor(expression);
+    });
+    connect(m_editExpression, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> edited =
+            ExpressionEditor::edit(this, m_document.report(), m_text->toPlainText());
+        if (!edited)
+            return;
+        m_text->setPlainText(*edited);
+        applyText();
+    });
+    m_formatEditor = new DisplayFormatEditor(m_document, this);
+    form->addRow(m_formatEditor);
+    m_barcodeEditor = new BarcodeEditor(m_document, this);
+    form->addRow(m_barcodeEditor);
 
     // The stored family as written: a font combo would show (and write back) whatever
     // family the system substitutes for it.
@@ -70,8 +116,8 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     m_fontName->setInsertPolicy(QComboBox::NoInsert);
     m_fontName->addItems(QFontDatabase::families());
     m_fontSize = new QSpinBox(this);
-    m_fontSize->setRange(1, 500);
-    m_fontSize->setSuffix(QStringLiteral(" px"));
+    m_fontSize->setRange(1, 400);
+    m_fontSize->setSuffix(QStringLiteral(" pt"));
     m_fontSize->setKeyboardTracking(false);
     m_bold = new QCheckBox(QStringLiteral("粗体"), this);
     m_italic = new QCheckBox(QStringLiteral("斜体"), this);
@@ -81,7 +127,7 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     styles->addWidget(m_italic);
     styles->addWidget(m_underline);
     form->addRow(QStringLiteral("字体"), m_fontName);
-    form->addRow(QStringLiteral("字高"), m_fontSize);
+    form->addRow(QStringLiteral("字号"), m_fontSize);
     form->addRow(styles);
 
     m_hAlign = new QComboBox(this);
@@ -128,6 +174,7 @@ QDoubleSpinBox* PropertyPanel::newSpin(double min, double max)
     auto* spin = new QDoubleSpinBox(this);
     spin->setRange(min, max);
     spin->setDecimals(2);
+    spin->setSuffix(QStringLiteral(" mm"));
     spin->setKeyboardTracking(false);
     connect(spin, &QDoubleSpinBox::valueChanged, this, &PropertyPanel::applyGeometry);
     return spin;
@@ -146,12 +193,12 @@ void PropertyPanel::refresh()
     setEnabled(v != nullptr);
     const bool memo = v && v->kind() == Frx::Kind::Memo;
     const bool band = v && v->kind() == Frx::Kind::Band;
-    m_class->setText(v ? v->className() : QString());
+    m_class->setText(v ? KindNames::of(*v) : QString());
     m_name->setText(v ? v->name() : QString());
-    m_left->setValue(v ? v->left() : 0);
-    m_top->setValue(v ? v->top() : 0);
-    m_width->setValue(v ? v->width() : 0);
-    m_height->setValue(v ? v->height() : 0);
+    m_left->setValue(v ? shownMm(v->left()) : 0);
+    m_top->setValue(v ? shownMm(v->top()) : 0);
+    m_width->setValue(v ? shownMm(v->width()) : 0);
+    m_height->setValue(v ? shownMm(v->height()) : 0);
     m_left->setEnabled(!band);
     m_width->setEnabled(!band);
     const bool dataBand = band && static_cast<TfrxBand*>(v)->isDataBand();
@@ -168,6 +215,8 @@ void PropertyPanel::refresh()
     }
 
     m_textGroup->setVisible(hasText(v));
+    m_formatEditor->setView(v);
+    m_barcodeEditor->setView(v);
     if (memo) {
         m_textLabel->setText(QStringLiteral("文本"));
         m_text->setPlainText(static_cast<TfrxMemoView*>(v)->memoText());
@@ -185,7 +234,7 @@ void PropertyPanel::refresh()
                        static_cast<QWidget*>(m_vAlign)})
         w->setEnabled(memo);
     m_fontName->setCurrentText(f.name);
-    m_fontSize->setValue(qRound(f.pixelSize()));
+    m_fontSize->setValue(pointsOf(f.pixelSize()));
     m_bold->setChecked(f.bold);
     m_italic->setChecked(f.italic);
     m_underline->setChecked(f.underline);
@@ -198,7 +247,7 @@ void PropertyPanel::refresh()
         m_frameSides[i]->setChecked(frame.sides & bits[i]);
         m_frameSides[i]->setEnabled(v && !band && v->kind() != Frx::Kind::Line);
     }
-    m_frameWidth->setValue(frame.width);
+    m_frameWidth->setValue(shownMm(frame.width));
     m_loading = false;
 }
 
@@ -226,8 +275,10 @@ void PropertyPanel::applyGeometry()
 {
     if (m_loading || !m_view)
         return;
-    const QRectF r(m_left->value(), m_top->value(), m_width->value(), m_height->value());
-    if (r == m_view->rect())
+    const QRectF old = m_view->rect();
+    const QRectF r(pxFrom(m_left->value(), old.left()), pxFrom(m_top->value(), old.top()),
+                   pxFrom(m_width->value(), old.width()), pxFrom(m_height->value(), old.height()));
+    if (r == old)
         return;
     TfrxView* v = m_view;
     m_document.edit(DesignerDocument::Change::Geometry, [&] { v->setRect(r); });
@@ -257,6 +308,18 @@ void PropertyPanel::applyText()
                     [&] { v->setProp(QStringLiteral("Expression"), text); });
 }
 
+void PropertyPanel::insertAtCursor(const QString& expression)
+{
+    if (!hasText(m_view))
+        return;
+    // Barcodes take one expression: the field replaces what was there.
+    if (m_view->kind() != Frx::Kind::Memo)
+        m_text->setPlainText(expression);
+    else
+        m_text->insertPlainText(expression);
+    applyText();
+}
+
 void PropertyPanel::applyFont()
 {
     if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
@@ -265,7 +328,9 @@ void PropertyPanel::applyFont()
     const QString family = m_fontName->currentText().trimmed();
     if (!family.isEmpty())
         f.name = family;
-    f.height = -m_fontSize->value();
+    // A size the user did not touch keeps its stored pixels.
+    if (m_fontSize->value() != pointsOf(f.pixelSize()))
+        f.height = -qRound(m_fontSize->value() * 96.0 / 72.0);
     f.bold = m_bold->isChecked();
     f.italic = m_italic->isChecked();
     f.underline = m_underline->isChecked();
@@ -317,10 +382,10 @@ void PropertyPanel::applyFrame()
     }
     const Frx::Frame frame = m_view->frame();
     const bool isLine = m_view->kind() == Frx::Kind::Line;
-    if ((isLine || sides == frame.sides) && m_frameWidth->value() == frame.width)
+    const double width = pxFrom(m_frameWidth->value(), frame.width);
+    if ((isLine || sides == frame.sides) && width == frame.width)
         return;
     TfrxView* v = m_view;
-    const double width = m_frameWidth->value();
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
         if (!isLine)
             v->setFrameSides(sides);

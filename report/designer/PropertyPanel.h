@@ -11,10 +11,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class BarcodeEditor;
+class DisplayFormatEditor;
 class TfrxView;
 
-// Properties of the selected object: name, position, size, text or expression, font,
-// alignment and frame. Each finished edit is one undoable change of the document.
+// Properties of the selected object: its kind, name, position and size (mm), text or
+// expression, font (size in pt), alignment and frame (line width in mm). Each finished edit is one
+// undoable change of the document.
 class PropertyPanel : public QWidget
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     void refresh();
     // Applies text typed but not yet applied (before saving, closing, previewing).
     void applyPending() { applyText(); }
+    // Puts a field, variable or function into the shown text at its cursor and applies it.
+    void insertAtCursor(const QString& expression);
 
     QLineEdit* nameEdit() const { return m_name; }
     QDoubleSpinBox* leftEdit() const { return m_left; }
@@ -37,9 +42,15 @@ public:
     QDoubleSpinBox* heightEdit() const { return m_height; }
     QPlainTextEdit* textEdit() const { return m_text; }
     QPushButton* applyTextButton() const { return m_applyText; }
+    QPushButton* insertFieldButton() const { return m_insertField; }
+    QPushButton* expressionButton() const { return m_editExpression; }
+    DisplayFormatEditor* formatEditor() const { return m_formatEditor; }
+    BarcodeEditor* barcodeEditor() const { return m_barcodeEditor; }
     QComboBox* dataSourceEdit() const { return m_dataSource; }
     QComboBox* fontNameEdit() const { return m_fontName; }
     QCheckBox* boldEdit() const { return m_bold; }
+    QSpinBox* fontSizeEdit() const { return m_fontSize; } // points
+    QLabel* kindLabel() const { return m_class; }         // 文本, 条码 …
 
 private:
     void applyName();
@@ -63,6 +74,10 @@ private:
     QLabel* m_textLabel = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_applyText = nullptr;
+    QPushButton* m_insertField = nullptr;
+    QPushButton* m_editExpression = nullptr;
+    DisplayFormatEditor* m_formatEditor = nullptr;
+    BarcodeEditor* m_barcodeEditor = nullptr;
     QComboBox* m_fontName = nullptr;
     QSpinBox* m_fontSize = nullptr;
     QCheckBox* m_bold = nullptr;

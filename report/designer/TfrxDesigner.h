@@ -2,19 +2,24 @@
 
 #include "report/core/FrxTypes.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QWidget;
+class RecoveryStore;
 class TfrxReport;
 class TfrxReportPage;
 
 // The report designer: its settings for new reports and pages, and the modal designer
 // window. Saving belongs to the caller: Save and Save As call OnSaveReport, whose true
-// answer counts the report as saved; a reason it leaves in error (a server's message) is
-// shown in the designer's status bar.
+// answer counts the report as saved (for Save: the server stored it); a reason it leaves in
+// error is shown in the designer's status bar and, for a failed Save, in a box that offers
+// to try again or save a local copy. With a recovery folder and key the designer keeps a
+// recovery copy of unsaved work and offers it when the label is designed again.
 //
 //   TfrxDesigner designer;
 //   designer.SetOnSaveReport([&](TfrxReport* r, bool saveAs, QString* error) {
@@ -42,11 +47,32 @@ public:
     int Restrictions = 0; // none: every command is available
     bool RTLLanguage = false;
 
+    // Recovery copies: folder and the label's key (both needed), how often unsaved work is
+    // written, and when the server's format last changed (unknown: invalid).
+    QString RecoveryFolder;
+    QString RecoveryKey;
+    int RecoveryIntervalMs = 30000;
+    QDateTime ServerFormatChanged;
+
+    // What is kept of a designed report (uploads, local copies, recovery copies); by default
+    // the report as it is.
+    using StoredFormatHandler = std::function<QByteArray(const TfrxReport& report)>;
+    void SetStoredFormat(StoredFormatHandler handler) { m_stored = std::move(handler); }
+    QByteArray StoredFormat(const TfrxReport& report) const;
+    RecoveryStore Recovery() const;
+    // Offers the recovery copy of this label when there is one newer than the server's
+    // format (恢复 / 丢弃); true when the report was replaced by it. 丢弃 removes the copy.
+    bool OfferRecovery(TfrxReport& report) const;
+    // A report without pages becomes a label: the label setup (its defaults when cancelled)
+    // gives the page, and a data band on the first data source fills it.
+    void NewLabel(TfrxReport& report, QWidget* parent = nullptr) const;
+
     void SetOnSaveReport(SaveReportHandler handler) { m_onSave = std::move(handler); }
     const SaveReportHandler& OnSaveReport() const { return m_onSave; }
 
-    // Opens the modal designer window on report (an empty report gets one new page first)
-    // and returns when it is closed: true when the report was saved at least once.
+    // Opens the modal designer window on report (after offering a recovery copy; an empty
+    // report becomes a new label first) and returns when it is closed: true when the report
+    // was saved at least once.
     bool DesignReport(TfrxReport& report, QWidget* parent = nullptr);
 
     // A report without pages gets the script language and one new page.
@@ -56,4 +82,5 @@ public:
 
 private:
     SaveReportHandler m_onSave;
+    StoredFormatHandler m_stored;
 };

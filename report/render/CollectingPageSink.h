@@ -11,6 +11,7 @@ public:
     bool addPage(const PreparedPage& page, QString* error) override;
     bool finish(QString* error) override;
     void abort() override;
+    bool keepsPages() const override { return true; }
 
     std::vector<PreparedPage> takePages() { return std::move(m_list); }
 

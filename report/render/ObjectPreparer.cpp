@@ -8,13 +8,17 @@
 #include "report/core/TfrxShapeView.h"
 #include "report/render/BarcodeTypes.h"
 #include "report/render/FrxQt.h"
+#include "report/render/PictureCache.h"
 #include "report/render/PictureDecoder.h"
 #include "report/render/TextPainter.h"
 #include "report/render/ZintBarcodeDrawer.h"
 #include "report/script/ScriptEngine.h"
+#include "report/script/TextBound.h"
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+
+#include <cmath>
 
 namespace {
 
@@ -270,6 +274,17 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     PreparedObject::Memo& m = object->memo;
     if (!memoText(memo, &m.text, error))
         return false;
+    // The text layout must never be handed more than the text bound, whatever the format
+    // holds.
+    if (!TextBound::fits(m.text.size())) {
+        if (error) {
+            *error = QStringLiteral("%1：文本有%2个字符，超过%3个字符的上限")
+                         .arg(memo.name())
+                         .arg(m.text.size())
+                         .arg(TextBound::MaxLength);
+        }
+        return false;
+    }
     const Frx::Font font = memo.font();
     m.font = FrxQt::font(font);
     m.fontName = font.name;
@@ -494,8 +509,22 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     if (bytes.isEmpty())
         return true;
     QString reason;
-    // Bytes that hold no picture leave the object empty, as an unloadable picture does.
-    PictureDecoder::decode(bytes, &picture.image, &reason);
+    if (!m_pictures || m_designView) {
+        // Bytes that hold no picture leave the object empty, as an unloadable picture does.
+        PictureDecoder::decode(bytes, &picture.image, &reason);
+        return true;
+    }
+    const QRectF box = object->rect;
+    if (box.isEmpty())
+        return true; // nothing of it would show
+    QSize fitInto;
+    if (picture.stretched) {
+        // Finer than the output's dots would not print.
+        const double scale = m_pictureDpi / 96.0;
+        fitInto = QSize(int(std::ceil(qMin(box.width() * scale, 1e5))),
+                        int(std::ceil(qMin(box.height() * scale, 1e5))));
+    }
+    picture.image = m_pictures->picture(bytes, fitInto, picture.keepAspectRatio);
     return true;
 }
 

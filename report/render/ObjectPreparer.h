@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class PictureCache;
 class ScriptEngine;
 class IScriptContext;
 class TfrxView;
@@ -45,6 +46,11 @@ public:
     // keep their designed size except where the output's own rules size the symbol.
     void setDesignView(bool on) { m_designView = on; }
 
+    // Pictures come from this cache (not owned; null: decoded for each object), kept no
+    // finer than dpi for the box they are stretched into.
+    void setPictureCache(PictureCache* pictures) { m_pictures = pictures; }
+    void setPictureResolution(double dpi) { m_pictureDpi = dpi; }
+
 private:
     bool prepareMemo(const TfrxMemoView& memo, PreparedObject* object, QString* error);
     bool prepareBarcode(const TfrxBarCodeView& view, PreparedObject* object, QString* error);
@@ -64,4 +70,6 @@ private:
     QSet<QString> m_warned;
     QStringList m_warnings;
     bool m_designView = false;
+    PictureCache* m_pictures = nullptr;
+    double m_pictureDpi = 600;
 };

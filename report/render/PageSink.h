@@ -19,6 +19,11 @@ public:
     virtual void abort() = 0;
 
     int pageCount() const { return m_pages; }
+    // Whether pages stay in memory after addPage (they count against the job's memory).
+    virtual bool keepsPages() const { return false; }
+    // Dots per inch the pages are drawn at; 0 when not known in advance (pictures are then
+    // kept fine enough for any printer).
+    virtual double resolution() const { return 0; }
 
 protected:
     int m_pages = 0;

@@ -1,5 +1,8 @@
 #include "report/render/PictureDecoder.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <array>
 
 namespace {
@@ -37,14 +40,32 @@ qsizetype imageStart(const QByteArray& bytes)
 
 bool PictureDecoder::decode(const QByteArray& bytes, QImage* image, QString* error)
 {
+    return decode(bytes, QSize(), true, image, error);
+}
+
+bool PictureDecoder::decode(const QByteArray& bytes, const QSize& fitInto, bool keepAspectRatio,
+                            QImage* image, QString* error)
+{
     const qsizetype start = imageStart(bytes);
     if (start < 0) {
         if (error)
             *error = QStringLiteral("%1字节的数据中没有JPEG、PNG、BMP或GIF图片").arg(bytes.size());
         return false;
     }
+    QByteArray data = QByteArray::fromRawData(bytes.constData() + start, bytes.size() - start);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (!fitInto.isEmpty() && full.isValid() &&
+        (full.width() > fitInto.width() || full.height() > fitInto.height())) {
+        // Readers that can decode at a smaller size (JPEG) never hold the full picture.
+        reader.setScaledSize(
+            full.scaled(fitInto, keepAspectRatio ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio)
+                .expandedTo(QSize(1, 1)));
+    }
     QImage decoded;
-    if (!decoded.loadFromData(bytes.mid(start))) {
+    if (!reader.read(&decoded)) {
         if (error)
             *error = QStringLiteral("图片数据已损坏（%1字节）").arg(bytes.size() - start);
         return false;

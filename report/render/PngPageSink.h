@@ -16,6 +16,7 @@ public:
     bool addPage(const PreparedPage& page, QString* error) override;
     bool finish(QString* error) override;
     void abort() override;
+    double resolution() const override { return m_dpi; }
 
     // Files finish() produced.
     QStringList files() const { return m_final; }

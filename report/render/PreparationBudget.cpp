@@ -16,6 +16,8 @@ PreparationLimits effective(const PreparationLimits& limits)
     out.maxRecordsPerBand = orDefault(limits.maxRecordsPerBand, defaults.maxRecordsPerBand);
     out.maxExpressionSteps = orDefault(limits.maxExpressionSteps, defaults.maxExpressionSteps);
     out.maxPrepareSeconds = orDefault(limits.maxPrepareSeconds, defaults.maxPrepareSeconds);
+    out.maxObjectsPerPage = orDefault(limits.maxObjectsPerPage, defaults.maxObjectsPerPage);
+    out.maxJobMemoryMB = orDefault(limits.maxJobMemoryMB, defaults.maxJobMemoryMB);
     return out;
 }
 
@@ -57,5 +59,24 @@ bool PreparationBudget::checkTime(QString* reason) const
     if (!m_deadline.hasExpired())
         return true;
     *reason = ScriptBudget::timeExceeded(m_limits.maxPrepareSeconds);
+    return false;
+}
+
+bool PreparationBudget::checkObjects(int page, qsizetype objects, QString* reason) const
+{
+    if (objects <= m_limits.maxObjectsPerPage)
+        return true;
+    *reason = QStringLiteral("第%1页的对象超过%2个（设置MaxObjectsPerPage）")
+                  .arg(page)
+                  .arg(m_limits.maxObjectsPerPage);
+    return false;
+}
+
+bool PreparationBudget::checkMemory(qint64 bytes, QString* reason) const
+{
+    if (bytes <= qint64(m_limits.maxJobMemoryMB) << 20)
+        return true;
+    *reason = QStringLiteral("标签任务占用的内存超过%1 MB（设置MaxJobMemoryMB）")
+                  .arg(m_limits.maxJobMemoryMB);
     return false;
 }

@@ -13,6 +13,10 @@ struct PreparationLimits
     int maxRecordsPerBand = 100000;
     qint64 maxExpressionSteps = ScriptBudget::DefaultMaxSteps;
     int maxPrepareSeconds = 60;
+    // Objects on one page: a band without height must not pile a whole job onto a page.
+    int maxObjectsPerPage = 10000;
+    // Memory one job may hold: prepared objects, decoded pictures and the pages kept.
+    int maxJobMemoryMB = 512;
 };
 
 // The limits of one preparation and its clock, which starts with the object. The layout
@@ -31,6 +35,8 @@ public:
     bool checkPages(int pages, QString* reason) const;
     bool checkRecords(const QString& band, qint64 records, QString* reason) const;
     bool checkTime(QString* reason) const;
+    bool checkObjects(int page, qsizetype objects, QString* reason) const;
+    bool checkMemory(qint64 bytes, QString* reason) const;
 
 private:
     PreparationLimits m_limits;

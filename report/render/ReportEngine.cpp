@@ -7,6 +7,7 @@
 #include "report/render/CollectingPageSink.h"
 #include "report/render/CountingPageSink.h"
 #include "report/render/PdfPageSink.h"
+#include "report/render/PictureCache.h"
 #include "report/render/PngPageSink.h"
 #include "report/render/ReportPreparer.h"
 #include "report/render/ReportScriptContext.h"
@@ -77,16 +78,20 @@ bool ReportEngine::layout(PageSink& sink)
         return true;
     });
 
+    // Each distinct picture is decoded once for both passes.
+    PictureCache pictures;
     QString reason;
     if (needsTotalPages()) {
         // TotalPages# is known only after a whole layout: count first, then draw.
         CountingPageSink counter;
         ReportScriptRuntime script(m_report, engine, context);
+        script.setPictureFolders(m_pictureFolders);
         if (!script.load(&reason))
             return failed(reason);
         ReportPreparer pass(m_report, engine, context);
         pass.setBudget(budget);
         pass.setScript(&script);
+        pass.setPictureCache(&pictures);
         if (!pass.run(counter, &reason)) {
             m_errors = engine.errors();
             return failed(reason);
@@ -95,6 +100,7 @@ bool ReportEngine::layout(PageSink& sink)
         engine.clearErrors();
     }
     ReportScriptRuntime script(m_report, engine, context);
+    script.setPictureFolders(m_pictureFolders);
     if (!script.load(&reason)) {
         sink.abort();
         return failed(reason);
@@ -102,6 +108,7 @@ bool ReportEngine::layout(PageSink& sink)
     ReportPreparer preparer(m_report, engine, context);
     preparer.setBudget(budget);
     preparer.setScript(&script);
+    preparer.setPictureCache(&pictures);
     const bool ok = preparer.run(sink, &reason);
     m_warnings = preparer.warnings() + engine.warnings();
     if (!ok) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/render/PictureFolders.h"
 #include "report/render/PreparationBudget.h"
 #include "report/render/PreparedPage.h"
 #include "report/script/FormatSettings.h"
@@ -54,6 +55,9 @@ public:
 
     TfrxReport& report() const { return m_report; }
 
+    // The folders the format's script may load picture files from; none unless set.
+    void setPictureFolders(const PictureFolders& folders) { m_pictureFolders = folders; }
+
     // Called with the error list whenever an operation fails with errors to tell.
     using ErrorHandler = std::function<void(const QStringList& errors)>;
     void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
@@ -80,4 +84,5 @@ private:
     PreparationLimits m_limits;
     ErrorHandler m_onError;
     FormatSettings m_formatSettings;
+    PictureFolders m_pictureFolders;
 };

@@ -6,6 +6,7 @@
 #include "report/core/TfrxReportPage.h"
 #include "report/render/DataBandRecords.h"
 #include "report/render/PageSink.h"
+#include "report/render/PictureCache.h"
 #include "report/render/ReportScriptContext.h"
 #include "report/render/ReportScriptRuntime.h"
 #include "report/script/ScriptEngine.h"
@@ -40,6 +41,21 @@ bool isSubreport(const TfrxView& view)
     return view.className().compare(QLatin1String("TfrxSubreport"), Qt::CaseInsensitive) == 0;
 }
 
+// What a prepared object holds in memory, roughly: the object with its font, brushes and
+// barcode, and its texts. Pictures are counted once each, in the job's picture cache.
+qint64 heldBytes(const PreparedObject& object)
+{
+    constexpr qint64 ObjectOverhead = 1024;
+    constexpr qint64 BarcodeOverhead = 4096;
+    return ObjectOverhead + qint64(sizeof(PreparedObject)) +
+           2 * (object.memo.text.size() + object.name.size()) +
+           (object.barcode ? BarcodeOverhead : 0);
+}
+
+// A picture cache that outgrows this while pages are not kept is emptied: the pages that
+// showed its pictures are gone.
+constexpr qint64 StreamedPictureCacheBytes = qint64(64) << 20;
+
 } // namespace
 
 ReportPreparer::ReportPreparer(const TfrxReport& report, ScriptEngine& engine,
@@ -68,11 +84,42 @@ bool ReportPreparer::fail(const QString& reason)
     return false;
 }
 
+void ReportPreparer::setPictureCache(PictureCache* pictures)
+{
+    m_pictures = pictures;
+    m_objects.setPictureCache(pictures);
+}
+
+bool ReportPreparer::prepareObject(const TfrxView& view, const QPointF& origin)
+{
+    QString reason;
+    const size_t before = m_current.objects.size();
+    if (!m_objects.prepare(view, origin, &m_current.objects, &reason))
+        return fail(reason);
+    for (size_t i = before; i < m_current.objects.size(); ++i)
+        m_pageBytes += heldBytes(m_current.objects[i]);
+    if (!m_budget.checkObjects(m_pageNumber, qsizetype(m_current.objects.size()), &reason))
+        return fail(reason);
+    return checkMemory();
+}
+
+bool ReportPreparer::checkMemory()
+{
+    QString reason;
+    const qint64 pictures = m_pictures ? m_pictures->bytes() : 0;
+    if (!m_budget.checkMemory(m_keptBytes + m_pageBytes + pictures, &reason))
+        return fail(reason);
+    return true;
+}
+
 bool ReportPreparer::run(PageSink& sink, QString* error)
 {
     m_sink = &sink;
     m_error.clear();
     m_pageNumber = 0;
+    m_keptBytes = 0;
+    m_pageBytes = 0;
+    m_objects.setPictureResolution(sink.resolution() > 0 ? sink.resolution() : DefaultPictureDpi);
     // Pages that a subreport names print where the subreport stands, not on their own.
     QStringList subreportPages;
     for (const TfrxView* view : m_report.AllViews()) {
@@ -180,8 +227,8 @@ bool ReportPreparer::openPage()
     // Objects placed on the page itself appear on every page, under the bands, with the
     // record that is current as the page starts.
     for (const TfrxView* view : m_page->objects()) {
-        if (!m_objects.prepare(*view, m_origin, &m_current.objects, &reason))
-            return fail(reason);
+        if (!prepareObject(*view, m_origin))
+            return false;
     }
     if (!outputOverlay(false))
         return false;
@@ -299,6 +346,11 @@ bool ReportPreparer::closePage(bool lastPage)
     if (!m_sink->addPage(m_current, &reason))
         return fail(reason);
     m_current = PreparedPage();
+    if (m_sink->keepsPages())
+        m_keptBytes += m_pageBytes;
+    else if (m_pictures && m_pictures->bytes() > StreamedPictureCacheBytes)
+        m_pictures->clear();
+    m_pageBytes = 0;
     return true;
 }
 
@@ -348,8 +400,8 @@ bool ReportPreparer::placeBand(const TfrxBand& band, double x, double y, bool su
             }
             continue;
         }
-        if (!m_objects.prepare(*view, origin, &m_current.objects, &reason))
-            return fail(reason);
+        if (!prepareObject(*view, origin))
+            return false;
     }
     return scriptAfterBand(band);
 }

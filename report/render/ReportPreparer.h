@@ -14,6 +14,7 @@
 #include <vector>
 
 class PageSink;
+class PictureCache;
 class ReportScriptContext;
 class ReportScriptRuntime;
 class TfrxComponent;
@@ -51,6 +52,12 @@ public:
 
     // The report's script, run at its events during the pass (not owned; may be null).
     void setScript(ReportScriptRuntime* script) { m_script = script; }
+    // The job's decoded pictures, shared by its passes and counted against its memory (not
+    // owned; may be null: each picture is then decoded where it is placed).
+    void setPictureCache(PictureCache* pictures);
+
+    // Pictures are kept this fine when the output's resolution is not known in advance.
+    static constexpr double DefaultPictureDpi = 600;
 
     // Subreports inside subreports deeper than this stop the preparation.
     static constexpr int MaxSubreportDepth = 8;
@@ -87,6 +94,10 @@ private:
     double columnX() const;
     bool fail(const QString& reason);
     void warnOnce(const QString& text);
+    // Prepares view onto the current page and counts it against the page's and the job's
+    // bounds.
+    bool prepareObject(const TfrxView& view, const QPointF& origin);
+    bool checkMemory();
     // Script events: the band's and its objects' handlers around its printing.
     void connectScript();
     bool scriptEvent(const TfrxComponent& component, int event);
@@ -101,6 +112,9 @@ private:
     PreparationBudget m_budget;
     ReportScriptRuntime* m_script = nullptr;
     PageSink* m_sink = nullptr;
+    PictureCache* m_pictures = nullptr;
+    qint64 m_keptBytes = 0; // pages the sink holds
+    qint64 m_pageBytes = 0; // the page being filled
     QString m_error;
     QStringList m_warnings;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/FrxProperties.h"
+#include "report/render/PictureFolders.h"
 #include "report/script/IScriptHost.h"
 #include "report/script/ScriptLimits.h"
 
@@ -65,6 +66,9 @@ public:
     bool active() const { return m_interpreter != nullptr; }
     void setLayout(Layout layout) { m_layout = std::move(layout); }
     void setLimits(const ScriptLimits& limits);
+    // Where Picture.LoadFromFile may read; nowhere unless set.
+    void setPictureFolders(const PictureFolders& folders) { m_pictureFolders = folders; }
+    const PictureFolders& pictureFolders() const { return m_pictureFolders; }
 
     // The main block, then the report's OnStartReport.
     bool start(QString* error);
@@ -122,6 +126,7 @@ private:
     QHash<TfrxComponent*, FrxProperties> m_saved;
     QStringList m_warnings;
     Layout m_layout;
+    PictureFolders m_pictureFolders;
     int m_eventNesting = 0;
     bool m_stopRequested = false;
 };

@@ -414,21 +414,13 @@ private:
     {
         const QString where =
             QStringLiteral("%1: picture \"%2\" is not loaded: ").arg(objectName(), path);
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists() || !info.isFile()) {
-            m_runtime.warn(where + QStringLiteral("no such file"));
+        QByteArray bytes;
+        QString refused;
+        if (path.isEmpty() ||
+            !m_runtime.pictureFolders().read(path, MaxPictureFile, &bytes, &refused)) {
+            m_runtime.warn(where + (path.isEmpty() ? QStringLiteral("no such file") : refused));
             return;
         }
-        if (info.size() > MaxPictureFile) {
-            m_runtime.warn(where + QStringLiteral("the file is too large"));
-            return;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_runtime.warn(where + file.errorString());
-            return;
-        }
-        const QByteArray bytes = file.read(MaxPictureFile + 1);
         QImage image;
         QString reason;
         if (bytes.size() > MaxPictureFile || !PictureDecoder::decode(bytes, &image, &reason) ||

@@ -177,6 +177,11 @@ bool ZintBarcodeDrawer::prepareData(const BarcodeTypes::Info& info, zint_symbol*
     if (info.symbology == BARCODE_GS1_128) {
         // Application identifiers in brackets; plain data goes to encodeCode128.
         symbol->input_mode = data.startsWith('(') ? GS1_MODE | GS1PARENS_MODE : GS1_MODE;
+    } else if (info.symbology == BARCODE_DBAR_EXP || info.symbology == BARCODE_DBAR_EXPSTK) {
+        // DataBar Expanded is GS1 data; a label's text writes its identifiers in round
+        // brackets, since square ones are the text's expression marks.
+        if (data.startsWith('('))
+            symbol->input_mode = GS1_MODE | GS1PARENS_MODE;
     }
     *out = data;
     return true;

@@ -1,6 +1,7 @@
 #include "report/script/PrintfFormatter.h"
 
 #include "report/script/FloatFormatter.h"
+#include "report/script/TextBound.h"
 
 #include <cmath>
 
@@ -29,6 +30,10 @@ public:
         int i = 0;
         while (i < m_format.size()) {
             const QChar c = m_format.at(i);
+            if (!TextBound::fits(out.size() + 1)) {
+                fail(TextBound::tooLong());
+                break;
+            }
             if (c != QLatin1Char('%')) {
                 out += c;
                 ++i;
@@ -44,18 +49,29 @@ public:
             if (!parse(&i, &d) || !apply(d, &out)) {
                 if (error) {
                     *error = QStringLiteral("Format \"%1\", directive at position %2: %3")
-                                 .arg(m_format)
+                                 .arg(shortFormat())
                                  .arg(start + 1)
                                  .arg(m_reason);
                 }
                 return false;
             }
         }
+        if (!m_reason.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Format \"%1\": %2").arg(shortFormat(), m_reason);
+            return false;
+        }
         *result = out;
         return true;
     }
 
 private:
+    // A format of a million characters is not repeated in full in a message.
+    QString shortFormat() const
+    {
+        return m_format.size() <= 80 ? m_format : m_format.left(80) + QStringLiteral("…");
+    }
+
     bool fail(const QString& reason)
     {
         m_reason = reason;
@@ -190,6 +206,10 @@ private:
         } else {
             return fail(QStringLiteral("unknown directive type '%1'").arg(d.type));
         }
+        // Arguments may be used again and again ("%0:s%0:s…"): the result is checked before
+        // it grows.
+        if (!TextBound::fits(out->size() + qMax<qsizetype>(text.size(), d.width)))
+            return fail(TextBound::tooLong());
         if (d.width > text.size())
             text = d.left ? text.leftJustified(d.width) : text.rightJustified(d.width);
         *out += text;

@@ -35,3 +35,11 @@ bool ScriptBudget::check(QString* reason) const
     }
     return true;
 }
+
+bool ScriptBudget::checkTime(QString* reason) const
+{
+    if (!m_deadline.hasExpired())
+        return true;
+    *reason = timeExceeded(m_seconds);
+    return false;
+}

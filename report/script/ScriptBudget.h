@@ -34,6 +34,10 @@ public:
         return true;
     }
 
+    // False with the reason once the deadline has passed; for long steps that count no
+    // evaluation steps (expanding a text, laying one out).
+    bool checkTime(QString* reason) const;
+
     qint64 used() const { return m_used; }
     qint64 maxSteps() const { return m_maxSteps; }
 

@@ -5,6 +5,7 @@
 #include "report/script/ScriptNode.h"
 #include "report/script/ScriptParser.h"
 #include "report/script/TemplateScanner.h"
+#include "report/script/TextBound.h"
 
 #include <exception>
 
@@ -135,9 +136,31 @@ bool ScriptEngine::expandText(const QString& text, const TextOptions& options, Q
     QString out;
     bool ok = true;
     qsizetype expressionIndex = -1;
+    // A field repeated in a text could expand a small format to gigabytes: the expanded
+    // text is held to the text bound before each piece is added.
+    const auto append = [&](const QString& piece) {
+        if (TextBound::fits(out.size() + piece.size())) {
+            out += piece;
+            return true;
+        }
+        addError(QStringLiteral("%1: the expanded text would be longer than %2 characters")
+                     .arg(options.where.isEmpty() ? QStringLiteral("text") : options.where)
+                     .arg(TextBound::MaxLength));
+        return false;
+    };
     for (const TemplateScanner::Segment& segment : segments) {
+        // A text of many pieces is one long step: the job's deadline holds inside it.
+        if (QString late; !m_budget.checkTime(&late)) {
+            addError(QStringLiteral("%1: %2").arg(
+                options.where.isEmpty() ? QStringLiteral("text") : options.where, late));
+            *result = QString();
+            return false;
+        }
         if (!segment.isExpression) {
-            out += segment.text;
+            if (!append(segment.text)) {
+                *result = QString();
+                return false;
+            }
             continue;
         }
         ++expressionIndex;
@@ -146,7 +169,10 @@ bool ScriptEngine::expandText(const QString& text, const TextOptions& options, Q
                                                       : std::optional<DisplayFormat>();
         ScriptValue value;
         if (!evaluateAt(segment.text, options.where, &value, nullptr)) {
-            out += segment.source;
+            if (!append(segment.source)) {
+                *result = QString();
+                return false;
+            }
             ok = false;
             continue;
         }
@@ -166,7 +192,10 @@ bool ScriptEngine::expandText(const QString& text, const TextOptions& options, Q
                 m_warnings << warning;
             formatted = value.toString(base.effectiveSettings(m_settings));
         }
-        out += formatted;
+        if (!append(formatted)) {
+            *result = QString();
+            return false;
+        }
     }
     *result = out;
     return ok;

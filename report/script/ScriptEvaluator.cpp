@@ -5,6 +5,7 @@
 #include "report/script/ScriptError.h"
 #include "report/script/ScriptFunctions.h"
 #include "report/script/ScriptOperators.h"
+#include "report/script/TextBound.h"
 
 #include <exception>
 
@@ -242,6 +243,11 @@ ScriptValue ScriptEvaluator::call(const ScriptNode& node)
     QString error;
     if (!builtin->impl(args, m_engine.formatSettings(), &value, &error))
         raise(node, QStringLiteral("%1: %2").arg(QLatin1String(builtin->name), error));
+    // Functions that can grow a text check it before building it; this catches the rest
+    // (case mapping, display formats) before the text goes further.
+    if (value.type() == ScriptValue::Type::String && !TextBound::fits(value.toString().size()))
+        raise(node,
+              QStringLiteral("%1: %2").arg(QLatin1String(builtin->name), TextBound::tooLong()));
     return value;
 }
 

@@ -4,6 +4,7 @@
 #include "report/script/DateTimeFormatter.h"
 #include "report/script/FloatFormatter.h"
 #include "report/script/PrintfFormatter.h"
+#include "report/script/TextBound.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -272,8 +273,10 @@ const ScriptFunctions::Builtin builtins[] = {
          return true;
      }},
     {"QuotedStr", 1, 1,
-     [](const Args& a, const FormatSettings& s, ScriptValue* r, QString*) {
+     [](const Args& a, const FormatSettings& s, ScriptValue* r, QString* e) {
          QString t = a[0].toString(s);
+         if (!TextBound::fits(t.size() + t.count(QLatin1Char('\'')) + 2))
+             return fail(e, TextBound::tooLong());
          t.replace(QLatin1Char('\''), QStringLiteral("''"));
          *r = ScriptValue::fromString(QLatin1Char('\'') + t + QLatin1Char('\''));
          return true;

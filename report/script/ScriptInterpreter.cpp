@@ -144,7 +144,7 @@ bool ScriptInterpreter::guarded(const QString& where, QString* error,
         reason = QStringLiteral("the script failed");
     }
     // A failed run leaves no frames behind for the next event.
-    m_frames.resize(frames);
+    dropFrames(frames);
     m_with.resize(withs);
     m_nesting = nesting;
     int line = 0, column = 0;
@@ -157,6 +157,39 @@ bool ScriptInterpreter::guarded(const QString& where, QString* error,
                      .arg(reason);
     }
     return false;
+}
+
+qint64 ScriptInterpreter::textChars(const ScriptValue& value)
+{
+    return value.type() == ScriptValue::Type::String ? value.toString().size() : 0;
+}
+
+void ScriptInterpreter::countText(const ScriptValue& before, const ScriptValue& after, int position)
+{
+    const qint64 grows = textChars(after) - textChars(before);
+    if (grows > 0 && m_liveChars + grows > m_limits.maxLiveTextChars) {
+        const QString routine =
+            m_frames.empty() ? QStringLiteral("the main block") : m_frames.back().routine->name;
+        raise(position, QStringLiteral("the script's texts would hold more than %1 characters "
+                                       "together (%2 MB) in %3")
+                            .arg(m_limits.maxLiveTextChars)
+                            .arg(m_limits.maxLiveTextChars * 2 >> 20)
+                            .arg(routine));
+    }
+    m_liveChars += grows;
+}
+
+void ScriptInterpreter::dropFrames(size_t keep)
+{
+    m_frames.resize(keep);
+    // Counted again: a failure may come between counting a text and storing it.
+    m_liveChars = 0;
+    for (const Slot& slot : std::as_const(m_globals))
+        m_liveChars += textChars(slot.value);
+    for (const Frame& frame : m_frames) {
+        for (const Slot& slot : frame.locals)
+            m_liveChars += textChars(slot.value);
+    }
 }
 
 void ScriptInterpreter::declare(QHash<QString, Slot>* into, const ScriptDeclaration& d,
@@ -172,6 +205,8 @@ void ScriptInterpreter::declare(QHash<QString, Slot>* into, const ScriptDeclarat
                                                           : ScriptValue(),
                              slot.type, d.name, d.position);
     }
+    // A name declared twice replaces its slot.
+    countText(into->value(d.key).value, slot.value, d.position);
     into->insert(d.key, slot);
 }
 
@@ -265,6 +300,7 @@ ScriptValue ScriptInterpreter::runRoutine(const ScriptRoutine& routine, const Sc
         Slot slot;
         slot.type = typeOf(p.typeName);
         slot.value = convert(args.at(qsizetype(i)), slot.type, p.name, position);
+        countText(frame.locals.value(p.key).value, slot.value, position);
         frame.locals.insert(p.key, slot);
     }
     if (routine.isFunction) {
@@ -282,6 +318,8 @@ ScriptValue ScriptInterpreter::runRoutine(const ScriptRoutine& routine, const Sc
     execute(*routine.body);
     Frame done = std::move(m_frames.back());
     m_frames.pop_back();
+    for (const Slot& slot : std::as_const(done.locals))
+        m_liveChars -= textChars(slot.value);
     m_with.resize(withDepth);
     // "var" parameters hand their last value back to the caller's variable.
     if (callNode) {
@@ -464,7 +502,9 @@ void ScriptInterpreter::assign(const ScriptNode& target, const ScriptValue& valu
         if (Slot* slot = findSlot(key)) {
             if (slot->constant)
                 raise(target.position, QStringLiteral("%1 is a constant").arg(target.name));
-            slot->value = convert(value, slot->type, target.name, target.position);
+            ScriptValue converted = convert(value, slot->type, target.name, target.position);
+            countText(slot->value, converted, target.position);
+            slot->value = std::move(converted);
             return;
         }
         for (auto it = m_with.rbegin(); it != m_with.rend(); ++it) {

@@ -72,6 +72,12 @@ private:
     };
 
     bool guarded(const QString& where, QString* error, const std::function<void()>& body);
+    // Keeps the count of characters in variables when a slot's text changes from before
+    // to after; stops the script when together they pass the limit.
+    void countText(const ScriptValue& before, const ScriptValue& after, int position);
+    // Leaves the first keep frames (a failed run) and counts the texts again.
+    void dropFrames(size_t keep);
+    static qint64 textChars(const ScriptValue& value);
     void setupGlobals();
     Flow execute(const ScriptStatement& statement);
     Flow executeCase(const ScriptStatement& statement);
@@ -107,4 +113,5 @@ private:
     const ScriptStatement* m_loop = nullptr; // the innermost loop being run
     qint64 m_steps = 0;
     int m_nesting = 0;
+    qint64 m_liveChars = 0; // characters held by globals and the frames' locals
 };

@@ -13,4 +13,7 @@ struct ScriptLimits
     int maxCallDepth = 256;
     // Statements inside statements being executed at once, across calls.
     int maxNesting = 2000;
+    // Characters the script's variables hold together (64 MB of text): each text is bounded
+    // on its own, but a routine may keep many of them on every level of a recursion.
+    qint64 maxLiveTextChars = qint64(32) << 20;
 };

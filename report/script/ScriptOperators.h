@@ -2,6 +2,7 @@
 
 #include "report/script/ScriptNode.h"
 #include "report/script/ScriptValue.h"
+#include "report/script/TextBound.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ class ScriptOperators
 public:
     // The longest text '+' makes: formats and scripts come from outside, and a loop that
     // doubles a text must end with an error, not take all memory.
-    static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
+    static constexpr qsizetype MaxTextLength = TextBound::MaxLength;
 
     // False with a reason when the operator does not apply to the values.
     static bool binary(ScriptNode::Op op, const ScriptValue& a, const ScriptValue& b,

@@ -3,6 +3,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/render/PagePainter.h"
 #include "report/render/PageSink.h"
+#include "report/render/PictureCache.h"
 #include "report/render/ReportPreparer.h"
 #include "report/render/ReportScriptContext.h"
 #include "report/render/ReportScriptRuntime.h"
@@ -59,8 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScriptLimits limits;
     limits.maxSteps = 20000;
     script.setLimits(limits);
+    // Smaller job bounds than the dock's, so that growth ends in well under the run's time-out;
+    // growth past them that slips by shows under -malloc_limit_mb (tools/ci-sanitize.sh).
+    PreparationLimits bounds;
+    bounds.maxObjectsPerPage = 2000;
+    bounds.maxJobMemoryMB = 64;
+    bounds.maxPrepareSeconds = 10;
+    const PreparationBudget budget(bounds);
+    engine.setBudget(budget.scriptBudget());
+    PictureCache pictures;
     ReportPreparer preparer(report, engine, context);
+    preparer.setBudget(budget);
     preparer.setScript(&script);
+    preparer.setPictureCache(&pictures);
     PaintingSink sink;
     preparer.run(sink, &error);
     return 0;

@@ -182,6 +182,17 @@ private slots:
         }
     }
 
+    // A failure a page sees names files, never the folders of this PC.
+    void failuresNameNoFolders()
+    {
+        const HttpAnswer answer = post("/clientaccesspolicy.xml", "data=");
+        QCOMPARE(answer.status, 500);
+        const QString body = QString::fromUtf8(answer.body);
+        QVERIFY2(body.contains(QStringLiteral("clientaccesspolicy.xml")), answer.body.constData());
+        QVERIFY2(!body.contains(m_host->folder()), answer.body.constData());
+        QVERIFY2(!body.contains(QLatin1Char('/')), answer.body.constData());
+    }
+
     // In a browser the start page offers what answers here (Slatejet and the policy file,
     // not the missing label and card plug-ins) and a request for the first route.
     void startPageInBrowser()

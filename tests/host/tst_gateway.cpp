@@ -218,6 +218,33 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(answer.body), served);
     }
 
+    void withoutLocalPaths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString app = TUSystem::GetAppPath(); // ends with "/"
+        const QString home = QDir::homePath();
+        QTest::newRow("a file in the program folder")
+            << QStringLiteral("无法打开文件“%1crossdomain.xml”").arg(app)
+            << QStringLiteral("无法打开文件“crossdomain.xml”");
+        QTest::newRow("the program folder alone")
+            << QStringLiteral("在%1中").arg(app.chopped(1)) << QStringLiteral("在中");
+        QTest::newRow("a file at home") << QStringLiteral("读取%1/pic/a.png失败").arg(home)
+                                        << QStringLiteral("读取~/pic/a.png失败");
+        QTest::newRow("a longer name is another folder")
+            << QStringLiteral("%1x/a").arg(app.chopped(1))
+            << QStringLiteral("%1x/a").arg(app.chopped(1));
+        QTest::newRow("no path") << QStringLiteral("标签打印格式设置完成！")
+                                 << QStringLiteral("标签打印格式设置完成！");
+    }
+
+    void withoutLocalPaths()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(THttpGateway::WithoutLocalPaths(text), expected);
+    }
+
     // "/lblprint" passes the label plug-in's result on as "message" and "status", in that
     // order; a success keeps the bytes pages have always received.
     void lblprintAnswers_data()

@@ -1,6 +1,7 @@
-// The gateway against hostile clients: body limits and compressed bodies, paths with line
-// breaks, fragmented and slow requests, the connection limit, allowed origins and plug-in
-// answers nested too deep.
+// The gateway against hostile clients: body limits and compressed bodies, head limits and
+// ambiguous framing, paths with line breaks, fragmented and slow requests, the connection
+// limit, allowed origins and plug-in answers nested too deep; keep-alive, a plug-in call that
+// waits while others are served, and a start page that changes on disk.
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TQvrExtension.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -21,6 +23,7 @@
 #include <zlib.h>
 
 #include <poll.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -138,6 +141,8 @@ private:
         GatewayLimits limits;
         limits.headDeadline = 1500ms;
         limits.bodyDeadline = 2000ms;
+        // The smallest pool: a request that held a thread would halve it.
+        limits.threads = 2;
         return limits;
     }
 
@@ -151,6 +156,16 @@ private:
             QTest::qWait(5);
         return reply.get();
     }
+    // Runs work on another thread while this one runs the plug-in calls queued to it.
+    template <class Work> auto beside(Work work)
+    {
+        auto result = std::async(std::launch::async, std::move(work));
+        QElapsedTimer timer;
+        timer.start();
+        while (result.wait_for(0s) != std::future_status::ready && timer.elapsed() < 60000)
+            QTest::qWait(5);
+        return result.get();
+    }
     HttpAnswer send(const QByteArray& request)
     {
         const int port = m_port;
@@ -163,6 +178,29 @@ private:
                                       "access-control-allow-method"})
             QCOMPARE(answer.headers.value(name), QByteArray("*"));
         QCOMPARE(answer.headers.value("connection"), QByteArray("close"));
+    }
+
+    void writeStartPage(const QByteArray& content)
+    {
+        QFile page(m_dir.filePath(QStringLiteral("index.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write(content);
+    }
+
+    // A GET without "Connection: close".
+    static QByteArray keptAlive(const QByteArray& target)
+    {
+        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    }
+
+    static QByteArray withHeaders(int count, int valueSize)
+    {
+        QByteArray request = HttpProbe::Request("GET", "/index.html");
+        QByteArray lines;
+        for (int i = 0; i < count; ++i)
+            lines +=
+                "X-Field-" + QByteArray::number(i) + ": " + QByteArray(valueSize, 'v') + "\r\n";
+        return request.replace("Host: 127.0.0.1\r\n", "Host: 127.0.0.1\r\n" + lines);
     }
 
 private slots:
@@ -302,8 +340,10 @@ private slots:
     {
         const int port = m_port;
         const HttpAnswer answer = send([port] {
-            return HttpProbe::SendInPieces(
-                port, {"GE", "T /index.html HTTP/1.1\r\nHo", "st: 127.0.0.1\r\n\r\n"}, 200);
+            return HttpProbe::SendInPieces(port,
+                                           {"GE", "T /index.html HTTP/1.1\r\nHo",
+                                            "st: 127.0.0.1\r\nConnection: close\r\n\r\n"},
+                                           200);
         });
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, StartPage);
@@ -351,20 +391,37 @@ private slots:
     {
         constexpr int Served = 256;
         constexpr int Total = 300;
+        // The default deadlines: a loaded machine may take seconds to open 300 connections.
+        GatewayLimits generous;
+        generous.threads = 2;
+        // Stopping this gateway cancels the shared carrier; the suite's gateway needs it back.
+        struct ResumeAfter
+        {
+            TMyThread& carrier;
+            ~ResumeAfter() { carrier.Resume(); }
+        } resume{*m_carrier};
+        THttpGateway gateway(*m_carrier, generous);
+        const int port = HttpProbe::FreePort();
+        QString error;
+        QVERIFY2(gateway.Start(port, &error), qPrintable(error));
+        const auto get = [this, port] {
+            return send(
+                [port] { return HttpProbe::Send(port, HttpProbe::Request("GET", "/index.html")); });
+        };
         std::vector<int> slow;
         for (int i = 0; i < Served; ++i) {
-            const int fd = HttpProbe::Connect(m_port);
+            const int fd = HttpProbe::Connect(port);
             QVERIFY(fd >= 0);
             sendAll(fd, "GET /index.html HTTP/1.1\r\n");
             slow.push_back(fd);
         }
         QElapsedTimer timer;
         timer.start();
-        while (m_gateway->OpenConnections() < Served && timer.elapsed() < 5000)
+        while (gateway.OpenConnections() < Served && timer.elapsed() < 5000)
             QTest::qWait(5);
-        QCOMPARE(m_gateway->OpenConnections(), Served);
+        QCOMPARE(gateway.OpenConnections(), Served);
         for (int i = Served; i < Total; ++i) {
-            const HttpAnswer answer = send(HttpProbe::Request("GET", "/index.html"));
+            const HttpAnswer answer = get();
             QCOMPARE(answer.status, 503);
             verifyOurHeaders(answer);
             QVERIFY(QString::fromUtf8(answer.body).contains(QStringLiteral("256")));
@@ -378,9 +435,222 @@ private slots:
         }
         QCOMPARE(served, Served);
         timer.restart();
-        while (m_gateway->OpenConnections() > 0 && timer.elapsed() < 5000)
+        while (gateway.OpenConnections() > 0 && timer.elapsed() < 5000)
             QTest::qWait(5);
-        QCOMPARE(send(HttpProbe::Request("GET", "/index.html")).status, 200);
+        QCOMPARE(get().status, 200);
+    }
+
+    // Our own head limits answer with our headers; a head beyond even what the server
+    // library holds still gets its 431 or 414, and the gateway keeps serving.
+    void headLimits_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ours");
+        const QByteArray target = "/index.html?";
+        // The request line "GET <target> HTTP/1.1": the target alone is limited to 8 KB.
+        QTest::newRow("target of 8 KB")
+            << HttpProbe::Request("GET", target + QByteArray(8192 - target.size(), 'q')) << 200
+            << true;
+        QTest::newRow("target over 8 KB")
+            << HttpProbe::Request("GET", target + QByteArray(8193 - target.size(), 'q')) << 414
+            << true;
+        QTest::newRow("target of 1 MB")
+            << HttpProbe::Request("GET", target + QByteArray(1 << 20, 'q')) << 414 << false;
+        QTest::newRow("head near 16 KB") << withHeaders(1, 15 * 1024) << 200 << true;
+        QTest::newRow("head over 16 KB") << withHeaders(1, 17 * 1024) << 431 << true;
+        QTest::newRow("head over 16 KB in many lines") << withHeaders(20, 1000) << 431 << true;
+        QTest::newRow("100 header lines") << withHeaders(98, 10) << 200 << true;
+        QTest::newRow("101 header lines") << withHeaders(99, 10) << 431 << true;
+        QTest::newRow("300 header lines") << withHeaders(300, 1) << 431 << true;
+        QTest::newRow("head of 1 MB") << withHeaders(1, 1 << 20) << 431 << false;
+    }
+
+    void headLimits()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(bool, ours);
+        const HttpAnswer answer = send(request);
+        QVERIFY2(answer.ok, answer.raw.left(200).constData());
+        QCOMPARE(answer.status, status);
+        if (ours)
+            verifyOurHeaders(answer);
+        if (status == 200)
+            QCOMPARE(answer.body, StartPage);
+        QCOMPARE(send(HttpProbe::Request("GET", "/index.html")).body, StartPage);
+    }
+
+    // Framing that two parties could read differently is refused, never guessed at.
+    void ambiguousFraming_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray post = "POST /print HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                "application/x-www-form-urlencoded\r\nConnection: close\r\n";
+        QTest::newRow("two different Content-Lengths")
+            << post + "Content-Length: 6\r\nContent-Length: 11\r\n\r\ndata=1GET /x" << 400;
+        QTest::newRow("the same Content-Length twice")
+            << post + "Content-Length: 6\r\nContent-Length: 6\r\n\r\ndata=1" << 200;
+        QTest::newRow("Content-Length with chunked")
+            << post +
+                   "Content-Length: 6\r\nTransfer-Encoding: chunked\r\n\r\n6\r\ndata=1\r\n0\r\n\r\n"
+            << 400;
+        QTest::newRow("chunked alone")
+            << post + "Transfer-Encoding: chunked\r\n\r\n6\r\ndata=1\r\n0\r\n\r\n"
+            << 200;
+        QTest::newRow("bare CR in the request line")
+            << QByteArray("GET /index.html\rX: y HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                          "close\r\n\r\n")
+            << 400;
+        QTest::newRow("bare CR ending a header line")
+            << QByteArray("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\rContent-Length: "
+                          "5\r\nConnection: close\r\n\r\n")
+            << 400;
+        QTest::newRow("bare CR inside a value")
+            << QByteArray("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: a\rb\r\nConnection: "
+                          "close\r\n\r\n")
+            << 400;
+    }
+
+    void ambiguousFraming()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        const HttpAnswer answer = send(request);
+        QVERIFY2(answer.ok, answer.raw.left(200).constData());
+        QCOMPARE(answer.status, status);
+        verifyOurHeaders(answer);
+        if (status == 200)
+            QCOMPARE(answer.body, echoOf("1"));
+        else
+            QVERIFY(QString::fromUtf8(answer.body).contains(QStringLiteral("歧义")));
+        QCOMPARE(send(HttpProbe::Request("GET", "/index.html")).body, StartPage);
+    }
+
+    // One connection carries request after request, a plug-in call among them; a refusal of
+    // the head closes it.
+    void keepAlive()
+    {
+        const int port = m_port;
+        QByteArray post = HttpProbe::Request("POST", "/print", "data=7");
+        post.replace("Connection: close\r\n", "");
+        const QList<QByteArray> requests = {
+            keptAlive("/index.html"), post, keptAlive("/x"), keptAlive("/index.html"),
+            withHeaders(200, 1).replace("Connection: close\r\n", "")};
+        const QList<HttpAnswer> answers = beside([port, requests] {
+            QList<HttpAnswer> answers;
+            const int fd = HttpProbe::Connect(port);
+            for (const QByteArray& request : requests) {
+                if (!HttpProbe::SendAll(fd, request))
+                    break;
+                answers.append(HttpProbe::ReceiveOne(fd, 20000));
+            }
+            // The refusal closed the connection: nothing more arrives.
+            HttpProbe::SendAll(fd, keptAlive("/index.html"));
+            answers.append(HttpProbe::Receive(fd, 5000));
+            return answers;
+        });
+        QCOMPARE(answers.size(), 6);
+        QCOMPARE(answers[0].body, StartPage);
+        QCOMPARE(answers[1].body, echoOf("7"));
+        QCOMPARE(answers[2].body, THttpGateway::IllegalParams.toUtf8());
+        QCOMPARE(answers[3].body, StartPage);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(answers[i].status, 200);
+            QVERIFY(!answers[i].headers.contains("connection"));
+        }
+        QCOMPARE(answers[4].status, 431);
+        verifyOurHeaders(answers[4]);
+        QVERIFY(answers[5].raw.isEmpty());
+    }
+
+    // A kept-alive connection without a next request is closed at the head's deadline.
+    void idleKeptAliveConnectionIsClosed()
+    {
+        const int fd = HttpProbe::Connect(m_port);
+        QVERIFY(fd >= 0);
+        QVERIFY(HttpProbe::SendAll(fd, keptAlive("/index.html")));
+        QCOMPARE(HttpProbe::ReceiveOne(fd, 20000).body, StartPage);
+        QElapsedTimer timer;
+        timer.start();
+        const bool closed = closedByPeer(fd, 10000);
+        const qint64 elapsed = timer.elapsed();
+        ::close(fd);
+        QVERIFY2(closed, "still open");
+        QVERIFY2(elapsed >= 1400, qPrintable(QString::number(elapsed)));
+    }
+
+    // A plug-in call that takes 5 s holds neither the server's one thread nor anyone else.
+    void waitingPluginCallBlocksNoOne()
+    {
+        const int port = m_port;
+        auto call = std::async(std::launch::async, [port] {
+            return HttpProbe::Send(
+                port, HttpProbe::Request("POST", "/print", form("{\"wait\":5000}")), 60000);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_carrier->IsBusy() && timer.elapsed() < 20000)
+            QTest::qWait(5);
+        QVERIFY(m_carrier->IsBusy());
+        auto others = std::async(std::launch::async, [port] {
+            std::vector<std::future<int>> clients;
+            for (int client = 0; client < 4; ++client)
+                clients.push_back(std::async(std::launch::async, [port] {
+                    int served = 0;
+                    for (int i = 0; i < 25; ++i) {
+                        const HttpAnswer answer =
+                            HttpProbe::Send(port, HttpProbe::Request("GET", "/index.html"));
+                        served += answer.status == 200 && answer.body == StartPage ? 1 : 0;
+                    }
+                    return served;
+                }));
+            int served = 0;
+            for (auto& client : clients)
+                served += client.get();
+            return served;
+        });
+        while (others.wait_for(0s) != std::future_status::ready && timer.elapsed() < 60000)
+            QTest::qWait(5);
+        QVERIFY(others.wait_for(0s) == std::future_status::ready);
+        const bool callStillRunning = call.wait_for(0s) != std::future_status::ready;
+        QCOMPARE(others.get(), 100);
+        QVERIFY2(callStillRunning, "the 100 requests were served only after the plug-in call");
+        while (call.wait_for(0s) != std::future_status::ready && timer.elapsed() < 60000)
+            QTest::qWait(5);
+        const HttpAnswer answer = call.get();
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.body.contains("\"echo\":\"{\\\"wait\\\":5000}\""));
+    }
+
+    // The start page is kept in memory and read again once it changes, however it changes.
+    void startPageFollowsItsFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("index.html"));
+        const auto get = [this] { return send(HttpProbe::Request("GET", "/index.html")); };
+        QCOMPARE(get().body, StartPage);
+        writeStartPage("<p>changed</p>");
+        HttpAnswer answer = get();
+        QCOMPARE(answer.body, QByteArray("<p>changed</p>\r\n"));
+        QCOMPARE(answer.headers.value("content-type"), QByteArray("text/html;charset=UTF-8"));
+        verifyOurHeaders(answer);
+        {
+            // Replaced whole by a file of the same size, as an installer does.
+            QFile next(path + QStringLiteral(".new"));
+            QVERIFY(next.open(QIODevice::WriteOnly));
+            next.write("<p>replace</p>");
+            next.close();
+            QVERIFY(::rename(QFile::encodeName(next.fileName()).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+        }
+        QCOMPARE(get().body, QByteArray("<p>replace</p>\r\n"));
+        QVERIFY(QFile::remove(path));
+        answer = get();
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray());
+        writeStartPage("<p>start</p>");
+        QCOMPARE(get().body, StartPage);
     }
 
     void allowedOrigins_data()

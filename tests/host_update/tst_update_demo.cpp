@@ -45,7 +45,7 @@ private slots:
                 .file("Ferrovane", ProgramFolder::standInHost("new"), ZipBuilder::Deflate, 0755)
                 .file("plugins/readme.txt", "1.0.0.5")
                 .build(),
-            secretKey, &package, nullptr));
+            secretKey, QStringLiteral("1.0.0.5"), &package, nullptr));
         QVERIFY(TestFiles::write(published + "update.ini", list));
         QVERIFY(TestFiles::write(published + "printupdate.zip", package));
 

@@ -35,6 +35,23 @@ static const QByteArray SuccessBody =
 
 // The real demoserver over a folder holding the test label "e2e" and "badfield", whose
 // memo names a field the data does not have.
+namespace {
+
+// A line of /proc/<pid>/status in kB ("VmHWM:" the peak, "VmRSS:" now); -1 when unknown.
+qint64 processMemoryKb(qint64 pid, const char* key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
 class DemoLabels
 {
 public:
@@ -455,6 +472,45 @@ private slots:
                    page + "1\"/></TfrxReportPage></TfrxReport>"
             << act
             << "main block: error in script at line 2, column 3: the repeat loop runs too long";
+        // Small formats that grow inside the engine: each ends with its bound, quickly and
+        // without taking the dock's memory.
+        QByteArray doubling = "<item Name=\"V0\" Value=\"'" + QByteArray(64, 'x') + "'\"/>";
+        for (int i = 1; i <= 14; ++i)
+            doubling += QStringLiteral("<item Name=\"V%1\" Value=\"V%2 + V%2\"/>")
+                            .arg(i)
+                            .arg(i - 1)
+                            .toUtf8();
+        QTest::newRow("a doubled variable repeated in a memo")
+            << "<TfrxReport><Variables>" + doubling + "</Variables>" + page +
+                   "1\"><TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" Text=\"" +
+                   QByteArray("[V14]").repeated(1024) +
+                   "\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"
+            << act << "Memo1: the expanded text would be longer than 1048576 characters";
+        const auto script = [&page](const QByteArray& text) {
+            QByteArray escaped = text;
+            escaped.replace("'", "&#39;").replace("\n", "&#10;");
+            return "<TfrxReport ScriptLanguage=\"PascalScript\" ScriptText.Text=\"" + escaped +
+                   "\">" + page + "1\"/></TfrxReportPage></TfrxReport>";
+        };
+        QTest::newRow("Format repeating an argument")
+            << script("var s: String; i: Integer;\nbegin\n s := 'x';\n"
+                      " for i := 1 to 20 do s := s + s;\n s := Format('" +
+                      QByteArray("%0:s").repeated(1024) + "', [s]);\nend.")
+            << act << "the text would be longer than 1048576 characters";
+        QTest::newRow("QuotedStr doubling")
+            << script("var s: String; i: Integer;\nbegin\n s := Chr(39);\n"
+                      " for i := 1 to 20 do s := s + s;\n s := QuotedStr(s);\nend.")
+            << act << "QuotedStr: the text would be longer than 1048576 characters";
+        QTest::newRow("big texts on every level")
+            << script("procedure P(n: Integer);\nvar s: String; i: Integer;\nbegin\n s := 'x';\n"
+                      " for i := 1 to 20 do s := s + s;\n P(n + 1);\nend;\nbegin\n P(0);\nend.")
+            << act << "together (64 MB) in P";
+        QTest::newRow("a band without height")
+            << QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+                          "Name=\"MasterData1\" Height=\"0\" Width=\"200\" RowCount=\"100000\">"
+                          "<TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
+                          "Text=\"[Line#]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
+            << act << "（设置MaxObjectsPerPage）";
     }
 
     void hostileFormats()
@@ -476,9 +532,15 @@ private slots:
         QVERIFY(host.start());
 
         Json req = request(business.url(), QStringLiteral("x"));
+        QElapsedTimer timer;
+        timer.start();
         const HttpAnswer answer = post(host.port(), QByteArray::fromStdString(req.dump()));
         QVERIFY(answer.ok);
         QCOMPARE(answer.status, 200);
+        // Well within the preparation's deadline, and far below the job's memory budget.
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 peakKb = processMemoryKb(host.process().processId(), "VmHWM:");
+        QVERIFY2(peakKb < 512 * 1024, qPrintable(QString::number(peakKb)));
         const Json told = Json::parse(answer.body.toStdString(), nullptr, false);
         QCOMPARE(told.value("status", 0), 5000);
         QVERIFY2(QString::fromStdString(told.value("message", std::string())).contains(reason),
@@ -493,6 +555,10 @@ private slots:
         QCOMPARE(next.status, 200);
         QCOMPARE(Json::parse(next.body.toStdString()).value("status", 0), 5000);
         QCOMPARE(host.process().state(), QProcess::Running);
+        // The jobs' memory went back: the dock waits near its idle size.
+        const qint64 residentKb = processMemoryKb(host.process().processId(), "VmRSS:");
+        qInfo("peak %lld kB, resident after the jobs %lld kB", peakKb, residentKb);
+        QVERIFY2(residentKb < 256 * 1024, qPrintable(QString::number(residentKb)));
     }
 
     void blankRequestTouchesNothing()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QUrl>
 
 // Pictures and failures served on loopback.
 class PictureServer
@@ -31,6 +32,7 @@ public:
         m_http.start();
     }
     QString url(const char* path) const { return m_http.url(QLatin1String(path)); }
+    QString origin() const { return m_http.url(QString()); }
     qint64 bytesSent() const { return m_http.bytesSent(); }
 
 private:
@@ -56,6 +58,9 @@ private:
     QByteArray m_png = pngBytes();
     PictureServer m_server{m_png};
     std::unique_ptr<TfrxReport> m_report;
+
+    // The test server listed in PictureHosts: fetched from although it is on loopback.
+    TPictureHosts listed() const { return TPictureHosts(QString(), {m_server.origin()}); }
 
     TfrxPictureView* picture() const
     {
@@ -156,7 +161,7 @@ private slots:
         // A picture already there must go when bytes of no picture arrive.
         if (QTest::currentDataTag() == QLatin1String("bytes that are no picture"))
             picture()->setImageData(m_png);
-        QCOMPARE(TReportFunctions::LoadImageToView(*m_report, url, view), result);
+        QCOMPARE(TReportFunctions::LoadImageToView(*m_report, url, view, listed()), result);
         QCOMPARE(picture()->hasPicture(), hasPicture);
         if (hasPicture) {
             QCOMPARE(picture()->imageData(), m_png);
@@ -183,7 +188,8 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("larger than the limit")), qPrintable(error));
         QVERIFY(body.isEmpty());
         QVERIFY(m_server.bytesSent() - sentBefore < 2 * THttpGet::MaxBodyBytes);
-        QVERIFY(!TReportFunctions::LoadImageToView(*m_report, url, QStringLiteral("Picture1")));
+        QVERIFY(!TReportFunctions::LoadImageToView(*m_report, url, QStringLiteral("Picture1"),
+                                                   listed()));
         QVERIFY(!picture()->hasPicture());
     }
 
@@ -202,12 +208,86 @@ private slots:
         const int port = deadEnd.port();
         QElapsedTimer timer;
         timer.start();
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
         const bool result = TReportFunctions::LoadImageToView(
-            *m_report, QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port),
-            QStringLiteral("Picture1"));
+            *m_report, origin + QStringLiteral("/logo.png"), QStringLiteral("Picture1"),
+            TPictureHosts(QString(), {origin}));
         const qint64 elapsed = timer.elapsed();
         QVERIFY(!result);
         QVERIFY2(elapsed < THttpGet::TotalTimeoutMs + 3000, qPrintable(QString::number(elapsed)));
+    }
+
+    // LoadImageToView reaches the business server's origin on public addresses and the
+    // listed origins on any; nothing on this PC or the local network unless listed.
+    void pictureHosts_data()
+    {
+        QTest::addColumn<QString>("server"); // the request's business server; "<test>": ours
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("url"); // "<test>": our picture
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("reason");
+        const QString local = "on this PC or its local network";
+        QTest::newRow("listed") << "" << QStringList{"<test>"} << "<test>" << true << "";
+        QTest::newRow("listed among others")
+            << "http://erp.example" << QStringList{"https://cdn.example", "<test>"} << "<test>"
+            << true << "";
+        QTest::newRow("business server on loopback, not listed")
+            << "<test>" << QStringList{} << "<test>" << false << local;
+        QTest::newRow("another origin") << "http://erp.example" << QStringList{} << "<test>"
+                                        << false << "neither the business server nor listed";
+        QTest::newRow("same host, other port") << "http://127.0.0.1:1" << QStringList{} << "<test>"
+                                               << false << "neither the business server nor listed";
+        QTest::newRow("private address") << "http://192.168.7.9:8080" << QStringList{}
+                                         << "http://192.168.7.9:8080/logo.png" << false << local;
+        QTest::newRow("link-local address") << "http://169.254.169.254" << QStringList{}
+                                            << "http://169.254.169.254/meta" << false << local;
+        QTest::newRow("IPv6 loopback")
+            << "http://[::1]:9" << QStringList{} << "http://[::1]:9/logo.png" << false << local;
+        QTest::newRow("a name for loopback") << "http://localhost:9" << QStringList{}
+                                             << "http://localhost:9/logo.png" << false << local;
+        QTest::newRow("not http") << "file:///etc" << QStringList{"file:///etc"}
+                                  << "file:///etc/hostname" << false << "not an http";
+    }
+
+    void pictureHosts()
+    {
+        QFETCH(QString, server);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, url);
+        QFETCH(bool, loaded);
+        QFETCH(QString, reason);
+        server.replace("<test>", m_server.origin());
+        listed.replaceInStrings("<test>", m_server.origin());
+        url.replace("<test>", m_server.url("/logo.png"));
+        QString error;
+        QCOMPARE(TReportFunctions::LoadImageToView(*m_report, url, QStringLiteral("Picture1"),
+                                                   TPictureHosts(server, listed), &error),
+                 loaded);
+        QCOMPARE(picture()->hasPicture(), loaded);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    void pictureHostOrigins_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("default port") << "http://ERP.example/app/x.png"
+                                      << "http://erp.example:80";
+        QTest::newRow("https") << "https://erp.example:8443/"
+                               << "https://erp.example:8443";
+        QTest::newRow("IPv6") << "http://[::1]:8090/x"
+                              << "http://[::1]:8090";
+        QTest::newRow("no host") << "http:///x"
+                                 << "";
+        QTest::newRow("other scheme") << "ftp://erp.example/x"
+                                      << "";
+    }
+
+    void pictureHostOrigins()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, origin);
+        QCOMPARE(TPictureHosts::Origin(QUrl(url)), origin);
     }
 
     void loadImageFromBase64_data()

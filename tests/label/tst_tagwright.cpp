@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -454,6 +455,97 @@ private slots:
         QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("NoSuchPrinter-xyz"));
     }
 
+    // More copies than MaxCopies is a failure with the reason; nothing is printed.
+    void copiesBounded_data()
+    {
+        QTest::addColumn<QString>("maxCopies"); // [Report] MaxCopies, or empty
+        QTest::addColumn<qint64>("copies");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("default bound")
+            << "" << qint64(10000) << "业务服务器要求打印10000份，超过允许的999份（设置MaxCopies）";
+        QTest::newRow("at the integer limit")
+            << "" << qint64(2147483647) << "要求打印2147483647份，超过允许的999份";
+        QTest::newRow("set bound") << "5" << qint64(6) << "超过允许的5份（设置MaxCopies）";
+        // Within the bound the job goes on, to the printer that is not installed.
+        QTest::newRow("within a set bound") << "20000" << qint64(10000) << "打印失败";
+        QTest::newRow("zero keeps the default") << "0" << qint64(1000) << "超过允许的999份";
+    }
+
+    void copiesBounded()
+    {
+        QFETCH(QString, maxCopies);
+        QFETCH(qint64, copies);
+        QFETCH(QString, message);
+        writeSettings(QStringLiteral("0"), QStringLiteral("NoSuchPrinter-xyz"));
+        if (!maxCopies.isEmpty())
+            IniFile(iniPath()).writeString(QStringLiteral("Report"), QStringLiteral("MaxCopies"),
+                                           maxCopies);
+        answerFormat(m_format.toStdString(), copies);
+        verifyFailure(execute(request("0")), message);
+        QCOMPARE(logPositions(), QStringList({"DockPlugin.Execute"}));
+        QVERIFY(m_boxes.texts().isEmpty());
+    }
+
+    void updateAddressAcceptable_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("http") << "http://erp.local/app/" << true;
+        QTest::newRow("https with port") << "https://erp.local:8443/" << true;
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("2048 characters") << "http://erp.local/" + QString(2048 - 17, u'a') << true;
+        QTest::newRow("2049 characters") << "http://erp.local/" + QString(2049 - 17, u'a') << false;
+        QTest::newRow("NUL byte") << QString("http://erp.local/a") + QChar(0) + "b/" << false;
+        QTest::newRow("line break") << "http://erp.local/\r\nx=1/" << false;
+        QTest::newRow("file") << "file:///etc/" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)/" << false;
+        QTest::newRow("no host") << "http:///" << false;
+        QTest::newRow("no scheme") << "erp.local/app/" << false;
+    }
+
+    void updateAddressAcceptable()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, acceptable);
+        QString problem;
+        QCOMPARE(TTagwright::UpdateAddressAcceptable(address, &problem), acceptable);
+        QCOMPARE(problem.isEmpty(), acceptable);
+    }
+
+    // A page's host that is no fit update address is not written, and the skip is logged.
+    void hostileUpdateAddressNotWritten_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("control character") << m_server.base("/erp\x01x/app");
+        QTest::newRow("100 KB") << m_server.base("/") + QString(100 << 10, u'a') + "/app";
+        QTest::newRow("not http") << "ftp://erp.local/app";
+    }
+
+    void hostileUpdateAddressNotWritten()
+    {
+        QFETCH(QString, host);
+        writeSettings(QStringLiteral("0"), QStringLiteral("NoSuchPrinter-xyz"));
+        IniFile(iniPath()).writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"),
+                                       QStringLiteral("http://kept.example/"));
+        Json req = request("0");
+        req["host"] = host.toStdString();
+        execute(req);
+        QCOMPARE(setting("Update", "WebUrl"), QStringLiteral("http://kept.example/"));
+        QVERIFY(QFileInfo(iniPath()).size() < 4096);
+        QVERIFY(logPositions().contains(QStringLiteral("UpdateAddress")));
+        QVERIFY(readLog().contains(QStringLiteral("[Update] WebUrl未写入")));
+    }
+
+    void pictureFoldersFromSettings()
+    {
+        const QString beside = QFileInfo(iniPath()).absolutePath();
+        QCOMPARE(TTagwright::ReportPictureFolders(iniPath()), QStringList{beside + "/pictures"});
+        IniFile(iniPath()).writeString(QStringLiteral("Report"), QStringLiteral("PictureFolders"),
+                                       QStringLiteral("logos; /srv/labels/pictures ;"));
+        QCOMPARE(TTagwright::ReportPictureFolders(iniPath()),
+                 QStringList({beside + "/logos", "/srv/labels/pictures"}));
+    }
+
     void reportLimitsFromSettings()
     {
         QCOMPARE(TTagwright::ReportLimits(iniPath()).maxRecordsPerBand, 100000);
@@ -606,11 +698,12 @@ private slots:
         QTest::addColumn<QStringList>("positions");
         QTest::newRow("stored") << QByteArray(R"({"status":200})") << false << QStringList()
                                 << QStringList();
-        QTest::newRow("server refuses")
-            << QByteArray(R"({"status":500,"message":"版本冲突"})") << false
-            << QStringList({"版本冲突", "报表保存失败!"}) << QStringList();
-        QTest::newRow("transfer fails") << QByteArray() << true << QStringList({"报表保存失败!"})
-                                        << QStringList({"Plugin通讯"});
+        // A failed upload shows no box here: the designer shows one with the reason and
+        // the choices (retry, local copy) and keeps the change.
+        QTest::newRow("server refuses") << QByteArray(R"({"status":500,"message":"版本冲突"})")
+                                        << false << QStringList() << QStringList();
+        QTest::newRow("transfer fails")
+            << QByteArray() << true << QStringList() << QStringList({"Plugin通讯"});
     }
 
     void saveUploads()
@@ -637,10 +730,14 @@ private slots:
 
         TfrxReport report;
         QVERIFY(report.LoadFromData(m_format));
+        const bool stored = answer.contains("200") && !deadServer;
         for (int round = 0; round < 2; ++round) {
             m_boxes.clear();
-            QVERIFY(plugin.frxDesignerSaveReport(report, false));
+            QString error;
+            QCOMPARE(plugin.frxDesignerSaveReport(report, false, &error), stored);
             QCOMPARE(m_boxes.texts(), boxes);
+            if (!stored)
+                QVERIFY2(error.startsWith(TLabelFormatSaver::SaveFailedText), qPrintable(error));
         }
         if (deadServer) {
             QCOMPARE(logPositions(), QStringList({"Plugin通讯", "Plugin通讯"}));
@@ -689,6 +786,19 @@ private slots:
             QString::fromStdString(sent["pluginData"].value("prnFormat", std::string()));
         QVERIFY(format.contains(QStringLiteral("memName")));
         QVERIFY(m_boxes.texts().isEmpty());
+        // The request's shop name filled the view; the format keeps its own default.
+        TfrxReport uploaded;
+        TfrxReport original;
+        QVERIFY(uploaded.LoadFromText(format));
+        QVERIFY(original.LoadFromData(m_format));
+        QCOMPARE(uploaded.Variables().Value(QStringLiteral("ShopName")),
+                 QStringLiteral("'Default Shop'"));
+        QCOMPARE(uploaded.Variables().Count(), original.Variables().Count());
+        for (int i = 0; i < original.Variables().Count(); ++i) {
+            QCOMPARE(uploaded.Variables().Items(i).name, original.Variables().Items(i).name);
+            QCOMPARE(uploaded.Variables().Items(i).value, original.Variables().Items(i).value);
+        }
+        QCOMPARE(uploaded.DataSets().Count(), original.DataSets().Count());
     }
 
     void saveAs_data()

@@ -1,5 +1,9 @@
 #include "common/TUApp.h"
+#include "framework/TQvrComService.h"
+#include "plugins/label/FormatDefaults.h"
+#include "plugins/label/TLabelBinding.h"
 #include "plugins/label/TLabelFormatSaver.h"
+#include "report/core/TClientDataSet.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
@@ -8,6 +12,7 @@
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/TfrxDesigner.h"
 #include "tests/support/FakeBusinessServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,13 +42,15 @@ private slots:
     void formatText();
     void saveUploads();
     void saveTwiceKeepsVersion();
-    void saveFailureTellsUserButCountsAsSaved_data();
-    void saveFailureTellsUserButCountsAsSaved();
+    void failedUploadIsNotSaved_data();
+    void failedUploadIsNotSaved();
     void addressFallsBackToHost();
     void saveAs_data();
     void saveAs();
     void saveAsUnwritableFileIsNotSaved();
     void fromTheDesigner();
+    void saveKeepsFormatDefaults();
+    void requestVariablesOfNewLabelAreNotStored();
 
 private:
     static void fillReport(TfrxReport& report);
@@ -184,36 +191,57 @@ void TstLabelSave::saveTwiceKeepsVersion()
             std::string::npos);
 }
 
-void TstLabelSave::saveFailureTellsUserButCountsAsSaved_data()
+void TstLabelSave::failedUploadIsNotSaved_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<std::string>("answer");
-    QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("status 500") << std::string(R"({"status":500,"message":"格式太长"})")
-                                << QStringList{QStringLiteral("格式太长"),
-                                               TLabelFormatSaver::SaveFailedText};
-    QTest::newRow("no status") << std::string(R"({"message":"x"})")
-                               << QStringList{QStringLiteral("x"),
-                                              TLabelFormatSaver::SaveFailedText};
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("status 500 with a message")
+        << QStringLiteral("answer") << std::string(R"({"status":500,"message":"格式太长"})")
+        << QStringLiteral("业务服务器没有保存格式（状态 500）：格式太长");
+    QTest::newRow("no status") << QStringLiteral("answer") << std::string(R"({"message":"x"})")
+                               << QStringLiteral("业务服务器的应答没有状态：x");
+    QTest::newRow("server down") << QStringLiteral("down") << std::string()
+                                 << QStringLiteral("无法连接业务服务器");
+    QTest::newRow("transfer time-out") << QStringLiteral("trickle") << std::string()
+                                       << QStringLiteral("业务服务器在限定时间内没有答完");
 }
 
-void TstLabelSave::saveFailureTellsUserButCountsAsSaved()
+void TstLabelSave::failedUploadIsNotSaved()
 {
+    QFETCH(QString, kind);
     QFETCH(std::string, answer);
-    QFETCH(QStringList, boxes);
+    QFETCH(QString, reason);
     FakeBusinessServer server;
-    server.answer(answer);
+    LoopbackHttpServer slow;
+    const HttpLimits limits = TQvrComService::Limits();
+    HttpLimits shortLimits = limits;
+    shortLimits.deadline = std::chrono::milliseconds(1500);
+    TQvrComService::SetLimits(shortLimits);
     TfrxReport report;
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
+    if (kind == QLatin1String("answer")) {
+        server.answer(answer);
+    } else if (kind == QLatin1String("down")) {
+        saver.FWebUrl = QStringLiteral("http://127.0.0.1:1");
+    } else {
+        slow.serveTrickle("/system/executeplugin", std::chrono::milliseconds(200));
+        QVERIFY(slow.start());
+        saver.FWebUrl = slow.url();
+    }
     QString error;
-    QVERIFY(saver.frxDesignerSaveReport(&report, false, &error));
-    QCOMPARE(requestsTo(server).size(), size_t(1));
-    // The designer's status bar gets our text with the server's message.
-    QCOMPARE(error, TLabelFormatSaver::SaveFailedText + QLatin1Char(' ') + boxes.first());
-    // The service's own box may word the server's message; the last box is ours.
-    QVERIFY(!m_boxes.isEmpty());
-    QCOMPARE(m_boxes.last(), boxes.last());
-    QVERIFY2(m_boxes.join('|').contains(boxes.first()), qPrintable(m_boxes.join('|')));
+    const bool saved = saver.frxDesignerSaveReport(&report, false, &error);
+    TQvrComService::SetLimits(limits);
+    // Not stored is not saved: the designer keeps the change and asks what to do.
+    QVERIFY(!saved);
+    QVERIFY2(error.startsWith(TLabelFormatSaver::SaveFailedText + QLatin1Char(' ')),
+             qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    // The saver shows no box of its own: the designer shows one with the choices.
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+    if (kind == QLatin1String("answer"))
+        QCOMPARE(requestsTo(server).size(), size_t(1));
 }
 
 void TstLabelSave::addressFallsBackToHost()
@@ -229,10 +257,10 @@ void TstLabelSave::addressFallsBackToHost()
     QCOMPARE(requestsTo(server).size(), size_t(1));
     QVERIFY(m_boxes.isEmpty());
 
-    // No server at all: the transfer fails, the user sees only the save failure.
+    // No server at all: the transfer fails and the save does not count.
     saver.FHost = QStringLiteral("http://127.0.0.1:1");
-    QVERIFY(saver.frxDesignerSaveReport(&report, false));
-    QCOMPARE(m_boxes, QStringList{TLabelFormatSaver::SaveFailedText});
+    QVERIFY(!saver.frxDesignerSaveReport(&report, false));
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TstLabelSave::saveAs_data()
@@ -302,10 +330,13 @@ void TstLabelSave::fromTheDesigner()
     QVERIFY(window.document().isModified());
     QVERIFY(requestsTo(server).empty());
 
-    // Save with a failing server: the user is told, the designer counts it as saved.
-    QVERIFY(window.save());
-    QVERIFY(!window.document().isModified());
-    QCOMPARE(m_boxes.last(), TLabelFormatSaver::SaveFailedText);
+    // Save with a failing server: the user is told why and the change stays.
+    QVERIFY(!window.save());
+    QVERIFY(window.document().isModified());
+    QVERIFY(window.isWindowModified());
+    QVERIFY2(m_boxes.last().startsWith(TLabelFormatSaver::SaveFailedText),
+             qPrintable(m_boxes.last()));
+    QVERIFY2(m_boxes.last().contains(QStringLiteral("busy")), qPrintable(m_boxes.last()));
     const std::vector<Json> requests = requestsTo(server);
     QCOMPARE(requests.size(), size_t(1));
     TfrxReport uploaded;
@@ -314,6 +345,106 @@ void TstLabelSave::fromTheDesigner()
     auto* memo = dynamic_cast<TfrxView*>(uploaded.FindObject(QStringLiteral("Memo1")));
     QVERIFY(memo);
     QCOMPARE(memo->left(), 15.0);
+
+    // The server takes it now: the mark goes.
+    server.answer(R"({"status":200})");
+    QVERIFY(window.save());
+    QVERIFY(!window.document().isModified());
+}
+
+namespace {
+// The demo's product label bound to the sample request, as the plug-in binds it.
+struct BoundSample
+{
+    TfrxReport report;
+    TClientDataSet master;
+    std::unique_ptr<TLabelBinding> binding;
+    QString format;
+
+    bool bind(const QString& formatText)
+    {
+        format = formatText;
+        QFile requestFile(
+            QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/sample-request.json"));
+        if (!requestFile.open(QIODevice::ReadOnly))
+            return false;
+        const auto request = nlohmann::ordered_json::parse(requestFile.readAll().toStdString());
+        binding = std::make_unique<TLabelBinding>(report);
+        QString error;
+        return binding->Bind(request, format, master, nullptr, &error);
+    }
+};
+
+QString productFormat()
+{
+    QFile file(QStringLiteral(FERROVANE_SOURCE_DIR "/tools/demoserver/labels/product-cn.fr3"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList linesOf(const QByteArray& text)
+{
+    return QString::fromUtf8(text).split(QStringLiteral("\r\n"));
+}
+} // namespace
+
+void TstLabelSave::saveKeepsFormatDefaults()
+{
+    BoundSample sample;
+    QVERIFY(sample.bind(productFormat()));
+    // The request's value fills the view.
+    QCOMPARE(sample.report.Variables().Value(QStringLiteral("店铺名称")),
+             QStringLiteral("'铁风超市'"));
+    const FormatDefaults defaults(sample.format, sample.report);
+    TfrxReport original;
+    QVERIFY(original.LoadFromText(sample.format));
+
+    // Nothing changed: what is stored is the format as the server sent it.
+    const QByteArray unchanged = defaults.storableData(sample.report);
+    QCOMPARE(linesOf(unchanged), linesOf(original.SaveToData()));
+    TfrxReport stored;
+    QVERIFY(stored.LoadFromData(unchanged));
+    QCOMPARE(stored.Variables().Value(QStringLiteral("店铺名称")),
+             QStringLiteral("'Ferrovane 演示店'"));
+    QCOMPARE(stored.DataSets().Count(), 1);
+
+    // One object moved: that object's line is the only difference.
+    auto* name = dynamic_cast<TfrxView*>(sample.report.FindObject(QStringLiteral("memName")));
+    QVERIFY(name);
+    name->setRect(name->rect().translated(4, 0));
+    const QStringList before = linesOf(original.SaveToData());
+    const QStringList after = linesOf(defaults.storableData(sample.report));
+    QCOMPARE(after.size(), before.size());
+    QStringList differing;
+    for (int i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i])
+            differing << after[i].trimmed().section(QLatin1Char(' '), 1, 1);
+    }
+    QCOMPARE(differing, QStringList{QStringLiteral("Name=\"memName\"")});
+
+    // A variable the user changed in the designer keeps the user's value.
+    sample.report.Variables().SetValue(QStringLiteral("店铺名称"), QStringLiteral("'新店'"));
+    TfrxReport edited;
+    QVERIFY(edited.LoadFromData(defaults.storableData(sample.report)));
+    QCOMPARE(edited.Variables().Value(QStringLiteral("店铺名称")), QStringLiteral("'新店'"));
+    QCOMPARE(edited.Variables().IndexOf(QStringLiteral("承运商")), -1);
+}
+
+void TstLabelSave::requestVariablesOfNewLabelAreNotStored()
+{
+    // A label the server does not hold: the request's variables and sources fill the view;
+    // the stored format lists only the source its layout uses.
+    BoundSample sample;
+    QVERIFY(sample.bind(QString()));
+    QVERIFY(sample.report.Variables().IndexOf(QStringLiteral("店铺名称")) >= 0);
+    fillReport(sample.report);
+    auto* memo = static_cast<TfrxMemoView*>(sample.report.FindObject(QStringLiteral("Memo1")));
+    memo->setMemoText(QStringLiteral("[Goods.\"品名\"]"));
+    const FormatDefaults defaults(sample.format, sample.report);
+    TfrxReport stored;
+    QVERIFY(stored.LoadFromData(defaults.storableData(sample.report)));
+    QCOMPARE(stored.Variables().Count(), 0);
+    QCOMPARE(stored.DataSets().Count(), 1);
+    QCOMPARE(stored.DataSets().Items(0).dataSetName, QStringLiteral("Goods"));
 }
 
 QTEST_MAIN(TstLabelSave)

@@ -8,12 +8,20 @@
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
+#include "report/designer/BarcodeEditor.h"
+#include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DataTree.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/DisplayFormatEditor.h"
+#include "report/designer/ExpressionEditor.h"
+#include "report/designer/LabelSetupDialog.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
+#include "report/designer/RecoveryStore.h"
+#include "report/designer/SampleView.h"
+#include "report/designer/SaveMarks.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
 #include "report/print/ReportPrinter.h"
@@ -32,16 +40,21 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtMath>
 
 namespace {
@@ -104,6 +117,22 @@ private slots:
     void clickAtVisibleEdge_data();
     void clickAtVisibleEdge();
     void barcodeWidthAsPrinted();
+    void escapeNeverCloses_data();
+    void escapeNeverCloses();
+    void failedUploadKeepsWork_data();
+    void failedUploadKeepsWork();
+    void saveAsThenCloseAsks();
+    void recoveryCopyWhileUnsaved();
+    void recoveryAfterKill_data();
+    void recoveryAfterKill();
+    void openLocalFile();
+    void usualKeys();
+    void panelSpeaksLabels();
+    void barcodeCommands();
+    void fieldIntoText();
+    void displayFormats_data();
+    void displayFormats();
+    void sampleData();
 
 private:
     void loadFixture(TfrxReport& report);
@@ -120,6 +149,7 @@ private:
     std::unique_ptr<DesignerWindow> m_window;
     QStringList m_boxes;
     int m_answer = MsgResult::IDYES;
+    int m_uploadAnswer = MsgResult::IDCANCEL; // the box after a failed upload
     QList<bool> m_hookCalls;
     bool m_hookResult = true;
 };
@@ -136,10 +166,19 @@ void TstReportDesigner::init()
     m_hookCalls.clear();
     m_hookResult = true;
     m_answer = MsgResult::IDYES;
+    m_uploadAnswer = MsgResult::IDCANCEL;
     TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
         m_boxes << r.text;
-        return (r.flags & 0x0F) == MsgFlags::MB_YESNO ? m_answer : MsgResult::IDOK;
+        if (r.buttonTexts.value(0) == QStringLiteral("重试"))
+            return m_uploadAnswer;
+        const int buttons = r.flags & 0x0F;
+        return buttons == MsgFlags::MB_YESNO || buttons == MsgFlags::MB_YESNOCANCEL
+                   ? m_answer
+                   : MsgResult::IDOK;
     });
+    // New labels take the setup's defaults; new barcodes are Code 128.
+    LabelSetupDialog::SetAnswerer([](LabelSetup*) { return true; });
+    BarcodeTypeChooser::SetAnswerer([](const QString&) { return QStringLiteral("bcCode128"); });
     m_designer = TfrxDesigner();
     m_designer.SetOnSaveReport([this](TfrxReport* report, bool saveAs, QString*) {
         Q_ASSERT(report);
@@ -160,6 +199,10 @@ void TstReportDesigner::cleanup()
 {
     m_window.reset();
     TUApp::SetMessageBoxAnswerer(nullptr);
+    LabelSetupDialog::SetAnswerer(nullptr);
+    DesignerWindow::SetOpenFileChooser(nullptr);
+    BarcodeTypeChooser::SetAnswerer(nullptr);
+    ExpressionEditor::SetAnswerer(nullptr);
 }
 
 void TstReportDesigner::loadFixture(TfrxReport& report)
@@ -231,6 +274,12 @@ void TstReportDesigner::designReportIsModalAndCloses()
     QVERIFY(wasModal);
     QCOMPARE(report.Pages().size(), 1);
     QVERIFY(m_boxes.isEmpty()); // nothing changed: no question
+    // A new report starts as a label, not as a sheet of paper.
+    const TfrxReportPage* page = report.Pages().first();
+    QCOMPARE(page->paperWidth(), 60.0);
+    QCOMPARE(page->paperHeight(), 40.0);
+    QCOMPARE(page->leftMargin(), 0.0);
+    QCOMPARE(page->bands().size(), 1);
 }
 
 void TstReportDesigner::itemsAtTrueSize()
@@ -436,7 +485,9 @@ void TstReportDesigner::arrowKeys()
     QTest::keyClick(m_window->pageView(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(view(report, "Memo1")->rect(), rect);
     QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->modelRect(), rect);
-    QCOMPARE(m_window->propertyPanel()->leftEdit()->value(), rect.left());
+    // The panel speaks millimetres.
+    QCOMPARE(m_window->propertyPanel()->leftEdit()->value(),
+             qRound(Frx::pxToMm(rect.left()) * 100) / 100.0);
     m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
 }
@@ -655,9 +706,12 @@ void TstReportDesigner::propertyPanel()
     QVERIFY(column && column->widget()->isAncestorOf(panel));
     QVERIFY(column->viewport()->width() >= column->widget()->minimumSizeHint().width());
     QCOMPARE(panel->textEdit()->toPlainText(), QStringLiteral("[Items.\"品名\"]"));
-    panel->leftEdit()->setValue(33);
-    QCOMPARE(view(report, "Memo1")->left(), 33.0);
-    QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->pos().x(), 33.0);
+    panel->leftEdit()->setValue(10); // mm
+    QCOMPARE(view(report, "Memo1")->left(), Frx::mmToPx(10));
+    QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->pos().x(), Frx::mmToPx(10));
+    // Rounding for the display moves nothing that was not edited.
+    QCOMPARE(view(report, "Memo1")->top(), 12.0);
+    QCOMPARE(view(report, "Memo1")->width(), 120.0);
     panel->textEdit()->setPlainText(QStringLiteral("价格 [Items.\"Code\"]"));
     panel->applyTextButton()->click();
     QCOMPARE(static_cast<TfrxMemoView*>(view(report, "Memo1"))->memoText(),
@@ -839,13 +893,14 @@ void TstReportDesigner::saveCommands_data()
     QTest::addColumn<QString>("status");
     const QString saved = QStringLiteral("已保存");
     QTest::newRow("save") << false << true << QString() << saved;
-    QTest::newRow("save as") << true << true << QString() << saved;
+    QTest::newRow("save as") << true << true << QString()
+                             << QStringLiteral("已另存为本地文件（尚未保存到业务服务器）");
     QTest::newRow("save as cancelled") << true << false << QString() << QString();
     QTest::newRow("save refused") << false << false << QStringLiteral("报表保存失败! 格式太长")
                                   << QStringLiteral("报表保存失败! 格式太长");
-    // The upload failed but the report counts as saved: the status tells the failure.
-    QTest::newRow("saved, upload failed") << false << true << QStringLiteral("报表保存失败! busy")
-                                          << QStringLiteral("报表保存失败! busy");
+    // A hook that counts the report as saved but leaves a note: the status shows the note.
+    QTest::newRow("saved with a note") << false << true << QStringLiteral("报表保存失败! busy")
+                                       << QStringLiteral("报表保存失败! busy");
 }
 
 void TstReportDesigner::saveCommands()
@@ -870,8 +925,10 @@ void TstReportDesigner::saveCommands()
     (saveAs ? m_window->saveAsAction() : m_window->saveAction())->trigger();
     QCOMPARE(m_hookCalls, QList<bool>{saveAs});
     QCOMPARE(seen, &report);
-    QCOMPARE(m_window->document().isModified(), !hookResult);
-    QCOMPARE(m_window->isWindowModified(), !hookResult);
+    // Only the server's copy clears the title's mark; Save As clears the local one.
+    QCOMPARE(m_window->document().isModified(), saveAs || !hookResult);
+    QCOMPARE(m_window->isWindowModified(), saveAs || !hookResult);
+    QCOMPARE(m_window->marks().unsavedLocally(), !(saveAs && hookResult));
     QCOMPARE(m_window->savedOnce(), hookResult);
     QCOMPARE(m_window->statusBar()->currentMessage(), status);
     // Saving does not rewrite history: undo still goes back.
@@ -884,10 +941,13 @@ void TstReportDesigner::closeWithChanges_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("hookResult");
     QTest::addColumn<int>("hookCalls");
+    QTest::addColumn<int>("boxes");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("yes, saved") << int(MsgResult::IDYES) << true << 1 << true;
-    QTest::newRow("yes, not saved") << int(MsgResult::IDYES) << false << 1 << false;
-    QTest::newRow("no") << int(MsgResult::IDNO) << true << 0 << true;
+    QTest::newRow("保存, saved") << int(MsgResult::IDYES) << true << 1 << 1 << true;
+    // The failed upload's box follows the question; the window stays with the change.
+    QTest::newRow("保存, upload failed") << int(MsgResult::IDYES) << false << 1 << 2 << false;
+    QTest::newRow("不保存") << int(MsgResult::IDNO) << true << 0 << 1 << true;
+    QTest::newRow("取消") << int(MsgResult::IDCANCEL) << true << 0 << 1 << false;
 }
 
 void TstReportDesigner::closeWithChanges()
@@ -895,19 +955,34 @@ void TstReportDesigner::closeWithChanges()
     QFETCH(int, answer);
     QFETCH(bool, hookResult);
     QFETCH(int, hookCalls);
+    QFETCH(int, boxes);
     QFETCH(bool, closed);
     m_answer = answer;
     m_hookResult = hookResult;
+    QList<QStringList> buttons;
+    TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+        m_boxes << r.text;
+        buttons << r.buttonTexts;
+        return r.buttonTexts.value(0) == QStringLiteral("重试") ? int(MsgResult::IDCANCEL)
+                                                                : m_answer;
+    });
     TfrxReport report;
     loadFixture(report);
     openWindow(report);
     m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
-    m_window->close();
-    QCOMPARE(m_boxes.size(), 1);
+    m_window->closeAction()->trigger();
+    QCOMPARE(m_boxes.size(), boxes);
+    QCOMPARE(m_boxes.first(), QStringLiteral("报表已修改，是否保存？"));
+    QCOMPARE(buttons.first(), (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"),
+                                           QStringLiteral("取消")}));
     QCOMPARE(m_hookCalls.size(), hookCalls);
     if (hookCalls)
         QCOMPARE(m_hookCalls.first(), false);
     QCOMPARE(!m_window->isVisible(), closed);
+    if (!closed) {
+        QVERIFY(m_window->document().isModified());
+        QVERIFY(report.FindObject(QStringLiteral("Memo2")));
+    }
 }
 
 void TstReportDesigner::reopenAfterClosing_data()
@@ -961,6 +1036,11 @@ void TstReportDesigner::reopenAfterClosing()
         if (way == QLatin1String("escape")) {
             // Pressed and still held: the key is not released while the next windows open.
             QTest::keyPress(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+            // Escape never closes the designer; its close button does.
+            if (qobject_cast<DesignerWindow*>(w)) {
+                QVERIFY(w->isVisible());
+                w->close();
+            }
         } else if (way == QLatin1String("close button")) {
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 if (b->text() == QStringLiteral("关闭")) {
@@ -1124,6 +1204,495 @@ void TstReportDesigner::barcodeWidthAsPrinted()
                             .arg(printedInk.width())));
     QVERIFY(printedInk.width() < 150); // the symbol's own width, not its 200 px box
     QVERIFY(qAbs(designedInk.height() - printedInk.height()) <= 1);
+}
+
+void TstReportDesigner::escapeNeverCloses_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char* editor : {"name", "left", "text", "font", "paper width", "page view"})
+        QTest::newRow(editor) << QString::fromLatin1(editor);
+}
+
+void TstReportDesigner::escapeNeverCloses()
+{
+    QFETCH(QString, editor);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    // Unsaved work that a close would ask about.
+    m_window->insertAction(DesignerWindow::ObjectKind::Line)->trigger();
+    PropertyPanel* panel = m_window->propertyPanel();
+    QWidget* target = m_window->pageView();
+    if (editor == QLatin1String("paper width")) {
+        m_window->scene()->clearSelection();
+        target = m_window->pagePanel()->paperWidthEdit();
+    } else if (editor != QLatin1String("page view")) {
+        m_window->scene()->select(view(report, "Memo1"));
+        if (editor == QLatin1String("name"))
+            target = panel->nameEdit();
+        else if (editor == QLatin1String("left"))
+            target = panel->leftEdit();
+        else if (editor == QLatin1String("text"))
+            target = panel->textEdit();
+        else
+            target = panel->fontNameEdit();
+    }
+    target->setFocus();
+    QTest::keyClicks(target, QStringLiteral("9"));
+    QTest::keyClick(target, Qt::Key_Escape);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+    // The edit ended without taking the typed text.
+    QCOMPARE(static_cast<TfrxMemoView*>(view(report, "Memo1"))->memoText(),
+             QStringLiteral("[Items.\"品名\"]"));
+    QCOMPARE(view(report, "Memo1")->name(), QStringLiteral("Memo1"));
+    QCOMPARE(report.Pages().first()->paperWidth(), 60.0);
+    QVERIFY(m_window->document().isModified());
+}
+
+void TstReportDesigner::failedUploadKeepsWork_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QList<bool>>("hookCalls");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("recoveryKept");
+    // The first upload fails; a retry gets through.
+    QTest::newRow("重试") << int(MsgResult::IDYES) << QList<bool>{false, false} << false << false;
+    QTest::newRow("保存本地副本") << int(MsgResult::IDNO) << QList<bool>{false, true} << true
+                                  << true;
+    QTest::newRow("取消") << int(MsgResult::IDCANCEL) << QList<bool>{false} << true << true;
+}
+
+void TstReportDesigner::failedUploadKeepsWork()
+{
+    QFETCH(int, choice);
+    QFETCH(QList<bool>, hookCalls);
+    QFETCH(bool, modified);
+    QFETCH(bool, recoveryKept);
+    QTemporaryDir folder;
+    m_designer.RecoveryFolder = folder.path();
+    m_designer.RecoveryKey = QStringLiteral("http://127.0.0.1:1/system/executeplugin\nL-1");
+    int uploads = 0;
+    m_designer.SetOnSaveReport([&](TfrxReport*, bool saveAs, QString* error) {
+        m_hookCalls << saveAs;
+        if (saveAs)
+            return true;
+        if (uploads++ == 0) {
+            *error = QStringLiteral("报表保存失败! 无法连接业务服务器（服务器没有运行或地址有误）");
+            return false;
+        }
+        return true;
+    });
+    m_uploadAnswer = choice;
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    const bool saved = m_window->save();
+    QCOMPARE(saved, !modified);
+    QCOMPARE(m_hookCalls, hookCalls);
+    // The box says why, in Chinese, and what can be done.
+    QVERIFY(!m_boxes.isEmpty());
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("无法连接业务服务器")),
+             qPrintable(m_boxes.first()));
+    QVERIFY(m_boxes.first().contains(QStringLiteral("修改仍在设计器中")));
+    QCOMPARE(m_window->document().isModified(), modified);
+    QCOMPARE(m_window->isWindowModified(), modified);
+    QVERIFY(report.FindObject(QStringLiteral("Memo2")));
+    if (modified) {
+        QVERIFY2(m_window->statusBar()->currentMessage().contains(QStringLiteral("无法连接")) ||
+                     choice == MsgResult::IDNO,
+                 qPrintable(m_window->statusBar()->currentMessage()));
+    }
+    QCOMPARE(m_window->recovery().exists(), recoveryKept);
+    if (recoveryKept) {
+        TfrxReport copy;
+        QByteArray bytes;
+        QVERIFY(m_window->recovery().read(&bytes));
+        QVERIFY(copy.LoadFromData(bytes));
+        QVERIFY(copy.FindObject(QStringLiteral("Memo2")));
+    }
+}
+
+void TstReportDesigner::saveAsThenCloseAsks()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    QVERIFY(m_window->saveAs());
+    QVERIFY(!m_window->marks().unsavedLocally());
+    // The server does not have it: closing still asks; 取消 keeps the window.
+    m_answer = MsgResult::IDCANCEL;
+    m_window->close();
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("报表已修改，是否保存？")});
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isWindowModified());
+}
+
+void TstReportDesigner::recoveryCopyWhileUnsaved()
+{
+    QTemporaryDir folder;
+    m_designer.RecoveryFolder = folder.filePath(QStringLiteral("state/recovery"));
+    m_designer.RecoveryKey = QStringLiteral("../../etc/passwd");
+    m_designer.RecoveryIntervalMs = 200;
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    const RecoveryStore& store = m_window->recovery();
+    // The key names no path: the copy stays inside its folder.
+    QVERIFY(store.filePath().startsWith(m_designer.RecoveryFolder + QLatin1Char('/')));
+    QVERIFY(!store.filePath().contains(QStringLiteral("..")));
+    // Nothing unsaved, nothing written.
+    QTest::qWait(500);
+    QVERIFY(!store.exists());
+
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(store.exists(), 5000);
+    QByteArray bytes;
+    QVERIFY(store.read(&bytes));
+    TfrxReport copy;
+    QVERIFY(copy.LoadFromData(bytes));
+    QVERIFY(copy.FindObject(QStringLiteral("Memo2")));
+
+    // A successful upload removes it, and nothing unsaved writes it again.
+    QVERIFY(m_window->save());
+    QVERIFY(!store.exists());
+    QTest::qWait(500);
+    QVERIFY(!store.exists());
+    // The default interval is at most half a minute.
+    QVERIFY(TfrxDesigner().RecoveryIntervalMs <= 30000);
+}
+
+void TstReportDesigner::recoveryAfterKill_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("serverNewer");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("恢复") << int(MsgResult::IDYES) << false << true;
+    QTest::newRow("丢弃") << int(MsgResult::IDNO) << false << false;
+    QTest::newRow("server format newer") << int(MsgResult::IDYES) << true << false;
+}
+
+void TstReportDesigner::recoveryAfterKill()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, serverNewer);
+    QFETCH(bool, restored);
+    QTemporaryDir folder;
+    const QString key = QStringLiteral("http://127.0.0.1:8090/system/executeplugin\nproduct-cn");
+    QProcess helper;
+    helper.setProgram(QStringLiteral(DESIGNER_CRASH_HELPER));
+    helper.setArguments({Fixture, folder.path(), key});
+    helper.start();
+    QVERIFY2(helper.waitForStarted(), qPrintable(helper.errorString()));
+    const RecoveryStore store(folder.path(), key);
+    QTRY_VERIFY_WITH_TIMEOUT(store.exists(), 20000);
+    // Killed with its work unsaved.
+    helper.kill();
+    QVERIFY(helper.waitForFinished());
+
+    QList<QStringList> buttons;
+    TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+        m_boxes << r.text;
+        buttons << r.buttonTexts;
+        return answer;
+    });
+    m_designer.RecoveryFolder = folder.path();
+    m_designer.RecoveryKey = key;
+    if (serverNewer)
+        m_designer.ServerFormatChanged = QDateTime::currentDateTime().addSecs(3600);
+    TfrxReport report;
+    loadFixture(report);
+    QCOMPARE(m_designer.OfferRecovery(report), restored);
+    QCOMPARE(bool(report.FindObject(QStringLiteral("Memo2"))), restored);
+    if (serverNewer) {
+        QVERIFY(m_boxes.isEmpty());
+        return;
+    }
+    const QList<QStringList> expected = {{QStringLiteral("恢复"), QStringLiteral("丢弃")}};
+    QCOMPARE(buttons, expected);
+    auto* memo = dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo2")));
+    if (restored) {
+        QVERIFY(memo);
+        QCOMPARE(memo->memoText(), QStringLiteral("崩溃前的修改"));
+        // Data sources of this run stay; the restored work is not on the server yet.
+        QVERIFY(report.DataSets().Find(QStringLiteral("Items")));
+        openWindow(report);
+        m_window->markRestored();
+        QVERIFY(m_window->isWindowModified());
+        QVERIFY(store.exists()); // until an upload succeeds
+    } else {
+        QVERIFY(!store.exists());
+    }
+}
+
+void TstReportDesigner::openLocalFile()
+{
+    QString chosen = KindsFixture;
+    int chooserCalls = 0;
+    DesignerWindow::SetOpenFileChooser([&](QWidget*) {
+        ++chooserCalls;
+        return chosen;
+    });
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    // The unsaved-changes question comes first; 取消 keeps everything.
+    m_answer = MsgResult::IDCANCEL;
+    QVERIFY(!m_window->openLocal());
+    QCOMPARE(chooserCalls, 0);
+    QVERIFY(report.FindObject(QStringLiteral("Memo2")));
+    // 不保存, then the file replaces the layout.
+    m_answer = MsgResult::IDNO;
+    QVERIFY(m_window->openLocal());
+    QCOMPARE(chooserCalls, 1);
+    QVERIFY(report.FindObject(QStringLiteral("QR1")));
+    QVERIFY(!report.FindObject(QStringLiteral("Memo2")));
+    QVERIFY(m_window->isWindowModified()); // not on the server
+    QVERIFY(!m_window->marks().unsavedLocally());
+    // An unreadable file says why and keeps the layout.
+    QTemporaryDir dir;
+    chosen = dir.filePath(QStringLiteral("broken.fr3"));
+    QFile broken(chosen);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("<TfrxReport><unclosed");
+    broken.close();
+    m_boxes.clear();
+    QVERIFY(!m_window->openLocal());
+    QVERIFY(report.FindObject(QStringLiteral("QR1")));
+    QCOMPARE(m_boxes.size(), 2); // the question, then the reason
+    QVERIFY2(m_boxes.last().startsWith(QStringLiteral("无法打开报表文件")),
+             qPrintable(m_boxes.last()));
+    // Undo brings the layout from before the opening back.
+    m_window->undoAction()->trigger();
+    QVERIFY(report.FindObject(QStringLiteral("Memo2")));
+}
+
+void TstReportDesigner::usualKeys()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    QWidget* view = m_window->pageView();
+    view->setFocus();
+    m_window->insertAction(DesignerWindow::ObjectKind::Memo)->trigger();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!report.FindObject(QStringLiteral("Memo2")));
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(report.FindObject(QStringLiteral("Memo2")));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_hookCalls, QList<bool>{false});
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_hookCalls, (QList<bool>{false, true}));
+    int opened = 0;
+    DesignerWindow::SetOpenFileChooser([&](QWidget*) {
+        ++opened;
+        return QString();
+    });
+    QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(opened, 1);
+    m_window->insertAction(DesignerWindow::ObjectKind::Line)->trigger();
+    m_answer = MsgResult::IDCANCEL;
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("报表已修改，是否保存？")});
+    QVERIFY(m_window->isVisible());
+}
+
+void TstReportDesigner::panelSpeaksLabels()
+{
+    TfrxReport report;
+    loadKinds(report);
+    openWindow(report);
+    PropertyPanel* panel = m_window->propertyPanel();
+    const QList<QPair<const char*, QString>> kinds = {
+        {"Memo1", QStringLiteral("文本")},          {"BarCode1", QStringLiteral("条码")},
+        {"QR1", QStringLiteral("二维码")},          {"Picture1", QStringLiteral("图片")},
+        {"Line1", QStringLiteral("线条")},          {"Shape1", QStringLiteral("图形")},
+        {"MasterData1", QStringLiteral("主数据带")}};
+    for (const auto& [name, kind] : kinds) {
+        m_window->scene()->select(view(report, name));
+        QCOMPARE(panel->kindLabel()->text(), kind);
+    }
+    // Font sizes in points: 13 pixels show as 10 pt, and 12 pt store 16 pixels.
+    m_window->scene()->select(view(report, "Memo1"));
+    QSpinBox* size = panel->fontSizeEdit();
+    QCOMPARE(size->suffix(), QStringLiteral(" pt"));
+    Frx::Font f = view(report, "Memo1")->font();
+    QCOMPARE(size->value(), qRound(f.pixelSize() * 72 / 96));
+    size->setValue(12);
+    QCOMPARE(view(report, "Memo1")->font().height, -16);
+    QCOMPARE(panel->widthEdit()->suffix(), QStringLiteral(" mm"));
+}
+
+void TstReportDesigner::barcodeCommands()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    // 二维码 starts as a QR code; 条码 asks for the kind.
+    m_window->insertQrAction()->trigger();
+    TfrxView* qr = m_window->scene()->selectedView();
+    QVERIFY(qr && qr->kind() == Frx::Kind::Barcode2D);
+    QCOMPARE(qr->prop(QStringLiteral("BarType")), QStringLiteral("bcCodeQR"));
+    QString asked;
+    BarcodeTypeChooser::SetAnswerer([&](const QString& current) {
+        asked = current;
+        return QStringLiteral("bcCodeEAN13");
+    });
+    m_window->insertAction(DesignerWindow::ObjectKind::BarCode)->trigger();
+    TfrxView* ean = m_window->scene()->selectedView();
+    QVERIFY(ean && ean->kind() == Frx::Kind::BarCode);
+    QCOMPARE(ean->prop(QStringLiteral("BarType")), QStringLiteral("bcCodeEAN13"));
+    QCOMPARE(asked, QStringLiteral("bcCode128"));
+
+    // The panel's barcode settings: readable text, check digit, module width, rotation.
+    BarcodeEditor* editor = m_window->propertyPanel()->barcodeEditor();
+    QVERIFY(editor->isVisibleTo(m_window->propertyPanel()));
+    QCOMPARE(editor->typeButton()->text(), QStringLiteral("EAN-13 商品条码"));
+    editor->showTextEdit()->setChecked(false);
+    QVERIFY(!ean->boolProp(QStringLiteral("ShowText"), true));
+    editor->checkDigitEdit()->setChecked(true);
+    QVERIFY(ean->boolProp(QStringLiteral("CalcCheckSum")));
+    editor->zoomEdit()->setValue(2);
+    QCOMPARE(ean->floatProp(QStringLiteral("Zoom")), 2.0);
+    editor->rotationEdit()->setCurrentIndex(1);
+    emit editor->rotationEdit()->activated(1);
+    QCOMPARE(ean->intProp(QStringLiteral("Rotation")), 90);
+
+    // Data the kind cannot encode: the status bar says so in Chinese.
+    m_window->propertyPanel()->textEdit()->setPlainText(QStringLiteral("ABC"));
+    ean->setProp(QStringLiteral("Text"), QStringLiteral("ABC"));
+    m_window->scene()->clearSelection();
+    m_window->scene()->select(ean);
+    QVERIFY2(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("条码无法生成：")),
+             qPrintable(m_window->statusBar()->currentMessage()));
+    // A 1D kind does not turn into a 2D one in place.
+    BarcodeTypeChooser::SetAnswerer([](const QString&) { return QStringLiteral("bcCodeQR"); });
+    editor->typeButton()->click();
+    QCOMPARE(ean->prop(QStringLiteral("BarType")), QStringLiteral("bcCodeEAN13"));
+    QCOMPARE(m_boxes.size(), 1);
+}
+
+void TstReportDesigner::fieldIntoText()
+{
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Title"));
+    PropertyPanel* panel = m_window->propertyPanel();
+    ExpressionEditor::SetAnswerer([](bool picker, const QString& text) -> std::optional<QString> {
+        if (picker)
+            return QStringLiteral("[Shop]");
+        return text + QStringLiteral(" [Date]");
+    });
+    // The picker puts the variable at the cursor.
+    QTextCursor cursor = panel->textEdit()->textCursor();
+    cursor.setPosition(0);
+    panel->textEdit()->setTextCursor(cursor);
+    panel->insertFieldButton()->click();
+    auto* title = static_cast<TfrxMemoView*>(view(report, "Title"));
+    QCOMPARE(title->memoText(), QStringLiteral("[Shop]标签"));
+    panel->expressionButton()->click();
+    QCOMPARE(title->memoText(), QStringLiteral("[Shop]标签 [Date]"));
+
+    // The editor lists sources with their fields, variables and functions.
+    ExpressionEditor editor(report, QString(), false);
+    QStringList tops;
+    for (int i = 0; i < editor.tree()->topLevelItemCount(); ++i)
+        tops << editor.tree()->topLevelItem(i)->text(0);
+    QCOMPARE(tops, (QStringList{QStringLiteral("数据源"), QStringLiteral("变量"),
+                                QStringLiteral("函数")}));
+    QTreeWidgetItem* field = editor.tree()->topLevelItem(0)->child(0)->child(0);
+    editor.tree()->setCurrentItem(field);
+    QCOMPARE(editor.chosenExpression(), QStringLiteral("[Items.\"品名\"]"));
+
+    // A field dropped onto a text joins it instead of making a new one.
+    ViewItem* item = m_window->scene()->itemFor(view(report, "Title"));
+    const QPointF onTitle = item->sceneBoundingRect().center();
+    const int objects = report.AllViews().size();
+    QMimeData data;
+    data.setText(QStringLiteral("[Items.\"Code\"]"));
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setScenePos(onTitle);
+    drop.setMimeData(&data);
+    drop.setProposedAction(Qt::CopyAction);
+    QApplication::sendEvent(m_window->scene(), &drop);
+    QCOMPARE(report.AllViews().size(), objects);
+    QVERIFY2(title->memoText().contains(QStringLiteral("[Items.\"Code\"]")),
+             qPrintable(title->memoText()));
+}
+
+void TstReportDesigner::displayFormats_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("example");
+    QTest::newRow("two decimals") << QStringLiteral("数字：两位小数") << QStringLiteral("1234.50");
+    QTest::newRow("currency") << QStringLiteral("货币：¥ 两位小数") << QStringLiteral("¥1,234.50");
+    QTest::newRow("date") << QStringLiteral("日期：2024年3月5日") << QStringLiteral("2024年3月5日");
+    QTest::newRow("date and time")
+        << QStringLiteral("日期时间：2024-03-05 14:30") << QStringLiteral("2024-03-05 14:30");
+}
+
+void TstReportDesigner::displayFormats()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, example);
+    TfrxReport report;
+    loadFixture(report);
+    openWindow(report);
+    m_window->scene()->select(view(report, "Memo1"));
+    DisplayFormatEditor* editor = m_window->propertyPanel()->formatEditor();
+    QVERIFY(editor->isVisibleTo(m_window->propertyPanel()));
+    const int index = editor->presetEdit()->findText(preset);
+    QVERIFY(index >= 0);
+    editor->presetEdit()->setCurrentIndex(index);
+    emit editor->presetEdit()->activated(index);
+    QCOMPARE(editor->exampleLabel()->text(), example);
+    const Frx::DisplayFormat stored =
+        static_cast<TfrxMemoView*>(view(report, "Memo1"))->displayFormat();
+    QCOMPARE(stored.formatStr, DisplayFormatEditor::presets().at(index).format.formatStr);
+    // One step back: no format again.
+    m_window->undoAction()->trigger();
+    QVERIFY(!static_cast<TfrxMemoView*>(view(report, "Memo1"))->displayFormat().isSet);
+}
+
+void TstReportDesigner::sampleData()
+{
+    TfrxReport report;
+    loadFixture(report);
+    for (const QString& name :
+         {QStringLiteral("苹果"),
+          QStringLiteral("一个名字长得在这个标签的文本框里怎么也放不下的商品")}) {
+        QVERIFY(m_table->Append());
+        m_table->FindField(QStringLiteral("NAME"))->SetValue(name);
+        m_table->FindField(QStringLiteral("CODE"))->SetValue(QStringLiteral("6901234567892"));
+        QVERIFY(m_table->Post());
+    }
+    openWindow(report);
+    SampleView* sample = m_window->sampleView();
+    QVERIFY(!sample->isVisible());
+    m_window->sampleAction()->trigger();
+    QVERIFY(sample->isVisible());
+    QVERIFY(!m_window->pageView()->isVisible());
+    QVERIFY2(!sample->image().isNull(), qPrintable(sample->problem()));
+    QCOMPARE(sample->overflowCount(), 0);
+    const QImage first = sample->image();
+    // The second record's name does not fit its box: it is marked.
+    sample->recordEdit()->setValue(2);
+    QVERIFY(!sample->image().isNull());
+    QCOMPARE(sample->overflowCount(), 1);
+    QVERIFY(sample->image() != first);
+    // Past the last record the view says how many there are.
+    sample->recordEdit()->setValue(5);
+    QVERIFY(sample->image().isNull());
+    QVERIFY2(sample->problem().contains(QStringLiteral("2")), qPrintable(sample->problem()));
+    // One click back to the expressions; looking changed nothing.
+    m_window->sampleAction()->trigger();
+    QVERIFY(m_window->pageView()->isVisible());
+    QVERIFY(!m_window->document().isModified());
 }
 
 QTEST_MAIN(TstReportDesigner)

@@ -205,6 +205,28 @@ void TestLabelRender::badInputFailsCleanly_data()
     QTest::newRow("no request: one empty record per data source")
         << QStringList{"--report", dataFile("master_pages.fr3"), "--out", out} << 0
         << "warning: no request: data source \"Items\" gets one empty record";
+    // Small formats that grow inside the engine (the fuzzing seeds) stop with their bound.
+    const auto seed = [](const char* name) {
+        return QStringLiteral(FERROVANE_SOURCE_DIR "/tests/fuzz/seeds/fr3_layout/") +
+               QLatin1String(name);
+    };
+    QTest::newRow("a doubled variable repeated in a memo")
+        << QStringList{"--report", seed("growth_variables_in_memo.fr3"), "--out", out} << 1
+        << "Memo1: the expanded text would be longer than 1048576 characters";
+    QTest::newRow("Format repeating an argument")
+        << QStringList{"--report", seed("growth_format.fr3"), "--out", out} << 1
+        << "the text would be longer than 1048576 characters";
+    QTest::newRow("QuotedStr doubling")
+        << QStringList{"--report", seed("growth_quotedstr.fr3"), "--out", out} << 1
+        << "QuotedStr: the text would be longer than 1048576 characters";
+    QTest::newRow("big texts on every level")
+        << QStringList{"--report", seed("growth_live_texts.fr3"), "--out", out} << 1
+        << "together (64 MB) in P";
+    QTest::newRow("a band without height")
+        << QStringList{"--report", seed("zero_height_band.fr3"), "--out", out} << 1
+        << "第1页的对象超过10000个（设置MaxObjectsPerPage）";
+    QTest::newRow("a big picture prints")
+        << QStringList{"--report", seed("big_picture.fr3"), "--out", out} << 0 << "";
     QTest::newRow("unknown output kind")
         << QStringList{"--report", dataFile("objects.fr3"), "--out", "label.txt"} << 2
         << ".pdf or .png";

@@ -1,7 +1,10 @@
 #include "ReportFixture.h"
 
+#include "report/core/TfrxPictureView.h"
 #include "tests/support/FanOutVariables.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -35,6 +38,33 @@ PreparationLimits limits(int pages, int records, qint64 steps, int seconds)
     return l;
 }
 
+PreparationLimits objectLimits(int objectsPerPage, int jobMemoryMB)
+{
+    PreparationLimits l;
+    l.maxObjectsPerPage = objectsPerPage;
+    l.maxJobMemoryMB = jobMemoryMB;
+    return l;
+}
+
+// A data band of the given height with one memo, rows records.
+QString band(int height, int rows, const QString& text)
+{
+    return "<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" Height=\"" +
+           QString::number(height) + "\" RowCount=\"" + QString::number(rows) + "\">" +
+           memo("Memo1", text) + "</TfrxMasterData>";
+}
+
+QByteArray png(int width, int height, QRgb color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 size_t objectCount(const ReportEngine& engine)
 {
     size_t n = 0;
@@ -56,6 +86,10 @@ private slots:
     void budget();
     void longMemoIsPrepared_data();
     void longMemoIsPrepared();
+    void growthIsBounded_data();
+    void growthIsBounded();
+    void picturesAreDecodedOnceAtPrintSize();
+    void picturesCountAgainstTheJobMemory();
 };
 
 void TestReportLimits::budget_data()
@@ -163,6 +197,106 @@ void TestReportLimits::longMemoIsPrepared()
     const PreparedObject& object = fixture.engine().preparedPages().front().objects.front();
     QCOMPARE(object.memo.text.size(), expected.size() * repeats);
     QVERIFY(object.memo.text.startsWith(expected + expected));
+}
+
+// Small formats that ask for huge work end quickly with the bound they pass, named.
+void TestReportLimits::growthIsBounded_data()
+{
+    QTest::addColumn<QString>("fr3");
+    QTest::addColumn<PreparationLimits>("limits");
+    QTest::addColumn<QString>("error");
+
+    const QString big = "<item Name=\"Big\" Value=\"'" + QString(1 << 20, u'x') + "'\"/>";
+    QTest::newRow("a big variable repeated in a memo")
+        << format(band(30, 1, "[Big] [Big]"), big) << PreparationLimits()
+        << "Memo1: the expanded text would be longer than 1048576 characters";
+    QTest::newRow("a big variable once")
+        << format(band(30, 1, "[Copy(Big, 1, 3)] [Length(Big)]"), big) << PreparationLimits() << "";
+    QTest::newRow("a band without height")
+        << format(band(0, 20000, "[Line#]")) << PreparationLimits()
+        << "第1页的对象超过10000个（设置MaxObjectsPerPage）";
+    QTest::newRow("objects per page at a set limit")
+        << format(band(0, 6, "[Line#]")) << objectLimits(6, 0) << "";
+    QTest::newRow("objects per page past a set limit")
+        << format(band(0, 7, "[Line#]")) << objectLimits(6, 0)
+        << "第1页的对象超过6个（设置MaxObjectsPerPage）";
+    // Pages kept for the preview count: 2000 records of a thousand characters each.
+    QTest::newRow("job memory") << format(band(30, 2000, "[Line#] " + QString(1000, u'x')))
+                                << objectLimits(0, 1)
+                                << "标签任务占用的内存超过1 MB（设置MaxJobMemoryMB）";
+}
+
+void TestReportLimits::growthIsBounded()
+{
+    QFETCH(QString, fr3);
+    QFETCH(PreparationLimits, limits);
+    QFETCH(QString, error);
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(fr3), qPrintable(fixture.error()));
+    fixture.engine().setLimits(limits);
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = fixture.prepare();
+    QVERIFY2(ok == error.isEmpty(), qPrintable(fixture.error().left(300)));
+    QVERIFY2(fixture.error().contains(error), qPrintable(fixture.error().left(300)));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// A picture repeated on every record is decoded once and kept no finer than it prints.
+void TestReportLimits::picturesAreDecodedOnceAtPrintSize()
+{
+    const QString pictures = "<TfrxPictureView Name=\"Big\" Left=\"0\" Top=\"0\" Width=\"48\" "
+                             "Height=\"24\"/><TfrxPictureView Name=\"Own\" Left=\"60\" "
+                             "Top=\"0\" Width=\"20\" Height=\"20\" Stretched=\"False\"/>";
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format("<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" "
+                                 "Height=\"30\" RowCount=\"3\">" +
+                                 pictures + "</TfrxMasterData>")),
+             qPrintable(fixture.error()));
+    const QByteArray bytes = png(4000, 2000, qRgb(200, 10, 10));
+    for (const char* name : {"Big", "Own"})
+        dynamic_cast<TfrxPictureView*>(fixture.report().FindObject(name))->setImageData(bytes);
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
+    QList<QImage> big, own;
+    for (const PreparedPage& page : fixture.engine().preparedPages()) {
+        for (const PreparedObject& o : page.objects)
+            (o.name == u"Big" ? big : own) << o.picture.image;
+    }
+    QCOMPARE(big.size(), 3);
+    // 48 x 24 report pixels at 600 dpi.
+    QCOMPARE(big.first().size(), QSize(300, 150));
+    QCOMPARE(big.first().pixel(150, 75), qRgb(200, 10, 10));
+    QCOMPARE(big.at(1).cacheKey(), big.first().cacheKey());
+    QCOMPARE(big.at(2).cacheKey(), big.first().cacheKey());
+    // At its own size the picture keeps its pixels.
+    QCOMPARE(own.first().size(), QSize(4000, 2000));
+    QCOMPARE(own.at(2).cacheKey(), own.first().cacheKey());
+}
+
+void TestReportLimits::picturesCountAgainstTheJobMemory()
+{
+    QString views;
+    for (int i = 0; i < 8; ++i) {
+        views += QString("<TfrxPictureView Name=\"P%1\" Left=\"%2\" Top=\"0\" Width=\"20\" "
+                         "Height=\"20\" Stretched=\"False\"/>")
+                     .arg(i)
+                     .arg(i * 25);
+    }
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(format("<TfrxMasterData Name=\"MasterData1\" Top=\"0\" Width=\"226\" "
+                                 "Height=\"30\" RowCount=\"1\">" +
+                                 views + "</TfrxMasterData>")),
+             qPrintable(fixture.error()));
+    // Eight distinct pictures of 1000 x 1000 pixels, 4 MB each once decoded.
+    for (int i = 0; i < 8; ++i) {
+        dynamic_cast<TfrxPictureView*>(fixture.report().FindObject(QString("P%1").arg(i)))
+            ->setImageData(png(1000, 1000, qRgb(i * 20, 0, 0)));
+    }
+    fixture.engine().setLimits(objectLimits(0, 16));
+    QVERIFY(!fixture.prepare());
+    QCOMPARE(fixture.error(), QStringLiteral("标签任务占用的内存超过16 MB（设置MaxJobMemoryMB）"));
+    fixture.engine().setLimits(objectLimits(0, 64));
+    QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
 }
 
 QTEST_MAIN(TestReportLimits)

@@ -3,6 +3,8 @@
 #include "common/TUApp.h"
 #include "report/core/TfrxMemoView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -262,6 +264,7 @@ void ReportScriptTest::objectProperties()
     statement.replace(QLatin1String("'PNG'"), QLatin1Char('\'') + png + QLatin1Char('\''));
     ReportFixture fixture;
     QVERIFY2(fixture.load(format("begin\n " + statement + ";\nend.")), qPrintable(fixture.error()));
+    fixture.engine().setPictureFolders(PictureFolders({dir.path()}));
     QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
     const PreparedObject* o = find(fixture.engine(), object, 0);
     QVERIFY(o);
@@ -400,6 +403,29 @@ void ReportScriptTest::errors_data()
            " Stamp.Text := IntToStr(F(0));\nend."
         << "main block: error in script at line 3, column 12: calls are nested too deeply (more "
            "than 256) in F";
+    // Texts that would grow past the text bound are refused before they are built.
+    QTest::newRow("Format repeating an argument")
+        << "var s: String; i: Integer;\nbegin\n s := 'x';\n for i := 1 to 20 do s := s + s;\n"
+           " Stamp.Text := Format('%0:s%0:s', [s]);\nend."
+        << "main block: error in script at line 5, column 16: Format: Format \"%0:s%0:s\": the "
+           "text would be longer than 1048576 characters";
+    QTest::newRow("QuotedStr doubling quotes")
+        << "var s: String; i: Integer;\nbegin\n s := Chr(39);\n for i := 1 to 19 do s := s + s;\n"
+           " s := QuotedStr(QuotedStr(s));\nend."
+        << "main block: error in script at line 5, column 17: QuotedStr: the text would be longer "
+           "than 1048576 characters";
+    QTest::newRow("case mapping past the bound")
+        << "var s: String; i: Integer;\nbegin\n s := Chr(223);\n for i := 1 to 20 do s := s + s;\n"
+           " s := UpperCase(s);\nend."
+        << "main block: error in script at line 5, column 7: UpperCase: the text would be longer "
+           "than 1048576 characters";
+    // Each level keeps a text of a million characters: 32 levels fill 64 MB, the next one's
+    // first character passes it.
+    QTest::newRow("big texts on every level of a recursion")
+        << "procedure P(n: Integer);\nvar s: String; i: Integer;\nbegin\n s := 'x';\n"
+           " for i := 1 to 20 do s := s + s;\n P(n + 1);\nend;\nbegin\n P(0);\nend."
+        << "main block: error in script at line 4, column 2: the script's texts would hold more "
+           "than 33554432 characters together (64 MB) in P";
     QTest::newRow("runaway recursion without a loop")
         << "function Fib(n: Integer): Integer;\nbegin\n if n < 2 then Result := n\n"
            " else Result := Fib(n - 1) + Fib(n - 2);\nend;\nbegin\n Stamp.Text := "
@@ -437,45 +463,66 @@ void ReportScriptTest::loopsCountAgainstThePreparation()
 
 void ReportScriptTest::pictureLoads_data()
 {
-    QTest::addColumn<QString>("path"); // PNG stands for a picture file the test writes
-    QTest::addColumn<QString>("warning");
+    // <pictures> is the picture folder, <outside> a folder beside it; both hold a picture.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<QString>("warning"); // after "Pic.Picture: picture "<path>" is not loaded: "
 
-    QTest::newRow("a picture file") << "PNG"
-                                    << "";
-    QTest::newRow("a system file") << "/etc/passwd"
-                                   << "Pic.Picture: picture \"/etc/passwd\" is not loaded: it "
-                                      "holds no picture";
-    QTest::newRow("a Windows path") << "C:\\Labels\\logo.bmp"
-                                    << "Pic.Picture: picture \"C:\\Labels\\logo.bmp\" is not "
-                                       "loaded: no such file";
-    QTest::newRow("a folder") << "/etc"
-                              << "Pic.Picture: picture \"/etc\" is not loaded: no such file";
-    QTest::newRow("a device") << "/dev/zero"
-                              << "Pic.Picture: picture \"/dev/zero\" is not loaded: no such file";
+    const QString outside = "the file is outside the picture folders (setting PictureFolders)";
+    QTest::newRow("a picture in the folder") << "<pictures>/logo.png" << true << "";
+    QTest::newRow("a name in the folder") << "logo.png" << true << "";
+    QTest::newRow("a link inside the folder") << "<pictures>/inner.png" << true << "";
+    QTest::newRow("a picture outside") << "<outside>/logo.png" << true << outside;
+    QTest::newRow("a link out of the folder") << "<pictures>/link.png" << true << outside;
+    QTest::newRow("through a folder link out") << "<pictures>/sub/logo.png" << true << outside;
+    QTest::newRow("climbing out") << "<pictures>/../outside/logo.png" << true << outside;
+    QTest::newRow("climbing out by name") << "../outside/logo.png" << true << outside;
+    QTest::newRow("a system file") << "/etc/passwd" << true << outside;
+    QTest::newRow("a folder") << "/etc" << true << outside;
+    QTest::newRow("a device") << "/dev/zero" << true << outside;
+    QTest::newRow("a Windows path") << "C:\\Labels\\logo.bmp" << true << "no such file";
+    QTest::newRow("no such file") << "<pictures>/none.png" << true << "no such file";
+    QTest::newRow("not a picture") << "<pictures>/notes.txt" << true << "it holds no picture";
+    QTest::newRow("no picture folder")
+        << "<pictures>/logo.png" << false << "no picture folder is set (setting PictureFolders)";
 }
 
 void ReportScriptTest::pictureLoads()
 {
-    // A load that is refused warns and the report goes on without the picture.
+    // Only the picture folders are read, links are not followed out of them; a load that is
+    // refused warns and the report goes on without the picture.
     QFETCH(QString, path);
+    QFETCH(bool, withFolder);
     QFETCH(QString, warning);
     QTemporaryDir dir;
-    if (path == QLatin1String("PNG")) {
-        path = dir.filePath("logo.png");
-        QImage image(8, 4, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QVERIFY(image.save(path));
-    }
+    const QString pictures = dir.filePath("pictures");
+    const QString outside = dir.filePath("outside");
+    QVERIFY(QDir().mkpath(pictures) && QDir().mkpath(outside));
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QVERIFY(image.save(pictures + "/logo.png") && image.save(outside + "/logo.png"));
+    QVERIFY(QFile::link(pictures + "/logo.png", pictures + "/inner.png"));
+    QVERIFY(QFile::link(outside + "/logo.png", pictures + "/link.png"));
+    QVERIFY(QFile::link(outside, pictures + "/sub"));
+    QFile notes(pictures + "/notes.txt");
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("text") == 4);
+    notes.close();
+    path.replace("<pictures>", pictures).replace("<outside>", outside);
+
     ReportFixture fixture;
     QVERIFY2(fixture.load(
                  format(QStringLiteral("begin\n Pic.Picture.LoadFromFile('%1');\nend.").arg(path))),
              qPrintable(fixture.error()));
+    if (withFolder)
+        fixture.engine().setPictureFolders(PictureFolders({pictures}));
     QVERIFY2(fixture.prepare(), qPrintable(fixture.error()));
     // The fixture's handlers are missing from this script: each warns, none stops the report.
     const QStringList warnings = fixture.engine().warnings();
     QVERIFY(warnings.contains("Report: the script has no procedure \"ReportStart\""));
+    const QString expected =
+        QString("Pic.Picture: picture \"%1\" is not loaded: %2").arg(path, warning);
     QCOMPARE(warnings.filter("Pic.Picture"),
-             warning.isEmpty() ? QStringList() : QStringList{warning});
+             warning.isEmpty() ? QStringList() : QStringList{expected});
     QCOMPARE(texts(fixture.engine()), QString("R1 STAMP R2 STAMP R3 STAMP"));
     const PreparedObject* pic = find(fixture.engine(), "Pic", 0);
     QVERIFY(pic);

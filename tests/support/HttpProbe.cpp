@@ -65,30 +65,18 @@ HttpAnswer HttpProbe::SendInPieces(int port, const QList<QByteArray>& pieces, in
     return Receive(fd, timeoutMs);
 }
 
-HttpAnswer HttpProbe::Receive(int fd, int timeoutMs)
+namespace {
+
+// Parses what arrived; complete tells whether the announced body is all there.
+HttpAnswer parse(const QByteArray& raw, bool* complete)
 {
     HttpAnswer answer;
-    QElapsedTimer timer;
-    timer.start();
-    char buffer[8192];
-    for (;;) {
-        const int left = timeoutMs - static_cast<int>(timer.elapsed());
-        if (left <= 0)
-            break;
-        pollfd poller{fd, POLLIN, 0};
-        if (::poll(&poller, 1, left) <= 0)
-            break;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        answer.raw.append(buffer, n);
-    }
-    ::close(fd);
-
-    const qsizetype headEnd = answer.raw.indexOf("\r\n\r\n");
+    answer.raw = raw;
+    *complete = false;
+    const qsizetype headEnd = raw.indexOf("\r\n\r\n");
     if (headEnd < 0)
         return answer;
-    const QList<QByteArray> lines = answer.raw.left(headEnd).split('\n');
+    const QList<QByteArray> lines = raw.left(headEnd).split('\n');
     const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
     if (statusLine.size() < 2 || !statusLine.first().startsWith("HTTP/"))
         return answer;
@@ -100,9 +88,69 @@ HttpAnswer HttpProbe::Receive(int fd, int timeoutMs)
             answer.headers.insert(line.left(colon).trimmed().toLower(),
                                   line.mid(colon + 1).trimmed());
     }
-    answer.body = answer.raw.mid(headEnd + 4);
+    answer.body = raw.mid(headEnd + 4);
     answer.ok = true;
+    bool numeric = false;
+    const qsizetype length = answer.headers.value("content-length").toLongLong(&numeric);
+    if (numeric && answer.body.size() >= length) {
+        answer.body.truncate(length);
+        answer.raw.truncate(headEnd + 4 + length);
+        *complete = true;
+    }
     return answer;
+}
+
+HttpAnswer receive(int fd, int timeoutMs, bool untilComplete)
+{
+    QByteArray raw;
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[8192];
+    bool complete = false;
+    for (;;) {
+        const int left = timeoutMs - static_cast<int>(timer.elapsed());
+        if (left <= 0)
+            break;
+        pollfd poller{fd, POLLIN, 0};
+        if (::poll(&poller, 1, left) <= 0)
+            break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        raw.append(buffer, n);
+        parse(raw, &complete);
+        if (complete && untilComplete)
+            break;
+    }
+    return parse(raw, &complete);
+}
+
+} // namespace
+
+HttpAnswer HttpProbe::Receive(int fd, int timeoutMs)
+{
+    // A HEAD answer announces a body it does not carry: only the close ends it.
+    const HttpAnswer answer = receive(fd, timeoutMs, true);
+    ::close(fd);
+    return answer;
+}
+
+HttpAnswer HttpProbe::ReceiveOne(int fd, int timeoutMs)
+{
+    return receive(fd, timeoutMs, true);
+}
+
+bool HttpProbe::SendAll(int fd, const QByteArray& bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent,
+                                 static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
 }
 
 QByteArray HttpProbe::Request(const QByteArray& method, const QByteArray& target,

@@ -4,7 +4,7 @@
 #include <QMap>
 
 // A blocking HTTP/1.1 client for tests: sends one raw request to 127.0.0.1 and reads the
-// answer until the server closes the connection. Safe to use from many threads at once.
+// answer. Safe to use from many threads at once.
 struct HttpAnswer
 {
     bool ok = false; // a complete status line arrived
@@ -22,9 +22,14 @@ public:
     // fragmenting client sends it.
     static HttpAnswer SendInPieces(int port, const QList<QByteArray>& pieces, int pauseMs,
                                    int timeoutMs = 20000);
-    // Reads an answer from a connected socket until the server closes it (or the time-out),
-    // then closes the socket.
+    // Reads an answer from a connected socket until the server closes it, the body its
+    // Content-Length announces is complete, or the time-out passes; then closes the socket.
     static HttpAnswer Receive(int fd, int timeoutMs);
+    // Reads one answer (head and the body its Content-Length announces) and leaves the
+    // connection open for the next request.
+    static HttpAnswer ReceiveOne(int fd, int timeoutMs);
+    // Sends all bytes on a connected socket; false when the connection broke.
+    static bool SendAll(int fd, const QByteArray& bytes);
     // A blocking loopback connection, or -1.
     static int Connect(int port);
     // A form-encoded POST (or any method) with Connection: close.

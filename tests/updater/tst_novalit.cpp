@@ -27,7 +27,8 @@ private:
     {
         QByteArray out;
         QString error;
-        const bool ok = TPackageSignature::Sign(zip, secret, &out, &error);
+        const bool ok =
+            TPackageSignature::Sign(zip, secret, QStringLiteral("1.0.0.2"), &out, &error);
         [&] { QVERIFY2(ok, qPrintable(error)); }();
         return out;
     }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// Newer than the version this build installs.
+const QString NewVersion = QStringLiteral("1.0.0.2");
+
 QByteArray flipped(QByteArray data, qsizetype pos)
 {
     data[pos] = static_cast<char>(data[pos] ^ 0x01);
@@ -63,8 +66,8 @@ private:
             [&] { QVERIFY(!zip.isEmpty()); }();
         }
         QByteArray out;
-        const bool ok =
-            TPackageSignature::Sign(zip, secret.isEmpty() ? m_secret : secret, &out, &error);
+        const bool ok = TPackageSignature::Sign(zip, secret.isEmpty() ? m_secret : secret,
+                                                NewVersion, &out, &error);
         [&] { QVERIFY2(ok, qPrintable(error)); }();
         return out;
     }
@@ -92,8 +95,9 @@ private slots:
                                    .build();
         QVERIFY(!zip.isEmpty());
         QByteArray good;
-        QVERIFY(TPackageSignature::Sign(zip, m_secret, &good, nullptr));
-        const qsizetype comment = good.size() - 95;
+        QVERIFY(TPackageSignature::Sign(zip, m_secret, NewVersion, &good, nullptr));
+        const qsizetype comment =
+            good.size() - (TPackageSignature::CommentPrefix.size() + NewVersion.size() + 1 + 88);
         const QString changed = QStringLiteral("签名校验失败");
 
         QTest::newRow("signed") << good << false << QString();
@@ -113,6 +117,11 @@ private slots:
             << spareBits << false << QStringLiteral("没有发布者签名");
         QTest::newRow("byte appended") << good + 'x' << false << changed;
         QTest::newRow("unsigned zip") << zip << false << QStringLiteral("没有发布者签名");
+        // The version is signed: another version in the comment breaks the signature.
+        QByteArray otherVersion = good;
+        otherVersion.replace(TPackageSignature::CommentPrefix + NewVersion.toLatin1(),
+                             TPackageSignature::CommentPrefix + QByteArray("9.0.0.2"));
+        QTest::newRow("version changed") << otherVersion << false << changed;
         QTest::newRow("other key") << good << true << changed;
         QTest::newRow("error page") << QByteArray("<html><body>404 Not Found</body></html>")
                                     << false << QStringLiteral("不是 zip 文件");
@@ -125,8 +134,8 @@ private slots:
         QFETCH(bool, otherKey);
         QFETCH(QString, expectedError);
         QString error;
-        const bool ok =
-            TPackageSignature::Verify(package, otherKey ? m_otherPublic : m_public, &error);
+        const bool ok = TPackageSignature::Verify(package, otherKey ? m_otherPublic : m_public,
+                                                  nullptr, &error);
         QCOMPARE(ok, expectedError.isEmpty());
         QVERIFY2(error.contains(expectedError), qPrintable(error));
     }
@@ -138,13 +147,16 @@ private slots:
         const QByteArray first = signedZip(ZipBuilder().file("a.txt", "A"), m_otherSecret);
         QByteArray second;
         QString error;
-        QVERIFY2(TPackageSignature::Sign(first, m_secret, &second, &error), qPrintable(error));
+        QVERIFY2(TPackageSignature::Sign(first, m_secret, NewVersion, &second, &error),
+                 qPrintable(error));
         QCOMPARE(second.size(), first.size());
-        QVERIFY(TPackageSignature::Verify(second, m_public, &error));
-        QVERIFY(!TPackageSignature::Verify(second, m_otherPublic, &error));
+        QString version;
+        QVERIFY(TPackageSignature::Verify(second, m_public, &version, &error));
+        QCOMPARE(version, NewVersion);
+        QVERIFY(!TPackageSignature::Verify(second, m_otherPublic, nullptr, &error));
         QVERIFY2(TPackageCheck(QString(), -1).Check(second, &error), qPrintable(error));
 
-        QVERIFY(!TPackageSignature::Sign("not a zip", m_secret, &second, &error));
+        QVERIFY(!TPackageSignature::Sign("not a zip", m_secret, NewVersion, &second, &error));
         QCOMPARE(error, QStringLiteral("不是 zip 文件"));
     }
 
@@ -432,6 +444,105 @@ private slots:
         const QStringList leftovers = QDir(folder).entryList(
             {QStringLiteral(".novalit-*")}, QDir::Files | QDir::Hidden | QDir::System);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+    }
+
+    // The signed version must be newer than the installed one: an older signed package
+    // cannot be replayed as an update.
+    void signedVersion_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("signedAs");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("newer") << "1.0.0.1"
+                               << "1.0.0.2" << true;
+        QTest::newRow("newer by a wider part") << "1.0.0.9"
+                                               << "1.0.0.10" << true;
+        QTest::newRow("same version") << "1.0.0.2"
+                                      << "1.0.0.2" << false;
+        QTest::newRow("older") << "1.2.0.0"
+                               << "1.1.9.9" << false;
+        QTest::newRow("shorter and older") << "2.0.0.1"
+                                           << "2" << false;
+    }
+
+    void signedVersion()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, signedAs);
+        QFETCH(bool, applied);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        QVERIFY(ProgramFolder::create(folder, m_public));
+        QVERIFY(TestFiles::write(folder + "Ferrovane", "old host"));
+        QByteArray package;
+        QString error;
+        QVERIFY(TPackageSignature::Sign(ZipBuilder().file("Ferrovane", "new host").build(),
+                                        m_secret, signedAs, &package, &error));
+        TPackageInstaller installer(folder);
+        installer.setInstalledVersion(installed);
+        QVERIFY(TestFiles::write(installer.packagePath(), package));
+        QCOMPARE(installer.Install(&error), applied);
+        QCOMPARE(TestFiles::read(folder + "Ferrovane"),
+                 applied ? QByteArray("new host") : QByteArray("old host"));
+        if (!applied) {
+            QVERIFY2(error.contains(QStringLiteral("不比已安装的版本") + installed + "新"),
+                     qPrintable(error));
+            QVERIFY(QFile::exists(installer.packagePath()));
+        }
+    }
+
+    // A rename failing in the middle of putting the entries in place: the entries already
+    // placed are taken out, the files they replaced come back, new ones go, and the
+    // installer says the update failed.
+    void commitFailingMidwayRestores_data()
+    {
+        QTest::addColumn<int>("failingRename"); // 1-based count of rename calls
+        // Renames: old Ferrovane aside, new in place, old Novalit aside, new in place, ...
+        QTest::newRow("putting the second file in place") << 4;
+        QTest::newRow("moving the third file aside") << 5;
+        QTest::newRow("putting the new file in place") << 7;
+    }
+
+    void commitFailingMidwayRestores()
+    {
+        QFETCH(int, failingRename);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        QVERIFY(ProgramFolder::create(folder, m_public));
+        QVERIFY(TestFiles::write(folder + "Ferrovane", "old host"));
+        QVERIFY(TestFiles::write(folder + "Novalit", "old updater"));
+        QVERIFY(TestFiles::write(folder + "index.html", "old page"));
+        TPackageInstaller installer(folder);
+        const QByteArray package = signedZip(ZipBuilder()
+                                                 .file("Ferrovane", "new host")
+                                                 .file("Novalit", "new updater")
+                                                 .file("index.html", "new page")
+                                                 .file("fresh.txt", "new file"));
+        QVERIFY(TestFiles::write(installer.packagePath(), package));
+        const QStringList before = FolderListing::of(dir.path());
+        int calls = 0;
+        installer.setRename([&](const char* from, const char* to) {
+            if (++calls == failingRename) {
+                errno = EIO;
+                return -1;
+            }
+            return ::rename(from, to);
+        });
+        QString error;
+        QVERIFY(!installer.Install(&error));
+        QVERIFY2(error.contains(QStringLiteral("已恢复原有文件")), qPrintable(error));
+        QCOMPARE(TestFiles::read(folder + "Ferrovane"), QByteArray("old host"));
+        QCOMPARE(TestFiles::read(folder + "Novalit"), QByteArray("old updater"));
+        QCOMPARE(TestFiles::read(folder + "index.html"), QByteArray("old page"));
+        QVERIFY(!QFile::exists(folder + "fresh.txt"));
+        QCOMPARE(FolderListing::of(dir.path()), before);
+        QVERIFY(QFile::exists(installer.packagePath()));
+
+        // The next run, without the failure, applies it whole.
+        installer.setRename([](const char* from, const char* to) { return ::rename(from, to); });
+        QVERIFY2(installer.Install(&error), qPrintable(error));
+        QCOMPARE(TestFiles::read(folder + "Novalit"), QByteArray("new updater"));
+        QCOMPARE(TestFiles::read(folder + "fresh.txt"), QByteArray("new file"));
     }
 
     // Program files must stay executable; set-id bits and write access for others never

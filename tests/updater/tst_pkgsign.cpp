@@ -55,10 +55,11 @@ private slots:
         const QString zip = dir.filePath("printupdate.zip");
         QVERIFY(TestFiles::write(
             zip, ZipBuilder().file("Ferrovane", "host").file("sub/a.txt", "a").build()));
-        QCOMPARE(pkgsign({"sign", key, zip}).exitCode, 0);
+        QCOMPARE(pkgsign({"sign", key, "1.0.0.2", zip}).exitCode, 0);
         const Run verified = pkgsign({"verify", pub, zip});
         QCOMPARE(verified.exitCode, 0);
         QVERIFY(verified.output.contains("good signature"));
+        QVERIFY2(verified.output.contains("version 1.0.0.2"), qPrintable(verified.output));
 
         // The program's folder with the published key applies the package.
         const QString app = dir.filePath("app/");
@@ -83,18 +84,23 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("climbing entry")
-            << QStringList{"sign", "<key>", "<zip>", "<out>"}
+            << QStringList{"sign", "<key>", "1.0.0.2", "<zip>", "<out>"}
             << ZipBuilder().file("../x", "x").build() << 1 << "指向程序目录之外";
         QTest::newRow("bzip2 entry")
-            << QStringList{"sign", "<key>", "<zip>", "<out>"}
+            << QStringList{"sign", "<key>", "1.0.0.2", "<zip>", "<out>"}
             << ZipBuilder().file("x", "x", ZipBuilder::Bzip2).build() << 1 << "压缩方式不受支持";
-        QTest::newRow("not a zip") << QStringList{"sign", "<key>", "<zip>", "<out>"}
+        QTest::newRow("not a zip") << QStringList{"sign", "<key>", "1.0.0.2", "<zip>", "<out>"}
                                    << QByteArray("text") << 1 << "无法打开更新包";
         QTest::newRow("missing key")
-            << QStringList{"sign", "<none>", "<zip>", "<out>"}
+            << QStringList{"sign", "<none>", "1.0.0.2", "<zip>", "<out>"}
             << ZipBuilder().file("x", "x").build() << 1 << "缺少发布者私钥";
         QTest::newRow("unsigned") << QStringList{"verify", "<pub>", "<zip>"}
                                   << ZipBuilder().file("x", "x").build() << 1 << "没有发布者签名";
+        QTest::newRow("no version") << QStringList{"sign", "<key>", "<zip>"}
+                                    << ZipBuilder().file("x", "x").build() << 2 << "usage:";
+        QTest::newRow("not a version")
+            << QStringList{"sign", "<key>", "1.0-beta", "<zip>", "<out>"}
+            << ZipBuilder().file("x", "x").build() << 1 << "版本号“1.0-beta”无效";
         QTest::newRow("usage") << QStringList{"sign"} << QByteArray() << 2 << "usage:";
 
         // What the updater refuses is neither signed nor verified.
@@ -114,7 +120,8 @@ private slots:
                         {"ratio", ratio, "压缩比超过 200:1"}};
         for (const auto& p : packages) {
             QTest::addRow("sign %s", p.name)
-                << QStringList{"sign", "<key>", "<zip>", "<out>"} << p.zip << 1 << p.message;
+                << QStringList{"sign", "<key>", "1.0.0.2", "<zip>", "<out>"} << p.zip << 1
+                << p.message;
             QTest::addRow("verify %s", p.name)
                 << QStringList{"verify", "<pub>", "<signed>"} << p.zip << 1 << p.message;
         }
@@ -138,7 +145,7 @@ private slots:
                 QByteArray secret;
                 QByteArray signedZip;
                 QVERIFY(TPackageSignature::ReadSecretKeyFile(dir.filePath("k"), &secret, nullptr));
-                QVERIFY(TPackageSignature::Sign(zip, secret, &signedZip, nullptr));
+                QVERIFY(TPackageSignature::Sign(zip, secret, "1.0.0.2", &signedZip, nullptr));
                 a = dir.filePath("signed.zip");
                 QVERIFY(TestFiles::write(a, signedZip));
             }

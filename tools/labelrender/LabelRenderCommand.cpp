@@ -31,6 +31,10 @@ QString LabelRenderCommand::usage()
         "  --dpi      resolution of PNG output (default 300)\n"
         "  --printer  print to this printer (\"default\" for the system's default)\n"
         "  --copies   copies when printing (default 1)\n"
+        "  --picture-folder DIR  a folder the format's script may load picture files\n"
+        "             from (Picture.LoadFromFile); repeatable, none by default\n"
+        "  --picture-host ORIGIN  an origin (http://host:port) LoadImageToView may\n"
+        "             fetch from; repeatable, none by default\n"
         "  -h, --help show this text\n");
 }
 
@@ -59,6 +63,14 @@ bool LabelRenderCommand::parse(const QStringList& arguments, Options* options, Q
         } else if (arg == QLatin1String("--printer")) {
             if (!value(&options->printer))
                 return false;
+        } else if (arg == QLatin1String("--picture-folder")) {
+            if (!value(&text))
+                return false;
+            options->pictureFolders << text;
+        } else if (arg == QLatin1String("--picture-host")) {
+            if (!value(&text))
+                return false;
+            options->pictureHosts << text;
         } else if (arg == QLatin1String("--print-request")) {
             options->printRequest = true;
         } else if (arg == QLatin1String("--dpi")) {
@@ -125,7 +137,7 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
 
     TfrxReport report;
     // Label formats call the functions the label plug-in offers.
-    if (!TReportFunctions::Install(report, &error))
+    if (!TReportFunctions::Install(report, &error, TPictureHosts(QString(), options.pictureHosts)))
         return fail(error);
     TClientDataSet master;
     TLabelBinding binding(report);
@@ -173,6 +185,7 @@ int LabelRenderCommand::run(const QStringList& arguments, QTextStream& out, QTex
         err << "labelrender: warning: " << warning << "\n";
 
     ReportEngine engine(report);
+    engine.setPictureFolders(PictureFolders(options.pictureFolders));
     auto engineFailure = [&] {
         QStringList reasons = engine.errors();
         if (reasons.isEmpty())

@@ -33,6 +33,8 @@ private:
         double dpi = 300;
         int copies = 1;
         bool printRequest = false;
+        QStringList pictureFolders;
+        QStringList pictureHosts;
     };
 
     bool parse(const QStringList& arguments, Options* options, QString* error) const;

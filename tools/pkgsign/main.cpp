@@ -1,6 +1,6 @@
 // pkgsign: the publisher's tool for update packages.
 //   pkgsign keygen <secret-key-file> <public-key-file>
-//   pkgsign sign <secret-key-file> <package.zip> [<signed.zip>]
+//   pkgsign sign <secret-key-file> <version> <package.zip> [<signed.zip>]
 //   pkgsign verify <public-key-file> <package.zip>
 #include "updater/TPackageCheck.h"
 #include "updater/TPackageSignature.h"
@@ -27,7 +27,8 @@ int failed(const QString& message)
 int usage()
 {
     QTextStream(stderr) << "usage: pkgsign keygen <secret-key-file> <public-key-file>\n"
-                           "       pkgsign sign <secret-key-file> <package.zip> [<signed.zip>]\n"
+                           "       pkgsign sign <secret-key-file> <version> <package.zip> "
+                           "[<signed.zip>]\n"
                            "       pkgsign verify <public-key-file> <package.zip>"
                         << Qt::endl;
     return ExitUsage;
@@ -83,7 +84,8 @@ int keygen(const QString& secretPath, const QString& publicPath)
     return ExitOk;
 }
 
-int sign(const QString& secretPath, const QString& inPath, const QString& outPath)
+int sign(const QString& secretPath, const QString& version, const QString& inPath,
+         const QString& outPath)
 {
     QByteArray secretKey;
     QByteArray zip;
@@ -95,14 +97,14 @@ int sign(const QString& secretPath, const QString& inPath, const QString& outPat
     // Refuse here what the updater would refuse on the users' machines.
     if (!TPackageCheck(QString(), -1).Check(zip, &error))
         return failed(error);
-    if (!TPackageSignature::Sign(zip, secretKey, &signedZip, &error))
+    if (!TPackageSignature::Sign(zip, secretKey, version, &signedZip, &error))
         return failed(error);
     if (!writeFile(outPath, signedZip,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                        QFileDevice::ReadOther,
                    &error))
         return failed(error);
-    QTextStream(stdout) << "signed " << outPath << Qt::endl;
+    QTextStream(stdout) << "signed " << outPath << " as version " << version << Qt::endl;
     return ExitOk;
 }
 
@@ -110,13 +112,14 @@ int verify(const QString& publicPath, const QString& packagePath)
 {
     QByteArray publicKey;
     QByteArray package;
+    QString version;
     QString error;
     if (!TPackageSignature::ReadPublicKeyFile(publicPath, &publicKey, &error) ||
         !readFile(packagePath, &package, &error) ||
-        !TPackageSignature::Verify(package, publicKey, &error) ||
+        !TPackageSignature::Verify(package, publicKey, &version, &error) ||
         !TPackageCheck(QString(), -1).Check(package, &error))
         return failed(error);
-    QTextStream(stdout) << "good signature: " << packagePath << Qt::endl;
+    QTextStream(stdout) << "good signature: " << packagePath << ", version " << version << Qt::endl;
     return ExitOk;
 }
 
@@ -129,8 +132,8 @@ int main(int argc, char* argv[])
     const QString command = args.value(0);
     if (command == QLatin1String("keygen") && args.size() == 3)
         return keygen(args.at(1), args.at(2));
-    if (command == QLatin1String("sign") && (args.size() == 3 || args.size() == 4))
-        return sign(args.at(1), args.at(2), args.value(3, args.at(2)));
+    if (command == QLatin1String("sign") && (args.size() == 4 || args.size() == 5))
+        return sign(args.at(1), args.at(2), args.at(3), args.value(4, args.at(3)));
     if (command == QLatin1String("verify") && args.size() == 3)
         return verify(args.at(1), args.at(2));
     return usage();
