@@ -12,4 +12,8 @@ public:
     static double dotSize(const QPainter& painter);
     // width rounded to the nearest whole number of dots, at least one.
     static double snap(double width, double dot);
+
+    // Set true on a QPdfWriter whose resolution is a printer's: its units are the printer's
+    // dots, and output lands on them as on a printer.
+    static constexpr const char* PrinterDotsProperty = "ferrovanePrinterDots";
 };
