@@ -18,6 +18,8 @@ packages=(
   ca-certificates
   # tests: printing, PDF and barcode checks, a display for screenshots
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters
+  # tests: a driverless printer (ippeveprinter) needs DNS-SD, so the system bus and avahi
+  cups-ipp-utils avahi-daemon dbus
   poppler-utils zbar-tools xvfb xauth file procps curl chromium
   # the Debian package: dependency scan and checks
   dpkg-dev lintian

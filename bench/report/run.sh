@@ -2,7 +2,8 @@
 # Labels per second and peak memory of labelrender for a 1,000-record label to PDF (also with
 # a script that sets two properties per record), next to
 # glabels-3-batch rendering the same label (text in a frame, Code 128) from CSV, and the peak
-# memory of labelrender for 10,000 records. Run by hand:
+# memory of labelrender for 10,000 records, also with Chinese text whose PDF text layer is
+# mended (label-cn.fr3). Run by hand:
 #   bench/report/run.sh [path/to/labelrender]
 # glabels-3-batch comes from the Debian package glabels (install it for this run only).
 set -euo pipefail
@@ -15,7 +16,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-cp "$here/label.fr3" "$here/label-script.fr3" "$here/label.glabels" "$work/"
+cp "$here/label.fr3" "$here/label-cn.fr3" "$here/label-script.fr3" "$here/label.glabels" "$work/"
 cd "$work"
 
 # measure <label> <records> <command...>: best wall time of $runs runs and its peak RSS.
@@ -54,3 +55,6 @@ fi
 "$here/make-data.sh" 10000 .
 runs=1 measure "labelrender (PDF)" 10000 "$labelrender" --report label.fr3 --request request-10000.json --out out10k.pdf
 echo "  pages: $(pdfinfo out10k.pdf | awk '/^Pages:/ { print $2 }')"
+# The same with Chinese text: the character maps are mended after the pages are written.
+runs=1 measure "labelrender + CJK (PDF)" 10000 "$labelrender" --report label-cn.fr3 --request request-10000.json --out out10k-cn.pdf
+echo "  pages: $(pdfinfo out10k-cn.pdf | awk '/^Pages:/ { print $2 }')"

@@ -1,7 +1,9 @@
 #include "host/gateway/THttpGateway.h"
 
+#include "common/IniFile.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "host/gateway/PrintersAnswer.h"
 #include "host/gateway/TFormText.h"
 #include "host/gateway/TMyThread.h"
 #include "host/gateway/TTextFiles.h"
@@ -28,6 +30,7 @@ namespace {
 const std::string OkContentType = "text/html;charset=UTF-8";
 const QByteArray OkContentTypeBytes = QByteArray::fromStdString(OkContentType);
 const std::string NotFoundContentType = "text/html;charset=utf-8";
+const std::string JsonContentType = "application/json;charset=UTF-8";
 
 // Refused origins are logged once each; a page cycling through made-up origins cannot grow
 // the record without bound.
@@ -136,6 +139,14 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
 
     if (document.contains(QLatin1String("/index.html")))
         return {200, OkContentType, startPageBytes().toStdString()};
+
+    if (document == QLatin1String("/printers")) {
+        // The remembered label printer as the label plug-in keeps it.
+        const QString remembered =
+            IniFile(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"))
+                .readString(QStringLiteral("Setting"), QStringLiteral("LblPrinterName"));
+        return {200, JsonContentType, PrintersAnswer::json(remembered)};
+    }
 
     if (!params.startsWith(QLatin1String("data=")))
         return ok(IllegalParams);

@@ -15,13 +15,17 @@
 #include "report/core/TClientDataSet.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/TfrxDesigner.h"
+#include "report/print/PrintJobWatch.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 #include "report/script/LocaleFormats.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSystemTrayIcon>
 #include <QUrl>
+#include <QWidget>
 
 #include <cfenv>
 #include <climits>
@@ -41,6 +45,10 @@ const QString TTagwright::FailureLead = QStringLiteral("执行插件[标签打�
 const QString TTagwright::BlankRequestMessage =
     QStringLiteral("请求中没有数据，没有打印任何内容。");
 const QString TTagwright::CancelledMessage = QStringLiteral("打印已取消，没有打印任何内容。");
+const QString TTagwright::QueuedMessage =
+    QStringLiteral("标签已送往打印机“%1”，正在排队等待打印（任务%2）。");
+const QString TTagwright::PrintingMessage =
+    QStringLiteral("标签已送往打印机“%1”，正在打印（任务%2）。");
 
 TTagwright::TTagwright(QObject* AOwner)
     : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
@@ -258,9 +266,15 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
             return false;
         }
     }
-    if (print) {
+    if (print || FMode == QLatin1String("1")) {
+        // The preview prints to the remembered printer as a print request does.
         report.SetShowDialog(FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty());
         report.SetPrinterName(FPrinterName);
+        printer.setJobTitle(JobTitle(FLabelId, engine.preparedPages().size(), report.Copies()));
+        printer.setJobWait(JobWaitSeconds(SettingsFile()) * 1000);
+        printer.setExportName(FLabelId);
+    }
+    if (print) {
         if (!printer.Print()) {
             // Without a reason the user cancelled the print dialog: no failure, but the
             // page learns that nothing was printed.
@@ -269,6 +283,11 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
                 return false;
             }
             *notice = CancelledMessage;
+        } else if (printer.lastJob().queued || printer.lastJob().printing) {
+            const ReportPrinter::Job& job = printer.lastJob();
+            *notice = (job.printing ? PrintingMessage : QueuedMessage).arg(job.printer).arg(job.id);
+            // The page has its answer; a failure from now on goes to the log and the tray.
+            PrintJobWatch::watch(job.printer, job.id, FLabelId, &PrintJobFailed);
         }
         (*result)["printerName"] = FPrinterName.toStdString();
     } else if (FMode == QLatin1String("1")) {
@@ -316,6 +335,19 @@ bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString*
     if (!SaveAs)
         FFormatStr = saver.FormatStr();
     return saved;
+}
+
+void TTagwright::PrintJobFailed(const QString& labelId, const QString& reason)
+{
+    const QString text = QStringLiteral("标签“%1”打印失败：%2").arg(labelId, reason);
+    UApp.WriteLocalErrLog(QStringLiteral("PrintJob"), text);
+    // The host's tray icon, where the desktop has a tray.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* tray = window->findChild<QSystemTrayIcon*>()) {
+            tray->showMessage(TUApp::Caption, text, QSystemTrayIcon::Warning);
+            break;
+        }
+    }
 }
 
 QDateTime TTagwright::FormatChangedAt(const TfrxReport& report)
@@ -398,6 +430,24 @@ FormatSettings TTagwright::ReportFormats(const QString& settingsFile)
         settings.readString(QStringLiteral("Report"), QStringLiteral("FormatLocale"), QString()),
         &formats);
     return formats;
+}
+
+QString TTagwright::JobTitle(const QString& labelId, qint64 pages, qint32 copies)
+{
+    const qint64 labels = qMax<qint64>(1, pages) * qMax(1, copies);
+    return QStringLiteral("%1 ×%2")
+        .arg(labelId.isEmpty() ? QStringLiteral("label") : labelId)
+        .arg(labels);
+}
+
+int TTagwright::JobWaitSeconds(const QString& settingsFile)
+{
+    constexpr int Default = 5;
+    constexpr int Longest = 120; // the page's request waits for the answer
+    const int seconds =
+        IniFile(settingsFile)
+            .readInteger(settingSection, QStringLiteral("PrintJobWaitSeconds"), Default);
+    return seconds < 0 ? Default : qMin(seconds, Longest);
 }
 
 QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)

@@ -36,12 +36,18 @@ public:
     static const QString FailureLead;         // "执行插件[标签打印]错误："
     static const QString BlankRequestMessage; // a request without any text
     static const QString CancelledMessage;    // the user cancelled the print dialog (200)
+    // The job waits in the printer's queue after the wait (200): printer, job id.
+    static const QString QueuedMessage;
+    // The printer is still printing the job after the wait (200): printer, job id.
+    static const QString PrintingMessage;
 
     explicit TTagwright(QObject* AOwner = nullptr);
     ~TTagwright() override;
 
     QString Execute(const QString& params) override;
 
+    // A job that failed after its request was answered: logged, and shown at the tray.
+    static void PrintJobFailed(const QString& labelId, const QString& reason);
     // After each print job: remembers the printer the job went to.
     void frxReportPrintReport(const QString& printerUsed);
     // The designer's save command: Save uploads the report to the business server and
@@ -54,6 +60,11 @@ public:
     // Copies from the server's "COPIES": whole numbers, ties to even, anything else 0, the
     // low 32 bits kept.
     static qint32 CopiesFrom(const Json& value);
+    // A print job's name: the label and how many labels it prints ("product-cn ×3").
+    static QString JobTitle(const QString& labelId, qint64 pages, qint32 copies);
+    // How long a print waits for the printer to take the job: [Setting]
+    // PrintJobWaitSeconds, 5 by default, at most 120, 0 not at all.
+    static int JobWaitSeconds(const QString& settingsFile);
     // The update address: host up to and including its last "/".
     static QString UpdateAddress(const QString& host);
     // Whether an update address may be written to [Update] WebUrl: empty, or an http(s)

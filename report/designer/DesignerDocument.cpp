@@ -26,6 +26,17 @@ void DesignerDocument::edit(Change kind, const std::function<void()>& change)
     emit historyChanged();
 }
 
+void DesignerDocument::amend(Change kind, const std::function<void()>& change)
+{
+    if (m_undo.empty()) {
+        edit(kind, change);
+        return;
+    }
+    change();
+    setModified(true);
+    emit changed(kind);
+}
+
 void DesignerDocument::replaceDefinition(const TfrxReport& other)
 {
     m_undo.push_back(copyOfReport());

@@ -30,6 +30,9 @@ public:
     // Records the definition, runs change and marks the report modified.
     void edit(Change kind, const std::function<void()>& change);
 
+    // Changes the model as part of the step edit() recorded last (a drawn object getting its
+    // size), so undo takes both back at once.
+    void amend(Change kind, const std::function<void()>& change);
     // Replaces the whole definition by other's (an opened file) as one undoable change.
     void replaceDefinition(const TfrxReport& other);
 

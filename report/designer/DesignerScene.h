@@ -1,7 +1,11 @@
 #pragma once
 
+#include "report/designer/DesignerTools.h"
+#include "report/designer/SnapEngine.h"
+
 #include <QGraphicsScene>
 #include <QHash>
+#include <QImage>
 #include <QStringList>
 
 class DesignerDocument;
@@ -13,13 +17,16 @@ class ViewItem;
 
 // One page of the report at true size (report pixels, 96 dpi): the paper, the printable
 // area, bands as strips across it and the objects on bands and page. Mouse moves, resizes
-// and arrow keys end up in the document as one undoable change each.
+// and arrow keys end up in the document as one undoable change each. Dragged objects snap
+// to other objects, the label's centre and the grid (Alt: freely); the armed drawing tool
+// draws new objects at the pointer.
 class DesignerScene : public QGraphicsScene
 {
     Q_OBJECT
 
 public:
     DesignerScene(DesignerDocument& document, QObject* parent = nullptr);
+    ~DesignerScene() override;
 
     int pageIndex() const { return m_pageIndex; }
     void setPageIndex(int index);
@@ -35,6 +42,7 @@ public:
 
     ViewItem* itemFor(const TfrxView* view) const { return m_items.value(view); }
     TfrxView* selectedView() const;
+    // In the order they were selected: the first is the reference of align and same size.
     QList<TfrxView*> selectedViews() const;
     void select(TfrxView* view);
 
@@ -44,13 +52,46 @@ public:
     bool commitItemGeometry();
     // Moves (or with resize, grows) the selected objects by d pixels as one change.
     void nudgeSelection(const QPointF& d, bool resize);
+    // Every object of the page (not the bands), in drawing order.
+    QList<ViewItem*> objectItems() const;
+    void selectAll();
+    // Selects the next (or previous) object after the selected one.
+    void selectNext(bool backwards);
+
+    SnapEngine& snap() { return m_snap; }
+    bool gridVisible() const { return m_gridVisible; }
+    void setGridVisible(bool on);
+    // Resolution of the label printer: arrow keys move by one of its dots, and the dot view
+    // shows them.
+    double printerDpi() const { return m_printerDpi; }
+    void setPrinterDpi(double dpi);
+    bool dotView() const { return m_dotView; }
+    void setDotView(bool on);
+    // Scene pixels of one screen pixel (the view's zoom), for snapping distances.
+    double screenPixel() const;
+
+    DesignerTools::Tool tool() const { return m_tool; }
+    void setTool(DesignerTools::Tool tool);
 
 signals:
     void textDropped(const QString& text, const QPointF& scenePos);
     void deleteRequested();
+    // A drawing ended: from the press to the release point (equal for a click), in scene
+    // coordinates; the tool is back to Select afterwards.
+    void drawRequested(DesignerTools::Tool tool, const QPointF& from, const QPointF& to,
+                       bool dragged);
+    void toolChanged(DesignerTools::Tool tool);
+    // The items were built anew from the model.
+    void rebuilt();
+    // What is dragged, resized or drawn: its box in report pixels of the paper.
+    void geometryShown(const QRectF& box);
+    void pointerMoved(const QPointF& paperPos);
 
 protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
     void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -58,10 +99,52 @@ protected:
 
 private:
     void addViews(const QList<TfrxView*>& views, QGraphicsItem* parent);
+    void trackSelectionOrder();
+    ViewItem* objectAt(const QPointF& scenePos) const;
+    void startMove();
+    void dragMove(const QPointF& scenePos, bool free);
+    void dragResize(const QPointF& scenePos, bool free, bool keepAspect);
+    void setGuides(const QList<QLineF>& guides);
+    void showGeometry(const QRectF& sceneBox);
+    QPointF paperOrigin() const;
+    QImage printerDots(const QRectF& paper);
+    // The dot view is drawn again at the next paint.
+    void invalidateDots();
+
+    struct Drag
+    {
+        enum class Mode
+        {
+            None,
+            Pending, // pressed on an object, not yet moved far enough to move it
+            Move,
+            Resize,
+            Draw
+        };
+        Mode mode = Mode::None;
+        QPointF press;
+        ViewItem* item = nullptr; // resized item
+        int handle = -1;
+        QRectF pressRect;  // the resized item's model box
+        QRectF pressDrawn; // its drawn box in scene coordinates
+        QList<QPair<ViewItem*, QPointF>> starts;
+        QRectF bounds; // moved items' drawn boxes in scene coordinates
+        QPointF current;
+    };
 
     DesignerDocument& m_document;
     int m_pageIndex = 0;
     QGraphicsRectItem* m_area = nullptr;
     QHash<const TfrxView*, ViewItem*> m_items;
     QStringList m_detachedSelection;
+    QList<ViewItem*> m_selectionOrder;
+    SnapEngine m_snap;
+    Drag m_drag;
+    QList<QLineF> m_guides;
+    bool m_gridVisible = true;
+    double m_printerDpi = 203;
+    bool m_dotView = false;
+    bool m_renderingDots = false;
+    QImage m_dots;
+    DesignerTools::Tool m_tool = DesignerTools::Tool::Select;
 };

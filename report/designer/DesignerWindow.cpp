@@ -13,26 +13,35 @@
 #include "report/designer/BarcodeKinds.h"
 #include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DataTree.h"
+#include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/LabelSetupDialog.h"
+#include "report/designer/LayoutActions.h"
+#include "report/designer/ObjectListPanel.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
+#include "report/designer/Rulers.h"
 #include "report/designer/SampleView.h"
 #include "report/designer/SaveMarks.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/designer/ViewMemory.h"
 #include "report/designer/ViewPainter.h"
 #include "report/print/ReportPrinter.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +50,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,10 +79,12 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     resize(1100, 750);
     m_document = new DesignerDocument(report, this);
     m_scene = new DesignerScene(*m_document, this);
+    m_view = new QGraphicsView(m_scene, this);
     m_marks = new SaveMarks(*m_document, this);
     m_recovery = designer.Recovery();
 
     auto* toolbar = new QToolBar(this);
+    auto* arrangeBar = new QToolBar(this);
     m_open = toolbar->addAction(QStringLiteral("打开"), this, &DesignerWindow::openLocal);
     m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_save = toolbar->addAction(QStringLiteral("保存"), this, &DesignerWindow::save);
@@ -88,13 +100,23 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     toolbar->addSeparator();
+    m_layout = new LayoutActions(*this, *toolbar, *arrangeBar);
+    // The drawing tools above put objects at the pointer; these put one at the next free
+    // place of the selection's band, for the keyboard.
     const QString names[5] = {QStringLiteral("文本"), QStringLiteral("条码"),
                               QStringLiteral("线条"), QStringLiteral("图形"),
                               QStringLiteral("数据带")};
+    auto* insertMenu = new QMenu(this);
     for (int i = 0; i < 5; ++i) {
         m_insert[i] =
-            toolbar->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
+            insertMenu->addAction(names[i], this, [this, i] { insertObject(ObjectKind(i)); });
     }
+    toolbar->addAction(m_insert[int(ObjectKind::MasterData)]);
+    auto* insertButton = new QToolButton(toolbar);
+    insertButton->setText(QStringLiteral("插入"));
+    insertButton->setMenu(insertMenu);
+    insertButton->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(insertButton);
     // The barcode command asks for the kind; 二维码 starts as a QR code.
     disconnect(m_insert[int(ObjectKind::BarCode)], &QAction::triggered, nullptr, nullptr);
     connect(m_insert[int(ObjectKind::BarCode)], &QAction::triggered, this, [this] {
@@ -136,7 +158,6 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
 
     m_tree = new DataTree(this);
     m_tree->fill(report);
-    m_view = new QGraphicsView(m_scene, this);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setAcceptDrops(true);
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
@@ -145,7 +166,20 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     auto* centerLayout = new QVBoxLayout(center);
     centerLayout->setContentsMargins(0, 0, 0, 0);
     centerLayout->addWidget(m_pageTabs);
-    centerLayout->addWidget(m_view);
+    auto* ruled = new QWidget(center);
+    auto* ruledLayout = new QGridLayout(ruled);
+    ruledLayout->setContentsMargins(0, 0, 0, 0);
+    ruledLayout->setSpacing(0);
+    m_rulers[0] = new Ruler(Qt::Horizontal, *m_view, ruled);
+    m_rulers[1] = new Ruler(Qt::Vertical, *m_view, ruled);
+    ruledLayout->addWidget(m_rulers[0], 0, 1);
+    ruledLayout->addWidget(m_rulers[1], 1, 0);
+    ruledLayout->addWidget(m_view, 1, 1);
+    centerLayout->addWidget(ruled);
+    connect(m_scene, &DesignerScene::pointerMoved, this, [this](const QPointF& pos) {
+        for (Ruler* ruler : m_rulers)
+            ruler->setPointer(pos);
+    });
     // The label with the request's data, one click from the expressions.
     m_sample = new SampleView(*m_document, center);
     m_sample->hide();
@@ -177,17 +211,31 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
         panelScroll->verticalScrollBar()->sizeHint().width() + 2 * panelScroll->frameWidth();
     panelScroll->setMinimumWidth(panelWidth);
 
+    m_objectList = new ObjectListPanel(*m_document, *m_scene, this);
+    auto* left = new QSplitter(Qt::Vertical, this);
+    left->addWidget(m_tree);
+    left->addWidget(m_objectList);
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(m_tree);
+    splitter->addWidget(left);
     splitter->addWidget(center);
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(2, false);
     splitter->setSizes({170, 680, panelWidth});
+    ViewMemory::restore(QStringLiteral("Panels"), *splitter);
+    ViewMemory::restore(QStringLiteral("LeftPanels"), *left);
+    m_splitters[0] = splitter;
+    m_splitters[1] = left;
     m_status = new QStatusBar(this);
     m_status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(toolbar);
+    auto* toolbars = new QWidget(this);
+    auto* toolbarsLayout = new QVBoxLayout(toolbars);
+    toolbarsLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarsLayout->setSpacing(0);
+    toolbarsLayout->addWidget(toolbar);
+    toolbarsLayout->addWidget(arrangeBar);
+    layout->setMenuBar(toolbars);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
 
@@ -223,6 +271,8 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
             updatePanels();
         }
     });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &DesignerWindow::updateActions);
     // Unsaved work goes to the recovery copy now and then, so a crash loses little.
     m_recoveryTimer = new QTimer(this);
     m_recoveryTimer->setInterval(qMax(100, designer.RecoveryIntervalMs));
@@ -236,9 +286,11 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     rebuildPageTabs();
     updatePanels();
     updateActions();
-    // Labels are small: show them large enough to grab their objects.
+    // The zoom of the last session; else labels, being small, large enough to grab their
+    // objects.
     const TfrxReportPage* page = m_scene->page();
-    setZoom(page && page->paperSizePx().width() < 400 ? 2.0 : 1.0);
+    const double remembered = ViewMemory::zoom();
+    setZoom(remembered > 0 ? remembered : (page && page->paperSizePx().width() < 400 ? 2.0 : 1.0));
 }
 
 void DesignerWindow::setZoom(double factor)
@@ -249,14 +301,21 @@ void DesignerWindow::setZoom(double factor)
     m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
     m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
     const int index = m_zoom->findData(m_zoomFactor);
-    if (index >= 0)
+    if (index >= 0) {
         m_zoom->setCurrentIndex(index);
+    } else {
+        // Wheel and fit zooms show as they are.
+        m_zoom->setCurrentIndex(-1);
+        m_zoom->setPlaceholderText(QStringLiteral("%1%").arg(qRound(m_zoomFactor * 100)));
+    }
 }
 
 DesignerWindow::~DesignerWindow()
 {
     // The scene outlives the document among the children and reports its items' removal.
     disconnect(m_scene, nullptr, this, nullptr);
+    ViewMemory::remember(m_zoomFactor, {{QStringLiteral("Panels"), m_splitters[0]},
+                                        {QStringLiteral("LeftPanels"), m_splitters[1]}});
 }
 
 QAction* DesignerWindow::insertAction(ObjectKind kind) const
@@ -662,32 +721,72 @@ void DesignerWindow::deleteSelection()
 
 void DesignerWindow::copySelection()
 {
-    std::vector<std::unique_ptr<TfrxComponent>> copied;
+    QList<TfrxView*> objects;
     for (TfrxView* v : m_scene->selectedViews()) {
         if (v->kind() != Frx::Kind::Band)
-            copied.push_back(v->clone());
+            objects << v;
     }
-    if (!copied.empty())
-        m_clipboard = std::move(copied);
+    if (!objects.isEmpty())
+        DesignerClipboard::copy(objects);
     updateActions();
 }
 
 QList<TfrxView*> DesignerWindow::paste()
 {
+    QString error;
+    std::vector<std::unique_ptr<TfrxView>> copies = DesignerClipboard::paste(&error);
+    if (copies.empty()) {
+        if (!error.isEmpty())
+            m_status->showMessage(error);
+        return {};
+    }
+    return addCopies(std::move(copies));
+}
+
+QList<TfrxView*> DesignerWindow::duplicateSelection()
+{
+    std::vector<std::unique_ptr<TfrxView>> copies;
+    for (TfrxView* v : m_scene->selectedViews()) {
+        if (v->kind() != Frx::Kind::Band)
+            copies.emplace_back(static_cast<TfrxView*>(v->clone().release()));
+    }
+    return addCopies(std::move(copies));
+}
+
+QList<TfrxView*> DesignerWindow::addCopies(std::vector<std::unique_ptr<TfrxView>> copies)
+{
     QList<TfrxView*> pasted;
     TfrxComponent* container = defaultContainer();
-    if (m_clipboard.empty() || !container)
+    if (copies.empty() || !container)
         return pasted;
+    const auto taken = [container](const QString& className, const QRectF& rect) {
+        for (const auto& child : container->children()) {
+            auto* v = dynamic_cast<TfrxView*>(child.get());
+            if (v && v->className() == className && v->rect() == rect)
+                return true;
+        }
+        return false;
+    };
+    // Moved as a whole, so copies keep their places among each other.
+    const double step = m_scene->snap().gridStep() > 0 ? m_scene->snap().gridStep() : 8;
+    QPointF offset;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const bool clash = std::any_of(copies.begin(), copies.end(), [&](const auto& c) {
+            return taken(c->className(), c->rect().translated(offset));
+        });
+        if (!clash)
+            break;
+        offset += QPointF(step, step);
+    }
     static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
     m_document->edit(DesignerDocument::Change::Structure, [&] {
-        for (const std::unique_ptr<TfrxComponent>& original : m_clipboard) {
-            std::unique_ptr<TfrxComponent> copy = original->clone();
-            auto* view = static_cast<TfrxView*>(copy.get());
+        for (std::unique_ptr<TfrxView>& copy : copies) {
+            TfrxView* view = copy.get();
             QString prefix = view->name().remove(trailingDigits);
             if (prefix.isEmpty())
                 prefix = view->className().mid(4); // "TfrxMemoView" -> "MemoView"
             view->setName(m_document->uniqueName(prefix));
-            view->setRect(view->rect().translated(8, 8));
+            view->setRect(view->rect().translated(offset));
             pasted << static_cast<TfrxView*>(container->addChild(std::move(copy)));
         }
     });
@@ -729,7 +828,7 @@ void DesignerWindow::documentChanged(int kind)
 void DesignerWindow::updatePanels()
 {
     const bool none = m_scene->selectedViews().isEmpty();
-    m_panel->setView(m_scene->selectedView());
+    m_panel->setViews(m_scene->selectedViews());
     m_pagePanel->setPage(none ? m_scene->page() : nullptr);
     m_panel->setVisible(!none);
     m_pagePanel->setVisible(none);
@@ -741,7 +840,7 @@ void DesignerWindow::updateActions()
     m_redo->setEnabled(m_document->canRedo());
     m_delete->setEnabled(!m_scene->selectedViews().isEmpty());
     m_copy->setEnabled(m_delete->isEnabled());
-    m_paste->setEnabled(!m_clipboard.empty());
+    m_paste->setEnabled(DesignerClipboard::hasObjects());
     const bool canSave = bool(m_designer.OnSaveReport());
     m_save->setEnabled(canSave);
     m_saveAs->setEnabled(canSave);

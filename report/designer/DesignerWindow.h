@@ -12,6 +12,8 @@
 class DataTree;
 class DesignerDocument;
 class DesignerScene;
+class LayoutActions;
+class ObjectListPanel;
 class PagePanel;
 class PropertyPanel;
 class QAction;
@@ -19,7 +21,9 @@ class QKeyEvent;
 class QComboBox;
 class QStatusBar;
 class QGraphicsView;
+class QSplitter;
 class QTabBar;
+class Ruler;
 class QTimer;
 class SaveMarks;
 class SampleView;
@@ -68,7 +72,15 @@ public:
     QAction* deleteAction() const { return m_delete; }
     QAction* copyAction() const { return m_copy; }
     QAction* pasteAction() const { return m_paste; }
+    // Inserts an object of kind at the next free place (the toolbar's drawing tools put
+    // objects at the pointer instead).
     QAction* insertAction(ObjectKind kind) const;
+    LayoutActions* layoutActions() const { return m_layout; }
+    ObjectListPanel* objectList() const { return m_objectList; }
+    Ruler* ruler(Qt::Orientation orientation) const
+    {
+        return m_rulers[orientation == Qt::Horizontal ? 0 : 1];
+    }
     QAction* openAction() const { return m_open; }
     QAction* closeAction() const { return m_close; }
     QAction* pageSetupAction() const { return m_pageSetup; }
@@ -116,10 +128,12 @@ public:
     QAction* insertPictureAction() const { return m_insertPicture; }
 
     void deleteSelection();
-    // Objects (not bands) copied inside the designer; pasted with new names next to the
-    // selection.
+    // Objects (not bands) copied to the system clipboard as format text; pasted with new
+    // names where they were when that place is free, else one grid step aside.
     void copySelection();
     QList<TfrxView*> paste();
+    // Copies of the selected objects one grid step aside.
+    QList<TfrxView*> duplicateSelection();
     void preview();
 
     // Scale of the page view (1: true size on a 96 dpi screen).
@@ -152,6 +166,9 @@ private:
     // The object panel for a selection, the page panel without one.
     void updatePanels();
     void rebuildPageTabs();
+    // Adds objects to the default container as one step, named anew; each keeps its place
+    // unless an object of the same kind already sits there.
+    QList<TfrxView*> addCopies(std::vector<std::unique_ptr<TfrxView>> copies);
 
     const TfrxDesigner& m_designer;
     DesignerDocument* m_document = nullptr;
@@ -181,8 +198,11 @@ private:
     QAction* m_sampleToggle = nullptr;
     SampleView* m_sample = nullptr;
     QComboBox* m_zoom = nullptr;
+    LayoutActions* m_layout = nullptr;
+    ObjectListPanel* m_objectList = nullptr;
+    Ruler* m_rulers[2] = {};
+    QSplitter* m_splitters[2] = {};
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
     bool m_savedOnce = false;
-    std::vector<std::unique_ptr<TfrxComponent>> m_clipboard;
 };

@@ -6,8 +6,10 @@
 #include "report/core/TfrxBarcode2DView.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxMemoView.h"
+#include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/BarcodeEditor.h"
+#include "report/designer/ColorCombo.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DisplayFormatEditor.h"
 #include "report/designer/ExpressionEditor.h"
@@ -26,6 +28,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // The panel shows millimetres with two decimals and font sizes in points; the format keeps
@@ -152,6 +156,27 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, &PropertyPanel::applyFrame);
     form->addRow(QStringLiteral("边框宽度"), m_frameWidth);
 
+    m_textColor = new ColorCombo(false, this);
+    m_fillColor = new ColorCombo(true, this);
+    m_lineColor = new ColorCombo(false, this);
+    form->addRow(QStringLiteral("文字颜色"), m_textColor);
+    form->addRow(QStringLiteral("填充颜色"), m_fillColor);
+    form->addRow(QStringLiteral("线条颜色"), m_lineColor);
+    connect(m_textColor, &ColorCombo::colorChosen, this, [this] { applyColor(m_textColor); });
+    connect(m_fillColor, &ColorCombo::colorChosen, this, [this] { applyColor(m_fillColor); });
+    connect(m_lineColor, &ColorCombo::colorChosen, this, [this] { applyColor(m_lineColor); });
+    m_wordWrap = new QCheckBox(QStringLiteral("自动换行"), this);
+    m_clipped = new QCheckBox(QStringLiteral("裁剪超出部分"), this);
+    auto* textFlags = new QHBoxLayout;
+    textFlags->addWidget(m_wordWrap);
+    textFlags->addWidget(m_clipped);
+    form->addRow(textFlags);
+    connect(m_wordWrap, &QCheckBox::toggled, this, &PropertyPanel::applyTextFlags);
+    connect(m_clipped, &QCheckBox::toggled, this, &PropertyPanel::applyTextFlags);
+    m_keepAspect = new QCheckBox(QStringLiteral("锁定宽高比"), this);
+    form->addRow(m_keepAspect);
+    connect(m_keepAspect, &QCheckBox::toggled, this, &PropertyPanel::applyKeepAspect);
+
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addStretch();
@@ -182,8 +207,24 @@ QDoubleSpinBox* PropertyPanel::newSpin(double min, double max)
 
 void PropertyPanel::setView(TfrxView* view)
 {
-    m_view = view;
+    setViews(view ? QList<TfrxView*>{view} : QList<TfrxView*>{});
+}
+
+void PropertyPanel::setViews(const QList<TfrxView*>& views)
+{
+    m_views = views;
+    m_view = views.isEmpty() ? nullptr : views.first();
     refresh();
+}
+
+QList<TfrxView*> PropertyPanel::targets(bool memosOnly) const
+{
+    QList<TfrxView*> out;
+    for (TfrxView* v : m_views) {
+        if (v->kind() != Frx::Kind::Band && (!memosOnly || v->kind() == Frx::Kind::Memo))
+            out << v;
+    }
+    return out;
 }
 
 void PropertyPanel::refresh()
@@ -248,7 +289,120 @@ void PropertyPanel::refresh()
         m_frameSides[i]->setEnabled(v && !band && v->kind() != Frx::Kind::Line);
     }
     m_frameWidth->setValue(shownMm(frame.width));
+    refreshShared();
     m_loading = false;
+}
+
+void PropertyPanel::refreshShared()
+{
+    TfrxView* v = m_view;
+    const QList<TfrxView*> objects = targets(false);
+    const QList<TfrxView*> memos = targets(true);
+    const bool allMemos = !memos.isEmpty() && memos.size() == m_views.size();
+    const bool anyLine = std::any_of(objects.begin(), objects.end(),
+                                     [](TfrxView* o) { return o->kind() == Frx::Kind::Line; });
+    if (multiple()) {
+        m_class->setText(QStringLiteral("%1 个对象").arg(m_views.size()));
+        m_name->setText(QString());
+        m_name->setEnabled(false);
+        m_textGroup->setVisible(false);
+        m_dataSource->setEnabled(false);
+        m_width->setEnabled(false);
+        m_height->setEnabled(false);
+        // The group's box: moving it moves them all.
+        m_groupBox = QRectF();
+        for (TfrxView* o : objects)
+            m_groupBox |= o->rect().normalized();
+        m_left->setEnabled(!objects.isEmpty());
+        m_top->setEnabled(!objects.isEmpty());
+        m_left->setValue(shownMm(m_groupBox.left()));
+        m_top->setValue(shownMm(m_groupBox.top()));
+        m_width->setValue(shownMm(m_groupBox.width()));
+        m_height->setValue(shownMm(m_groupBox.height()));
+        for (QWidget* w : {static_cast<QWidget*>(m_fontName), static_cast<QWidget*>(m_fontSize),
+                           static_cast<QWidget*>(m_bold), static_cast<QWidget*>(m_italic),
+                           static_cast<QWidget*>(m_underline), static_cast<QWidget*>(m_hAlign),
+                           static_cast<QWidget*>(m_vAlign)})
+            w->setEnabled(allMemos);
+        for (QCheckBox* side : m_frameSides)
+            side->setEnabled(!objects.isEmpty() && !anyLine);
+    } else {
+        m_name->setEnabled(v != nullptr);
+    }
+    const bool memo = v && v->kind() == Frx::Kind::Memo;
+    const bool filled = v && (v->kind() == Frx::Kind::Shape || memo);
+    m_textColor->setEnabled(allMemos);
+    m_wordWrap->setEnabled(allMemos);
+    m_clipped->setEnabled(allMemos);
+    m_fillColor->setEnabled(!objects.isEmpty() && filled);
+    m_lineColor->setEnabled(!objects.isEmpty());
+    m_textColor->setColor(v ? v->font().color : QColor(Qt::black));
+    m_fillColor->setColor(v ? v->fill().backColor : QColor());
+    m_lineColor->setColor(v ? v->frame().color : QColor(Qt::black));
+    const auto* first = memo ? static_cast<TfrxMemoView*>(v) : nullptr;
+    m_wordWrap->setChecked(first && first->wordWrap());
+    m_clipped->setChecked(first && first->clipped());
+    const auto* picture =
+        v && v->kind() == Frx::Kind::Picture ? static_cast<TfrxPictureView*>(v) : nullptr;
+    m_keepAspect->setVisible(picture && !multiple());
+    m_keepAspect->setChecked(picture && picture->keepAspectRatio());
+}
+
+void PropertyPanel::applyColor(ColorCombo* edit)
+{
+    if (m_loading || !m_view || edit->currentIndex() < 0)
+        return;
+    const QList<TfrxView*> objects = targets(edit == m_textColor);
+    if (objects.isEmpty())
+        return;
+    const QColor color = edit->color();
+    m_document.edit(DesignerDocument::Change::Geometry, [&] {
+        for (TfrxView* o : objects) {
+            if (edit == m_textColor) {
+                Frx::Font f = o->font();
+                f.color = color;
+                o->setFont(f);
+            } else if (edit == m_lineColor) {
+                o->setFrameColor(color);
+            } else if (o->kind() == Frx::Kind::Shape || o->kind() == Frx::Kind::Memo) {
+                if (color.isValid())
+                    o->setFillColor(color);
+                else
+                    o->setIntProp(o->hasProp(QStringLiteral("Color")) &&
+                                          !o->hasProp(QStringLiteral("Fill.BackColor"))
+                                      ? QStringLiteral("Color")
+                                      : QStringLiteral("Fill.BackColor"),
+                                  Frx::ColorNone);
+            }
+        }
+    });
+}
+
+void PropertyPanel::applyTextFlags()
+{
+    if (m_loading || !m_view)
+        return;
+    const QList<TfrxView*> memos = targets(true);
+    if (memos.isEmpty())
+        return;
+    const bool wrap = m_wordWrap->isChecked();
+    const bool clip = m_clipped->isChecked();
+    m_document.edit(DesignerDocument::Change::Geometry, [&] {
+        for (TfrxView* o : memos) {
+            auto* memo = static_cast<TfrxMemoView*>(o);
+            memo->setWordWrap(wrap);
+            memo->setBoolProp(QStringLiteral("Clipped"), clip);
+        }
+    });
+}
+
+void PropertyPanel::applyKeepAspect()
+{
+    if (m_loading || !m_view || m_view->kind() != Frx::Kind::Picture)
+        return;
+    auto* picture = static_cast<TfrxPictureView*>(m_view);
+    const bool keep = m_keepAspect->isChecked();
+    m_document.edit(DesignerDocument::Change::Geometry, [&] { picture->setKeepAspectRatio(keep); });
 }
 
 void PropertyPanel::applyName()
@@ -275,6 +429,19 @@ void PropertyPanel::applyGeometry()
 {
     if (m_loading || !m_view)
         return;
+    if (multiple()) {
+        const QPointF to(pxFrom(m_left->value(), m_groupBox.left()),
+                         pxFrom(m_top->value(), m_groupBox.top()));
+        const QPointF by = to - m_groupBox.topLeft();
+        const QList<TfrxView*> objects = targets(false);
+        if (by.isNull() || objects.isEmpty())
+            return;
+        m_document.edit(DesignerDocument::Change::Geometry, [&] {
+            for (TfrxView* o : objects)
+                o->setRect(o->rect().translated(by));
+        });
+        return;
+    }
     const QRectF old = m_view->rect();
     const QRectF r(pxFrom(m_left->value(), old.left()), pxFrom(m_top->value(), old.top()),
                    pxFrom(m_width->value(), old.width()), pxFrom(m_height->value(), old.height()));
@@ -324,34 +491,47 @@ void PropertyPanel::applyFont()
 {
     if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
         return;
-    Frx::Font f = m_view->font();
-    const QString family = m_fontName->currentText().trimmed();
-    if (!family.isEmpty())
-        f.name = family;
-    // A size the user did not touch keeps its stored pixels.
-    if (m_fontSize->value() != pointsOf(f.pixelSize()))
-        f.height = -qRound(m_fontSize->value() * 96.0 / 72.0);
-    f.bold = m_bold->isChecked();
-    f.italic = m_italic->isChecked();
-    f.underline = m_underline->isChecked();
-    if (f == m_view->font())
+    const QList<TfrxView*> memos = targets(true);
+    // What the editors say now, over each object's own colour and other font fields; a size
+    // the user did not touch keeps its stored pixels.
+    const auto edited = [&](const TfrxView* v) {
+        Frx::Font f = v->font();
+        const QString family = m_fontName->currentText().trimmed();
+        if (!family.isEmpty())
+            f.name = family;
+        if (m_fontSize->value() != pointsOf(f.pixelSize()))
+            f.height = -qRound(m_fontSize->value() * 96.0 / 72.0);
+        f.bold = m_bold->isChecked();
+        f.italic = m_italic->isChecked();
+        f.underline = m_underline->isChecked();
+        return f;
+    };
+    if (std::all_of(memos.begin(), memos.end(),
+                    [&](const TfrxView* v) { return edited(v) == v->font(); }))
         return;
-    TfrxView* v = m_view;
-    m_document.edit(DesignerDocument::Change::Geometry, [&] { v->setFont(f); });
+    m_document.edit(DesignerDocument::Change::Geometry, [&] {
+        for (TfrxView* v : memos)
+            v->setFont(edited(v));
+    });
 }
 
 void PropertyPanel::applyAlignment()
 {
     if (m_loading || !m_view || m_view->kind() != Frx::Kind::Memo)
         return;
-    auto* memo = static_cast<TfrxMemoView*>(m_view);
+    const QList<TfrxView*> memos = targets(true);
     const auto h = Frx::HAlign(m_hAlign->currentIndex());
     const auto vAlign = Frx::VAlign(m_vAlign->currentIndex());
-    if (h == memo->hAlign() && vAlign == memo->vAlign())
+    if (std::all_of(memos.begin(), memos.end(), [&](const TfrxView* v) {
+            const auto* memo = static_cast<const TfrxMemoView*>(v);
+            return h == memo->hAlign() && vAlign == memo->vAlign();
+        }))
         return;
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
-        memo->setHAlign(h);
-        memo->setVAlign(vAlign);
+        for (TfrxView* v : memos) {
+            static_cast<TfrxMemoView*>(v)->setHAlign(h);
+            static_cast<TfrxMemoView*>(v)->setVAlign(vAlign);
+        }
     });
 }
 
@@ -380,15 +560,19 @@ void PropertyPanel::applyFrame()
         if (m_frameSides[i]->isChecked())
             sides |= bits[i];
     }
-    const Frx::Frame frame = m_view->frame();
-    const bool isLine = m_view->kind() == Frx::Kind::Line;
-    const double width = pxFrom(m_frameWidth->value(), frame.width);
-    if ((isLine || sides == frame.sides) && width == frame.width)
+    const double width = pxFrom(m_frameWidth->value(), m_view->frame().width);
+    const QList<TfrxView*> objects = multiple() ? targets(false) : QList<TfrxView*>{m_view};
+    const auto unchanged = [&](const TfrxView* v) {
+        const bool isLine = v->kind() == Frx::Kind::Line;
+        return (isLine || sides == v->frame().sides) && width == v->frame().width;
+    };
+    if (std::all_of(objects.begin(), objects.end(), unchanged))
         return;
-    TfrxView* v = m_view;
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
-        if (!isLine)
-            v->setFrameSides(sides);
-        v->setFrameWidth(width);
+        for (TfrxView* v : objects) {
+            if (v->kind() != Frx::Kind::Line)
+                v->setFrameSides(sides);
+            v->setFrameWidth(width);
+        }
     });
 }

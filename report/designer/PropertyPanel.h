@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 
+class ColorCombo;
 class DesignerDocument;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +19,9 @@ class DisplayFormatEditor;
 class TfrxView;
 
 // Properties of the selected object: its kind, name, position and size (mm), text or
-// expression, font (size in pt), alignment and frame (line width in mm). Each finished edit is one
+// expression, font (size in pt), alignment, frame (line width in mm) and colours. With
+// several objects selected it edits what they share (font, alignment, frame, colours,
+// text flags) and the position of the group as a whole. Each finished edit is one
 // undoable change of the document.
 class PropertyPanel : public QWidget
 {
@@ -28,6 +33,9 @@ public:
     TfrxView* view() const { return m_view; }
     // Shows view's properties (nullptr: nothing selected).
     void setView(TfrxView* view);
+    // Shows what the views share; the first stands for them where they differ.
+    void setViews(const QList<TfrxView*>& views);
+    const QList<TfrxView*>& views() const { return m_views; }
     // Reads the shown object's values again.
     void refresh();
     // Applies text typed but not yet applied (before saving, closing, previewing).
@@ -49,6 +57,12 @@ public:
     QComboBox* dataSourceEdit() const { return m_dataSource; }
     QComboBox* fontNameEdit() const { return m_fontName; }
     QCheckBox* boldEdit() const { return m_bold; }
+    ColorCombo* textColorEdit() const { return m_textColor; }
+    ColorCombo* fillColorEdit() const { return m_fillColor; }
+    ColorCombo* lineColorEdit() const { return m_lineColor; }
+    QCheckBox* wordWrapEdit() const { return m_wordWrap; }
+    QCheckBox* clipEdit() const { return m_clipped; }
+    QCheckBox* keepAspectEdit() const { return m_keepAspect; }
     QSpinBox* fontSizeEdit() const { return m_fontSize; } // points
     QLabel* kindLabel() const { return m_class; }         // 文本, 条码 …
 
@@ -60,10 +74,20 @@ private:
     void applyAlignment();
     void applyFrame();
     void applyDataSource();
+    void applyColor(ColorCombo* edit);
+    void applyTextFlags();
+    void applyKeepAspect();
+    // Fills the editors that several objects share.
+    void refreshShared();
+    bool multiple() const { return m_views.size() > 1; }
+    // Views of kind among the shown ones (all of them for Kind::View).
+    QList<TfrxView*> targets(bool memosOnly) const;
     QDoubleSpinBox* newSpin(double min, double max);
 
     DesignerDocument& m_document;
     TfrxView* m_view = nullptr;
+    QList<TfrxView*> m_views;
+    QRectF m_groupBox; // the views' common box while several are shown
     bool m_loading = false;
     QLabel* m_class = nullptr;
     QLineEdit* m_name = nullptr;
@@ -89,4 +113,10 @@ private:
     QDoubleSpinBox* m_frameWidth = nullptr;
     QWidget* m_textGroup = nullptr;
     QComboBox* m_dataSource = nullptr;
+    ColorCombo* m_textColor = nullptr;
+    ColorCombo* m_fillColor = nullptr;
+    ColorCombo* m_lineColor = nullptr;
+    QCheckBox* m_wordWrap = nullptr;
+    QCheckBox* m_clipped = nullptr;
+    QCheckBox* m_keepAspect = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxReportPage.h"
+#include "report/designer/ObjectLock.h"
 #include "report/designer/ViewPainter.h"
 
 #include <QCursor>
@@ -15,7 +16,7 @@
 
 ViewItem::ViewItem(TfrxView* view, QGraphicsItem* parent) : QGraphicsItem(parent), m_view(view)
 {
-    setFlags(ItemIsSelectable | ItemIsMovable | ItemIsFocusable | ItemSendsGeometryChanges);
+    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     // Bands lie under their objects; objects keep file order among themselves.
     setZValue(isBand() ? 0 : 1);
@@ -25,6 +26,21 @@ ViewItem::ViewItem(TfrxView* view, QGraphicsItem* parent) : QGraphicsItem(parent
 bool ViewItem::isBand() const
 {
     return m_view->kind() == Frx::Kind::Band;
+}
+
+bool ViewItem::isLine() const
+{
+    return m_view->kind() == Frx::Kind::Line;
+}
+
+bool ViewItem::isLocked() const
+{
+    return ObjectLock::isLocked(*m_view);
+}
+
+QRectF ViewItem::sceneBox() const
+{
+    return mapRectToScene(isLine() ? QRectF(QPointF(0, 0), m_size).normalized() : drawnRect());
 }
 
 void ViewItem::setModelRect(const QRectF& rect)
@@ -44,6 +60,8 @@ void ViewItem::syncFromModel()
             r.setWidth(page->printableSizePx().width());
     }
     m_fixedX = r.left();
+    // Objects that do not print stay in sight, faded.
+    setOpacity(m_view->visible() ? 1.0 : 0.35);
     m_lookSize = QSizeF(-1, -1); // properties may have changed the look
     setModelRect(r);
 }
@@ -133,7 +151,9 @@ QRectF ViewItem::boundingRect() const
 QPainterPath ViewItem::shape() const
 {
     QPainterPath path;
-    if (m_view->kind() == Frx::Kind::Line) {
+    if (isBand()) {
+        // Empty band space belongs to drawing and the rubber band; the caption chooses it.
+    } else if (m_view->kind() == Frx::Kind::Line) {
         QPainterPath line(QPointF(0, 0));
         line.lineTo(QPointF(m_size.width(), m_size.height()));
         QPainterPathStroker stroker;
@@ -146,8 +166,10 @@ QPainterPath ViewItem::shape() const
     }
     if (isBand())
         path.addRect(captionRect());
-    if (isSelected())
-        path.addRect(grabHandleRect());
+    if (isSelected()) {
+        for (const auto& h : handles())
+            path.addRect(handleRect(h.second, 2));
+    }
     // Overlapping parts must not cancel out.
     path.setFillRule(Qt::WindingFill);
     return path;
@@ -169,10 +191,15 @@ void ViewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     }
     painter->restore();
     if (isSelected()) {
-        painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
+        const QColor accent = isLocked() ? QColor(200, 60, 60) : QColor(0, 120, 215);
+        painter->setPen(QPen(accent, 0, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(isBand() ? box : drawnRect());
-        painter->fillRect(handleRect(), QColor(0, 120, 215));
+        if (!isLine())
+            painter->drawRect(isBand() ? box : drawnRect());
+        painter->setPen(QPen(accent, 0));
+        painter->setBrush(isLocked() ? QBrush(Qt::white) : QBrush(accent));
+        for (const auto& h : handles())
+            painter->drawRect(handleRect(h.second));
     }
 }
 
@@ -189,55 +216,65 @@ QVariant ViewItem::itemChange(GraphicsItemChange change, const QVariant& value)
     return QGraphicsItem::itemChange(change, value);
 }
 
-QRectF ViewItem::handleRect() const
+QRectF ViewItem::handleRect(const QPointF& centre, double grow)
 {
-    const QPointF corner = isBand() || m_view->kind() == Frx::Kind::Line
-                               ? QPointF(m_size.width(), m_size.height())
-                               : drawnRect().bottomRight();
-    return QRectF(corner.x() - HandleSize / 2, corner.y() - HandleSize / 2, HandleSize, HandleSize);
+    const double half = HandleSize / 2 + grow;
+    return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
 }
 
-void ViewItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+QList<QPair<ViewItem::Handle, QPointF>> ViewItem::handles() const
 {
-    if (event->button() == Qt::LeftButton && isSelected() &&
-        grabHandleRect().contains(event->pos())) {
-        m_resizing = true;
-        m_pressPos = event->scenePos();
-        m_pressSize = m_size;
-        event->accept();
-        return;
-    }
-    QGraphicsItem::mousePressEvent(event);
-}
-
-void ViewItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (!m_resizing) {
-        QGraphicsItem::mouseMoveEvent(event);
-        return;
-    }
-    const QPointF d = event->scenePos() - m_pressPos;
-    QSizeF s(qRound(m_pressSize.width() + d.x()), qRound(m_pressSize.height() + d.y()));
-    // Lines may be flat in one direction; other objects keep a minimum to stay grabbable.
-    const double min = m_view->kind() == Frx::Kind::Line ? 0 : 2;
-    s = s.expandedTo(QSizeF(min, min));
     if (isBand())
-        s.setWidth(m_size.width());
-    prepareGeometryChange();
-    m_size = s;
-    prepareLook();
-    update();
+        return {{BandBottom, QPointF(m_size.width() / 2, m_size.height())}};
+    if (isLine())
+        return {{LineStart, QPointF(0, 0)}, {LineEnd, QPointF(m_size.width(), m_size.height())}};
+    const QRectF r = drawnRect();
+    const QPointF c = r.center();
+    return {{TopLeft, r.topLeft()},         {Top, QPointF(c.x(), r.top())},
+            {TopRight, r.topRight()},       {Right, QPointF(r.right(), c.y())},
+            {BottomRight, r.bottomRight()}, {Bottom, QPointF(c.x(), r.bottom())},
+            {BottomLeft, r.bottomLeft()},   {Left, QPointF(r.left(), c.y())}};
 }
 
-void ViewItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+int ViewItem::handleAt(const QPointF& pos) const
 {
-    m_resizing = false;
-    QGraphicsItem::mouseReleaseEvent(event);
+    if (!isSelected() || isLocked())
+        return -1;
+    for (const auto& h : handles()) {
+        if (handleRect(h.second, 2).contains(pos))
+            return h.first;
+    }
+    return -1;
 }
 
 void ViewItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    const bool onHandle = isSelected() && grabHandleRect().contains(event->pos());
-    setCursor(onHandle ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (handleAt(event->pos())) {
+    case TopLeft:
+    case BottomRight:
+        shape = Qt::SizeFDiagCursor;
+        break;
+    case TopRight:
+    case BottomLeft:
+        shape = Qt::SizeBDiagCursor;
+        break;
+    case Top:
+    case Bottom:
+    case BandBottom:
+        shape = Qt::SizeVerCursor;
+        break;
+    case Left:
+    case Right:
+        shape = Qt::SizeHorCursor;
+        break;
+    case LineStart:
+    case LineEnd:
+        shape = Qt::CrossCursor;
+        break;
+    default:
+        break;
+    }
+    setCursor(shape);
     QGraphicsItem::hoverMoveEvent(event);
 }

@@ -13,8 +13,9 @@ class TfrxView;
 // The designer's stand-in for one report object or band: placed at the object's Left/Top
 // inside its parent item and drawn by the output's own painters. The item reacts to the
 // mouse only where the object is drawn (a band also at its caption beside the paper).
-// Moving and resizing change only the item; the scene writes the result into the model when
-// the mouse is released.
+// The scene moves and resizes items while the mouse is down and writes the result into the
+// model when it is released. Objects have eight handles, lines one at each end, bands one
+// at the bottom.
 class ViewItem : public QGraphicsItem
 {
 public:
@@ -42,20 +43,42 @@ public:
     // A band's caption beside the paper, in item coordinates; empty for objects.
     QRectF captionRect() const;
 
+    // Handle centres in item coordinates: objects from top-left clockwise (TopLeft .. Left),
+    // lines their start and end, bands their bottom edge.
+    enum Handle
+    {
+        TopLeft,
+        Top,
+        TopRight,
+        Right,
+        BottomRight,
+        Bottom,
+        BottomLeft,
+        Left,
+        LineStart = 100,
+        LineEnd,
+        BandBottom
+    };
+    QList<QPair<Handle, QPointF>> handles() const;
+    // The handle under an item point; -1 for none (or when not selected).
+    int handleAt(const QPointF& pos) const;
+    bool isLine() const;
+    // Position and size are kept while the lock is on (the format's move and size
+    // restrictions).
+    bool isLocked() const;
+    // Where the object is drawn, in scene coordinates (what others snap to).
+    QRectF sceneBox() const;
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
-    QRectF handleRect() const;
-    QRectF grabHandleRect() const { return handleRect().adjusted(-2, -2, 2, 2); }
+    static QRectF handleRect(const QPointF& centre, double grow = 0);
     // Prepares the look for the current size when it changed.
     void prepareLook();
     // Where the look puts ink: symbols and pictures need not fill their box.
@@ -63,10 +86,7 @@ private:
 
     TfrxView* m_view;
     QSizeF m_size;
-    double m_fixedX = 0; // bands keep their Left
-    bool m_resizing = false;
-    QPointF m_pressPos;
-    QSizeF m_pressSize;
+    double m_fixedX = 0;                  // bands keep their Left
     std::optional<PreparedObject> m_look; // objects only; none when the output cannot draw it
     QSizeF m_lookSize{-1, -1};
     QRectF m_drawn; // where the look is drawn, in item coordinates

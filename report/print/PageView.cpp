@@ -4,6 +4,7 @@
 #include "report/render/PagePainter.h"
 
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 constexpr int kMargin = 10;
@@ -34,6 +35,27 @@ QSize PageView::sizeHint() const
     const QSize paper =
         PageGeometry::pixelSize(m_page->paperSize, PageGeometry::kReportDpi * m_zoom);
     return paper + QSize(2 * kMargin, 2 * kMargin);
+}
+
+double PageView::fitZoom(const QSize& area, bool widthOnly) const
+{
+    if (!m_page)
+        return 1.0;
+    const QSize paper = PageGeometry::pixelSize(m_page->paperSize, PageGeometry::kReportDpi);
+    const double across = double(area.width() - 2 * kMargin) / qMax(1, paper.width());
+    const double down = double(area.height() - 2 * kMargin) / qMax(1, paper.height());
+    return qBound(0.25, widthOnly ? across : qMin(across, down), 8.0);
+}
+
+void PageView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || event->angleDelta().y() == 0) {
+        event->ignore(); // the scroll area scrolls
+        return;
+    }
+    setZoom(event->angleDelta().y() > 0 ? m_zoom * 1.25 : m_zoom / 1.25);
+    event->accept();
+    emit zoomedByWheel();
 }
 
 void PageView::paintEvent(QPaintEvent*)

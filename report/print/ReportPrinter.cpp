@@ -1,16 +1,49 @@
 #include "report/print/ReportPrinter.h"
 
+#include "common/printing/CupsJob.h"
+#include "common/printing/CupsPrinters.h"
 #include "report/core/TfrxReport.h"
 #include "report/print/PreviewWindow.h"
-#include "report/print/PrinterPageSink.h"
-#include "report/print/PrinterResolution.h"
 #include "report/print/QtTranslations.h"
+#include "report/print/RasterPageSink.h"
 #include "report/render/PdfPageSink.h"
 #include "report/render/ReportEngine.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The paper of the first page a sink is given, the job's media.
+class FirstPaperSink : public PageSink
+{
+public:
+    explicit FirstPaperSink(PageSink& inner) : m_inner(inner) {}
+    bool addPage(const PreparedPage& page, QString* error) override
+    {
+        if (m_pages++ == 0)
+            m_paper = page.paperSize;
+        return m_inner.addPage(page, error);
+    }
+    bool finish(QString* error) override { return m_inner.finish(error); }
+    void abort() override { m_inner.abort(); }
+    QSizeF paper() const { return m_paper; }
+
+private:
+    PageSink& m_inner;
+    QSizeF m_paper;
+};
+
+} // namespace
 
 ReportPrinter::ReportPrinter(ReportEngine& engine, QWidget* parent)
     : m_engine(engine), m_parent(parent)
@@ -21,7 +54,7 @@ bool ReportPrinter::Print()
 {
     if (m_engine.isPrepared())
         return printPages(m_engine.preparedPages());
-    // Nothing prepared: lay the report out straight into the printer, page by page.
+    // Nothing prepared: lay the report out straight into the job, page by page.
     return printWith([this](PageSink& sink) { return m_engine.layout(sink); });
 }
 
@@ -43,7 +76,7 @@ bool ReportPrinter::printPages(const std::vector<PreparedPage>& pages)
 bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
 {
     TfrxReport& report = m_engine.report();
-    QPrinter printer(QPrinter::HighResolution);
+    m_job = Job();
     QString name = report.PrinterName();
     if (name.isEmpty() || TfrxReport::IsDefaultPrinterName(name))
         name = QPrinterInfo::defaultPrinterName();
@@ -52,38 +85,133 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
         return m_engine.failed(name.isEmpty() ? QStringLiteral("没有安装打印机")
                                               : QStringLiteral("打印机“%1”未安装").arg(name));
     }
-    if (known)
-        printer.setPrinterName(name);
-    printer.setCopyCount(qMax(1, report.Copies()));
-    printer.setDocName(report.Root().prop(QStringLiteral("ReportOptions.Name"),
-                                          QStringLiteral("Ferrovane label")));
+    int copies = qMax(1, report.Copies());
     if (report.ShowDialog()) {
+        QPrinter printer(QPrinter::HighResolution);
+        if (known)
+            printer.setPrinterName(name);
+        printer.setCopyCount(copies);
         QtTranslations::install();
         QPrintDialog dialog(&printer, m_parent);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (dialog.exec() != QDialog::Accepted)
             return false; // the user cancelled: no error to show
+        name = printer.printerName();
+        copies = qMax(1, printer.copyCount());
     }
+    if (!submit(name, copies, feed))
+        return false;
 
+    // The print options now name the printer the job went to, as the after-print event
+    // expects.
+    report.SetPrinterName(name);
+    if (report.OnPrintReport)
+        report.OnPrintReport(name);
+    return true;
+}
+
+bool ReportPrinter::submit(const QString& printerName, int copies,
+                           const std::function<bool(PageSink&)>& feed)
+{
+    // The printer's own word before anything is drawn: a stopped printer or one refusing
+    // jobs would keep the job and print nothing.
+    PrinterStatus printer;
+    QString reason;
+    if (!CupsPrinters::status(printerName, &printer, &reason))
+        return m_engine.failed(reason);
+    if (const QString refusal = printer.refusal(); !refusal.isEmpty())
+        return m_engine.failed(refusal);
+
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ferrovane-print-XXXXXX"));
+    if (!folder.isValid())
+        return m_engine.failed(
+            QStringLiteral("无法创建打印用的临时文件夹：%1").arg(folder.errorString()));
+    TfrxReport& report = m_engine.report();
+    CupsJob::Options options;
+    options.title = !m_jobTitle.isEmpty() ? m_jobTitle
+                                          : report.Root().prop(QStringLiteral("ReportOptions.Name"),
+                                                               QStringLiteral("Ferrovane label"));
+    options.copies = copies;
     // Pages drawn at the printer's own resolution put barcode modules on whole dots.
-    if (const int dpi = PrinterResolution::defaultDpi(printer.printerName()); dpi > 0)
-        printer.setResolution(dpi);
-
-    PrinterPageSink sink(printer);
+    const int dpi = printer.resolutions.isEmpty() ? 0 : printer.resolutions.front();
+    std::unique_ptr<PageSink> output;
+    const QString path = folder.filePath(QStringLiteral("job"));
+    if (printer.hasLabelDriver() && dpi > 0) {
+        // A label driver gets the dots themselves: a PDF would be matched to the nearest
+        // listed paper, turned when that paper is listed the other way round.
+        output = std::make_unique<RasterPageSink>(path, dpi, copies);
+        options.format = QString::fromLatin1(RasterPageSink::MimeType);
+        options.copies = 1; // the raster's pages carry the copies
+    } else {
+        auto pdf = std::make_unique<PdfPageSink>(path);
+        pdf->setTitle(options.title);
+        if (dpi > 0)
+            pdf->setResolution(dpi);
+        output = std::move(pdf);
+    }
+    FirstPaperSink sink(*output);
     if (!feed(sink)) {
         sink.abort();
         return false;
     }
-    QString reason;
     if (!sink.finish(&reason))
         return m_engine.failed(reason);
 
-    // The print options now name the printer the job went to, as the after-print event
-    // expects.
-    report.SetPrinterName(printer.printerName());
-    if (report.OnPrintReport)
-        report.OnPrintReport(printer.printerName());
+    options.mediaMm = sink.paper();
+    const int id = CupsJob::submit(printerName, path, options, &reason);
+    if (id <= 0)
+        return m_engine.failed(reason);
+    m_job.printer = printerName;
+    m_job.id = id;
+    return awaitJob(printerName);
+}
+
+bool ReportPrinter::awaitJob(const QString& printerName)
+{
+    // The job is the printer system's now; the answer waits a bounded time for the printer
+    // to take it, fail it, or leave it queued.
+    QDeadlineTimer deadline(qMax(0, m_jobWaitMs));
+    CupsJob::Status status;
+    QString reason;
+    for (;;) {
+        if (!CupsJob::status(m_job.id, &status, &reason))
+            return m_engine.failed(reason);
+        if (status.failed())
+            return m_engine.failed(
+                QStringLiteral("打印机“%1”：%2").arg(printerName, status.failure()));
+        if (status.state == CupsJob::Completed)
+            return true;
+        if (status.state == CupsJob::Pending) {
+            // A printer that stops on an error keeps the job pending behind it.
+            PrinterStatus printer;
+            if (CupsPrinters::status(printerName, &printer, nullptr) &&
+                printer.state == PrinterStatus::Stopped) {
+                const QString refusal = printer.refusal();
+                return m_engine.failed(refusal +
+                                       QStringLiteral("，打印任务%1未打印").arg(m_job.id));
+            }
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(qMin<qint64>(100, qMax<qint64>(1, deadline.remainingTime())));
+    }
+    m_job.printing = status.state == CupsJob::Processing;
+    m_job.queued = !m_job.printing;
     return true;
+}
+
+QString ReportPrinter::exportPath() const
+{
+    QString name = m_exportName;
+    // A label id may hold anything; the file name keeps what a file system takes.
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    name = name.trimmed().left(120);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name = QStringLiteral("label") + name;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder)
+        .filePath(name + QStringLiteral(".pdf"));
 }
 
 bool ReportPrinter::ShowReport(bool clearLastReport)
@@ -98,7 +226,22 @@ bool ReportPrinter::ShowPreparedReport()
     const std::vector<PreparedPage>& pages = m_engine.preparedPages();
     QtTranslations::install();
     PreviewWindow window(pages, m_parent);
-    window.setPrintHandler([this, &pages] { return printPages(pages); });
+    window.setPrintHandler([this, &pages](bool choosePrinter) {
+        // The remembered printer unless the person asks for the dialog or that printer is
+        // gone.
+        TfrxReport& report = m_engine.report();
+        const bool showDialog = report.ShowDialog();
+        const QString name = report.PrinterName();
+        const bool installed = TfrxReport::IsDefaultPrinterName(name)
+                                   ? !QPrinterInfo::defaultPrinterName().isEmpty()
+                                   : !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
+        if (choosePrinter || !installed)
+            report.SetShowDialog(true);
+        const bool printed = printPages(pages);
+        report.SetShowDialog(showDialog);
+        return printed;
+    });
+    window.setExportPath(exportPath());
     window.setExportHandler([this, &pages](const QString& path) {
         PdfPageSink sink(path);
         QString reason;

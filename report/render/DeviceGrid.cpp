@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QVariant>
 #include <QtMath>
 
 double DeviceGrid::dotSize(const QPainter& painter)
@@ -15,6 +17,10 @@ double DeviceGrid::dotSize(const QPainter& painter)
     case QInternal::Printer: // one device unit is one printer dot at its resolution
         break;
     default:
+        // A PDF that goes to a printer is written at the printer's resolution.
+        if (const auto* pdf = dynamic_cast<const QPdfWriter*>(device);
+            pdf && pdf->property(PrinterDotsProperty).toBool())
+            break;
         return 0;
     }
     const QTransform t = painter.deviceTransform();

@@ -16,4 +16,8 @@ public:
     // nearest, but down where rounding up would make the symbol more than one module wider
     // than designed; at least one dot.
     static double snapModule(double module, double dot, double count);
+
+    // Set true on a QPdfWriter whose resolution is a printer's: its units are the printer's
+    // dots, and output lands on them as on a printer.
+    static constexpr const char* PrinterDotsProperty = "ferrovanePrinterDots";
 };

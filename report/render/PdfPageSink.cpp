@@ -1,10 +1,12 @@
 #include "report/render/PdfPageSink.h"
 
+#include "report/render/DeviceGrid.h"
 #include "report/render/PageGeometry.h"
 #include "report/render/PagePainter.h"
 #include "report/render/PdfTextLayer.h"
 
 #include <QFile>
+#include <QVariant>
 
 PdfPageSink::PdfPageSink(const QString& path) : m_file(path) {}
 
@@ -25,6 +27,12 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
         }
         m_writer = std::make_unique<QPdfWriter>(&m_file);
         m_writer->setCreator(QStringLiteral("Ferrovane"));
+        if (!m_title.isEmpty())
+            m_writer->setTitle(m_title);
+        if (m_dpi > 0) {
+            m_writer->setResolution(m_dpi);
+            m_writer->setProperty(DeviceGrid::PrinterDotsProperty, true);
+        }
         m_writer->setPageLayout(layout);
         if (!m_painter.begin(m_writer.get())) {
             if (error)

@@ -16,6 +16,12 @@ public:
     explicit PdfPageSink(const QString& path);
     ~PdfPageSink() override;
 
+    // A printer's dots per inch: the pages are drawn on its dots (barcode modules on whole
+    // dots) as on the printer itself. Set before the first page.
+    void setResolution(int dpi) { m_dpi = dpi; }
+    // The document's title (what a PDF viewer shows). Set before the first page.
+    void setTitle(const QString& title) { m_title = title; }
+
     bool addPage(const PreparedPage& page, QString* error) override;
     bool finish(QString* error) override;
     void abort() override;
@@ -24,4 +30,6 @@ private:
     QSaveFile m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
+    int m_dpi = 0;
+    QString m_title;
 };

@@ -6,7 +6,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cstdio>
@@ -193,48 +192,114 @@ bool PdfTextLayer::mendCMap(const QByteArray& cmap, QByteArray* out)
 
 bool PdfTextLayer::mend(const QString& path, QString* error)
 {
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray temporary = file + ".mend";
+    const auto fail = [&path, error](const QString& why) {
+        if (error)
+            *error = QStringLiteral("无法修正%1中的文字：%2").arg(path, why);
+        return false;
+    };
     if (!mayNameRadicals(path))
         return true;
+    QList<QPair<int, int>> maps;
+    if (!toUnicodeObjects(path, &maps))
+        return fail(QStringLiteral("无法读取文件"));
+    // Only the character maps are read and only they are written again, appended to the
+    // file as an update of the PDF: a long run's pages are never all in memory.
+    QList<Replacement> replacements;
+    QByteArray trailer;
     try {
         QPDF pdf;
-        pdf.processFile(file.constData());
-        bool changed = false;
-        for (QPDFObjectHandle& object : pdf.getAllObjects()) {
-            if (!object.isDictionary() || !object.hasKey("/ToUnicode"))
-                continue;
-            QPDFObjectHandle map = object.getKey("/ToUnicode");
+        pdf.processFile(QFile::encodeName(path).constData());
+        for (const auto& [number, generation] : maps) {
+            QPDFObjectHandle map = pdf.getObjectByID(number, generation);
             if (!map.isStream())
                 continue;
             const auto data = map.getStreamData(qpdf_dl_generalized);
             const QByteArray text(reinterpret_cast<const char*>(data->getBuffer()),
                                   qsizetype(data->getSize()));
             QByteArray mended;
-            if (!mendCMap(text, &mended))
-                continue;
-            map.replaceStreamData(mended.toStdString(), QPDFObjectHandle::newNull(),
-                                  QPDFObjectHandle::newNull());
-            changed = true;
+            if (mendCMap(text, &mended))
+                replacements.append({number, generation, mended});
         }
-        if (!changed)
+        if (replacements.isEmpty())
             return true;
-        QPDFWriter writer(pdf, temporary.constData());
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(false);
-        writer.write();
+        QPDFObjectHandle old = pdf.getTrailer();
+        trailer = "/Size " + QByteArray::number(old.getKey("/Size").getIntValue());
+        for (const char* key : {"/Root", "/Info", "/ID"}) {
+            if (old.hasKey(key))
+                trailer += ' ' + QByteArray(key) + ' ' +
+                           QByteArray::fromStdString(old.getKey(key).unparse());
+        }
     } catch (const std::exception& e) {
-        std::remove(temporary.constData());
-        if (error)
-            *error = QStringLiteral("无法修正%1中的文字：%2")
-                         .arg(path, QString::fromLocal8Bit(e.what()));
-        return false;
+        return fail(QString::fromLocal8Bit(e.what()));
     }
-    if (std::rename(temporary.constData(), file.constData()) != 0) {
-        std::remove(temporary.constData());
-        if (error)
-            *error = QStringLiteral("无法写入%1").arg(path);
+    if (!appendUpdate(path, replacements, trailer))
+        return fail(QStringLiteral("无法写入文件"));
+    return true;
+}
+
+bool PdfTextLayer::toUnicodeObjects(const QString& path, QList<QPair<int, int>>* out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    static const QRegularExpression reference(
+        QStringLiteral("/ToUnicode\\s+(\\d+)\\s+(\\d+)\\s+R"));
+    constexpr qint64 kSlice = 1 << 20;
+    constexpr qsizetype kMaxMaps = 100000; // far beyond the fonts of any label run
+    QByteArray tail;
+    while (!file.atEnd()) {
+        const QByteArray bytes = tail + file.read(kSlice);
+        const QString text = QString::fromLatin1(bytes);
+        // A reference cut at the slice's end is read whole with the next slice.
+        const qsizetype safeEnd = qMax<qsizetype>(0, text.size() - 64);
+        for (auto it = reference.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedEnd() > safeEnd && !file.atEnd())
+                break;
+            const QPair<int, int> id(m.captured(1).toInt(), m.captured(2).toInt());
+            if (!out->contains(id) && out->size() < kMaxMaps)
+                out->append(id);
+        }
+        tail = file.atEnd() ? QByteArray() : bytes.right(64);
     }
     return true;
+}
+
+bool PdfTextLayer::appendUpdate(const QString& path, const QList<Replacement>& replacements,
+                                const QByteArray& trailer)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    // The update's cross-reference section points back to the file's last one.
+    const qint64 size = file.size();
+    file.seek(qMax<qint64>(0, size - 1024));
+    static const QRegularExpression startXref(QStringLiteral("startxref\\s+(\\d+)"));
+    QRegularExpressionMatch last;
+    const QString end = QString::fromLatin1(file.read(1024));
+    for (auto it = startXref.globalMatch(end); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch())
+        return false;
+    const QByteArray previous = last.captured(1).toLatin1();
+
+    QByteArray update = "\n";
+    QList<qint64> offsets;
+    for (const Replacement& r : replacements) {
+        offsets.append(size + update.size());
+        update += QByteArray::number(r.number) + ' ' + QByteArray::number(r.generation) +
+                  " obj\n<< /Length " + QByteArray::number(r.data.size()) + " >>\nstream\n" +
+                  r.data + "\nendstream\nendobj\n";
+    }
+    const qint64 xref = size + update.size();
+    update += "xref\n";
+    for (qsizetype i = 0; i < replacements.size(); ++i) {
+        update += QByteArray::number(replacements[i].number) + " 1\n" +
+                  QByteArray::number(offsets[i]).rightJustified(10, '0') + ' ' +
+                  QByteArray::number(replacements[i].generation).rightJustified(5, '0') + " n \n";
+    }
+    update += "trailer\n<< " + trailer + " /Prev " + previous + " >>\nstartxref\n" +
+              QByteArray::number(xref) + "\n%%EOF\n";
+    file.seek(size);
+    return file.write(update) == update.size() && file.flush();
 }

@@ -270,6 +270,179 @@ private slots:
                                                         : webUrl);
     }
 
+    // The answer tells what the printer says: a paused printer, one refusing jobs, one whose
+    // backend fails the job, a missing one (5000 with the reason, logged) and a slow one
+    // (success, queued). The next print works once the printer is back.
+    void printerStates_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("breakIt"); // command run on the printer before, or empty
+        QTest::addColumn<QString>("mendIt");  // command that brings it back
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("paused") << "Switchable"
+                                << "cupsdisable"
+                                << "cupsenable" << 5000 << "打印机“Switchable”已暂停";
+        QTest::newRow("not accepting")
+            << "Switchable"
+            << "cupsreject"
+            << "cupsaccept" << 5000 << "打印机“Switchable”不接受打印任务";
+        QTest::newRow("backend fails") << "Failing"
+                                       << ""
+                                       << "" << 5000 << "打印任务已中止（缺纸）：Out of labels";
+        QTest::newRow("missing") << "NoSuchPrinter"
+                                 << ""
+                                 << "" << 5000 << "打印机“NoSuchPrinter”未安装";
+        QTest::newRow("slow") << "Slow"
+                              << ""
+                              << "" << 200 << "标签已送往打印机“Slow”";
+    }
+
+    void printerStates()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QString, breakIt);
+        QFETCH(QString, mendIt);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        for (const char* queue : {"Switchable", "Failing", "Slow"}) {
+            if (QPrinterInfo::printerInfo(QLatin1String(queue)).isNull())
+                QSKIP("CUPS test queues not set up (tools/start-cups.sh)");
+        }
+        DemoLabels demo(1);
+        QVERIFY(!demo.base().isEmpty());
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
+        host.writeSettings(settings(host.port(), printer) + "PrintJobWaitSeconds=2\r\n");
+        QVERIFY(host.start());
+        if (!breakIt.isEmpty())
+            QCOMPARE(QProcess::execute(breakIt, {printer}), 0);
+        struct Mend
+        {
+            QString command, printer;
+            ~Mend()
+            {
+                if (!command.isEmpty())
+                    QProcess::execute(command, {printer});
+            }
+        } mend{mendIt, printer};
+
+        const QByteArray body = QByteArray::fromStdString(request(demo.base(), "state").dump());
+        QElapsedTimer timer;
+        timer.start();
+        const HttpAnswer answer = post(host.port(), body);
+        QVERIFY(answer.ok);
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        QCOMPARE(reply.value("status", 0), status);
+        const QString text = QString::fromStdString(reply.value("message", std::string()));
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QString log;
+        QCOMPARE(logPositions(host, &log).isEmpty(), status == 200);
+        if (status != 200)
+            QVERIFY2(log.contains(message), qPrintable(log));
+
+        if (!mendIt.isEmpty()) {
+            QCOMPARE(QProcess::execute(mendIt, {printer}), 0);
+            mend.command.clear();
+            const HttpAnswer next = post(host.port(), body);
+            QVERIFY(next.ok);
+            QCOMPARE(next.body, SuccessBody);
+        }
+        if (printer == QLatin1String("Slow"))
+            QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), printer});
+    }
+
+    // GET /printers lists the CI's queues with their states; another origin follows the
+    // allowed-origins rule like every route.
+    void printersRoute()
+    {
+        if (QPrinterInfo::printerInfo(QStringLiteral("Switchable")).isNull() ||
+            QPrinterInfo::printerInfo(QStringLiteral("LabelZPL")).isNull())
+            QSKIP("CUPS test queues not set up (tools/start-cups.sh)");
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
+        host.writeSettings("[LocalServer]\r\nPrintPort=" + QByteArray::number(host.port()) +
+                           "\r\nAllowedOrigins=http://127.0.0.1:8090\r\n[Setting]\r\n"
+                           "LblPrinterName=LabelZPL\r\n");
+        QVERIFY(host.start());
+        const auto get = [&host](const QByteArray& origin) {
+            QByteArray request = HttpProbe::Request("GET", "/printers");
+            if (!origin.isEmpty())
+                request.replace("\r\n\r\n", "\r\nOrigin: " + origin + "\r\n\r\n");
+            return HttpProbe::Send(host.port(), request);
+        };
+        const auto printer = [](const Json& list, const std::string& name) {
+            for (const Json& item : list.value("printers", Json::array())) {
+                if (item.value("name", std::string()) == name)
+                    return item;
+            }
+            return Json();
+        };
+
+        QCOMPARE(QProcess::execute(QStringLiteral("cupsdisable"), {QStringLiteral("Switchable")}),
+                 0);
+        HttpAnswer answer = get("http://127.0.0.1:8090");
+        QProcess::execute(QStringLiteral("cupsenable"), {QStringLiteral("Switchable")});
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.headers.value("content-type").startsWith("application/json"));
+        QCOMPARE(answer.headers.value("access-control-allow-origin"), QByteArray("*"));
+        Json list = Json::parse(answer.body.toStdString(), nullptr, false);
+        QCOMPARE(list.value("status", 0), 200);
+        QCOMPARE(list.value("rememberedPrinter", std::string()), std::string("LabelZPL"));
+        Json paused = printer(list, "Switchable");
+        QCOMPARE(paused.value("state", std::string()), std::string("stopped"));
+        QVERIFY2(paused.value("stateText", std::string()).find("已暂停") != std::string::npos,
+                 answer.body.constData());
+        const Json zpl = printer(list, "LabelZPL");
+        QCOMPARE(zpl.value("isRemembered", false), true);
+        QCOMPARE(zpl.value("isLabelPrinter", false), true);
+        QCOMPARE(zpl.value("acceptingJobs", false), true);
+        QCOMPARE(zpl.value("resolutions", Json::array()).front().get<int>(), 203);
+        QVERIFY(!zpl.value("media", Json::array()).empty());
+        QCOMPARE(printer(list, "PDF").value("isDefault", false), true);
+
+        answer = get(QByteArray());
+        list = Json::parse(answer.body.toStdString(), nullptr, false);
+        QCOMPARE(printer(list, "Switchable").value("state", std::string()), std::string("idle"));
+
+        answer = get("http://evil.example");
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.status, 403);
+        QVERIFY(!answer.body.contains("Switchable"));
+    }
+
+    // A job that fails after the page was answered is logged with the label's name.
+    void laterFailureIsLogged()
+    {
+        if (QPrinterInfo::printerInfo(QStringLiteral("Slow")).isNull())
+            QSKIP("CUPS queue Slow not set up (tools/start-cups.sh)");
+        DemoLabels demo(1);
+        QVERIFY(!demo.base().isEmpty());
+        HostProcess host(QStringLiteral(FERROVANE_DIST_DIR), {QStringLiteral("Tagwright.so")});
+        // Nothing of an earlier test ahead of this job.
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("Slow")});
+        host.writeSettings(settings(host.port(), QStringLiteral("Slow")) +
+                           "PrintJobWaitSeconds=1\r\n");
+        QVERIFY(host.start());
+        const HttpAnswer answer =
+            post(host.port(), QByteArray::fromStdString(request(demo.base(), "late").dump()));
+        QVERIFY(answer.ok);
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        QCOMPARE(reply.value("status", 0), 200);
+        QVERIFY(logPositions(host).isEmpty());
+
+        QCOMPARE(QProcess::execute(QStringLiteral("cancel"),
+                                   {QStringLiteral("-a"), QStringLiteral("Slow")}),
+                 0);
+        QString log;
+        for (int i = 0; i < 100 && logPositions(host, &log).isEmpty(); ++i)
+            QTest::qWait(100);
+        QCOMPARE(logPositions(host, &log), QStringList{QStringLiteral("PrintJob")});
+        QVERIFY2(log.contains(QStringLiteral("标签“e2e”打印失败")) &&
+                     log.contains(QStringLiteral("打印任务已被取消")),
+                 qPrintable(log));
+    }
+
     // Formats a hostile business server may send: the host stays up, the page is told the
     // reason, which is logged, and the next request is served.
     void hostileFormats_data()

@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,8 @@ void TstReportDesigner::initTestCase()
 {
     // As the dock does.
     HeldEscapeFilter::install(*QCoreApplication::instance());
+    // The designer's remembered zoom and panels go to a test folder.
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 void TstReportDesigner::init()
@@ -221,8 +224,10 @@ void TstReportDesigner::openWindow(TfrxReport& report)
 {
     m_designer.PrepareReport(report);
     m_window = std::make_unique<DesignerWindow>(report, m_designer);
-    // Mouse distances below are report pixels.
+    // Mouse distances below are report pixels, unsnapped.
     m_window->setZoom(1.0);
+    m_window->scene()->snap().setGridSnap(false);
+    m_window->scene()->snap().setObjectSnap(false);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -463,26 +468,29 @@ void TstReportDesigner::dataBand()
 void TstReportDesigner::arrowKeys_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("resize");
     QTest::addColumn<QRectF>("rect");
-    QTest::newRow("left") << int(Qt::Key_Left) << false << QRectF(9, 12, 120, 20);
-    QTest::newRow("right") << int(Qt::Key_Right) << false << QRectF(11, 12, 120, 20);
-    QTest::newRow("up") << int(Qt::Key_Up) << false << QRectF(10, 11, 120, 20);
-    QTest::newRow("down") << int(Qt::Key_Down) << false << QRectF(10, 13, 120, 20);
-    QTest::newRow("wider") << int(Qt::Key_Right) << true << QRectF(10, 12, 121, 20);
-    QTest::newRow("lower") << int(Qt::Key_Up) << true << QRectF(10, 12, 120, 19);
+    // One dot of a 203 dpi label printer; Ctrl changes the size.
+    const double dot = 96.0 / 203;
+    QTest::newRow("left") << int(Qt::Key_Left) << false << QRectF(10 - dot, 12, 120, 20);
+    QTest::newRow("right") << int(Qt::Key_Right) << false << QRectF(10 + dot, 12, 120, 20);
+    QTest::newRow("up") << int(Qt::Key_Up) << false << QRectF(10, 12 - dot, 120, 20);
+    QTest::newRow("down") << int(Qt::Key_Down) << false << QRectF(10, 12 + dot, 120, 20);
+    QTest::newRow("wider") << int(Qt::Key_Right) << true << QRectF(10, 12, 120 + dot, 20);
+    QTest::newRow("lower") << int(Qt::Key_Up) << true << QRectF(10, 12, 120, 20 - dot);
 }
 
 void TstReportDesigner::arrowKeys()
 {
     QFETCH(int, key);
-    QFETCH(bool, shift);
+    QFETCH(bool, resize);
     QFETCH(QRectF, rect);
     TfrxReport report;
     loadFixture(report);
     openWindow(report);
     m_window->scene()->select(view(report, "Memo1"));
-    QTest::keyClick(m_window->pageView(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QTest::keyClick(m_window->pageView(), Qt::Key(key),
+                    resize ? Qt::ControlModifier : Qt::NoModifier);
     QCOMPARE(view(report, "Memo1")->rect(), rect);
     QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->modelRect(), rect);
     // The panel speaks millimetres.
@@ -570,13 +578,14 @@ void TstReportDesigner::copyPaste()
     m_window->copyAction()->trigger();
     QVERIFY(m_window->pasteAction()->isEnabled());
     QVERIFY(!m_window->document().isModified());
-    // Pasted with a page object selected: onto the page, beside where the copied object sits.
+    // Pasted with a page object selected: onto the page, where the copied object sat on its
+    // band, as that place is free there.
     m_window->scene()->select(view(report, "Title"));
     m_window->pasteAction()->trigger();
     auto* copy = dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo2")));
     QVERIFY(copy);
     QCOMPARE(copy->parent()->name(), QStringLiteral("Page1"));
-    QCOMPARE(copy->rect(), QRectF(18, 20, 120, 20));
+    QCOMPARE(copy->rect(), QRectF(10, 12, 120, 20));
     QCOMPARE(copy->memoText(), QStringLiteral("[Items.\"品名\"]"));
     QCOMPARE(m_window->scene()->selectedView(), copy);
     // Pasting again makes another object, not a second one of the same name.

@@ -351,7 +351,8 @@ void TestPrintQuality::pdfTextIsWhatWasPrinted()
     QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = OutputProbe::pdfText(pdf);
     for (const char* word : {"大米", "高山", "一店", "销售单", "Ferrovane"})
-        QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));    // The mend is an update appended to the file: readers still see the one page.
+    QCOMPARE(OutputProbe::pdfPageCount(pdf), 1);
 }
 
 void TestPrintQuality::characterMapRanges_data()
