@@ -15,11 +15,15 @@ answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 if ! answers; then
   if ! pgrep -x dbus-daemon >/dev/null; then
     mkdir -p /run/dbus
+    # A bus that ended without cleaning up leaves its pid file, which stops a new one.
+    rm -f /run/dbus/pid
     dbus-daemon --system --fork
   fi
   if ! pgrep -x avahi-daemon >/dev/null && ! pgrep -f '^avahi-daemon: ' >/dev/null; then
     avahi-daemon -D
   fi
+  # Jobs of an earlier printer would share names with the new one's.
+  rm -rf "$spool"
   mkdir -p "$spool"
   setsid ippeveprinter -p "$port" -d "$spool" -k -a "$conf" \
     FerrovaneLabel >/var/log/ferrovane-ippeveprinter.log 2>&1 < /dev/null &

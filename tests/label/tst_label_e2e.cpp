@@ -37,6 +37,20 @@ static const QByteArray SuccessBody =
 // memo names a field the data does not have.
 namespace {
 
+// Under AddressSanitizer the dock's memory and time are the checker's, not the engine's:
+// the figures below are only held against the bounds in the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CheckedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool CheckedBuild = true;
+#else
+constexpr bool CheckedBuild = false;
+#endif
+#else
+constexpr bool CheckedBuild = false;
+#endif
+
 // A line of /proc/<pid>/status in kB ("VmHWM:" the peak, "VmRSS:" now); -1 when unknown.
 qint64 processMemoryKb(qint64 pid, const char* key)
 {
@@ -538,9 +552,11 @@ private slots:
         QVERIFY(answer.ok);
         QCOMPARE(answer.status, 200);
         // Well within the preparation's deadline, and far below the job's memory budget.
-        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         const qint64 peakKb = processMemoryKb(host.process().processId(), "VmHWM:");
-        QVERIFY2(peakKb < 512 * 1024, qPrintable(QString::number(peakKb)));
+        if (!CheckedBuild) {
+            QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY2(peakKb < 512 * 1024, qPrintable(QString::number(peakKb)));
+        }
         const Json told = Json::parse(answer.body.toStdString(), nullptr, false);
         QCOMPARE(told.value("status", 0), 5000);
         QVERIFY2(QString::fromStdString(told.value("message", std::string())).contains(reason),
@@ -558,7 +574,8 @@ private slots:
         // The jobs' memory went back: the dock waits near its idle size.
         const qint64 residentKb = processMemoryKb(host.process().processId(), "VmRSS:");
         qInfo("peak %lld kB, resident after the jobs %lld kB", peakKb, residentKb);
-        QVERIFY2(residentKb < 256 * 1024, qPrintable(QString::number(residentKb)));
+        if (!CheckedBuild)
+            QVERIFY2(residentKb < 256 * 1024, qPrintable(QString::number(residentKb)));
     }
 
     void blankRequestTouchesNothing()

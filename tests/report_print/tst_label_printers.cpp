@@ -9,8 +9,11 @@
 #include "report/render/ReportEngine.h"
 #include "tests/support/PdfFileQueue.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -202,7 +205,10 @@ void TestLabelPrinters::driverlessPrinter()
     if (!queueExists(QStringLiteral("Driverless")))
         QSKIP("driverless queue not set up (tools/start-ippeveprinter.sh)");
     const QString spool = QStringLiteral("/var/spool/ferrovane-ipp");
-    const QStringList before = QDir(spool).entryList(QDir::Files, QDir::Time);
+    // A restarted printer numbers its jobs from 1 again: a file is new by name or by time.
+    QHash<QString, QDateTime> before;
+    for (const QFileInfo& info : QDir(spool).entryInfoList(QDir::Files))
+        before.insert(info.fileName(), info.lastModified());
     QString error;
     QVERIFY2(
         print(labelFormat(70, 40, QStringLiteral("IPP")), QStringLiteral("Driverless"), &error),
@@ -210,9 +216,10 @@ void TestLabelPrinters::driverlessPrinter()
     QVERIFY(waitForQueue(QStringLiteral("Driverless")));
     QString received;
     for (int i = 0; i < 100 && received.isEmpty(); ++i) {
-        for (const QString& name : QDir(spool).entryList(QDir::Files, QDir::Time)) {
-            if (!before.contains(name)) {
-                received = QDir(spool).filePath(name);
+        for (const QFileInfo& info : QDir(spool).entryInfoList(QDir::Files, QDir::Time)) {
+            if (!before.contains(info.fileName()) ||
+                before.value(info.fileName()) != info.lastModified()) {
+                received = info.filePath();
                 break;
             }
         }
