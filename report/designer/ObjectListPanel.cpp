@@ -5,6 +5,7 @@
 #include "report/core/TfrxReportPage.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
+#include "report/designer/KindNames.h"
 #include "report/designer/ObjectLock.h"
 #include "report/designer/ViewItem.h"
 
@@ -39,28 +40,6 @@ ObjectListPanel::ObjectListPanel(DesignerDocument& document, DesignerScene& scen
     rebuild();
 }
 
-QString ObjectListPanel::kindName(const TfrxView& view)
-{
-    switch (view.kind()) {
-    case Frx::Kind::Memo:
-        return QStringLiteral("文本");
-    case Frx::Kind::BarCode:
-        return QStringLiteral("条码");
-    case Frx::Kind::Barcode2D:
-        return QStringLiteral("二维码");
-    case Frx::Kind::Picture:
-        return QStringLiteral("图片");
-    case Frx::Kind::Line:
-        return QStringLiteral("线条");
-    case Frx::Kind::Shape:
-        return QStringLiteral("图形");
-    case Frx::Kind::Band:
-        return QStringLiteral("数据带");
-    default:
-        return QStringLiteral("其他");
-    }
-}
-
 void ObjectListPanel::rebuild()
 {
     m_updating = true;
@@ -70,7 +49,7 @@ void ObjectListPanel::rebuild()
         const auto addRow = [this](TfrxView* v, QTreeWidgetItem* parent) {
             auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
             row->setText(NameColumn, v->name());
-            row->setText(KindColumn, kindName(*v));
+            row->setText(KindColumn, KindNames::of(*v));
             if (v->kind() != Frx::Kind::Band) {
                 row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
                 row->setCheckState(LockColumn,

@@ -27,7 +27,6 @@ public:
     // Rows from the model again (after the scene was rebuilt).
     void rebuild();
     QTreeWidgetItem* rowOf(const QString& name) const;
-    static QString kindName(const TfrxView& view);
 
 private:
     void showSelection();
