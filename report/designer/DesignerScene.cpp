@@ -549,7 +549,7 @@ void DesignerScene::startMove()
     QList<QRectF> boxes;
     for (ViewItem* other : objectItems()) {
         if (!moving.contains(other) &&
-            !moving.contains(static_cast<ViewItem*>(other->parentItem())))
+            !moving.contains(dynamic_cast<ViewItem*>(other->parentItem())))
             boxes << other->sceneBox();
     }
     m_snap.setTargets(boxes, QRectF(QPointF(0, 0), page() ? page()->paperSizePx() : QSizeF()));

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include <atomic>
 #include <poll.h>
 #include <stdio.h>
 #include <sys/socket.h>
@@ -585,16 +586,22 @@ private slots:
     void waitingPluginCallBlocksNoOne()
     {
         const int port = m_port;
-        auto call = std::async(std::launch::async, [port] {
-            return HttpProbe::Send(
+        // When each side finished, taken on its own thread: the test's thread may be busy.
+        std::atomic<qint64> callDoneAt{0}, othersDoneAt{0};
+        QElapsedTimer clock;
+        clock.start();
+        auto call = std::async(std::launch::async, [port, &callDoneAt, &clock] {
+            HttpAnswer answer = HttpProbe::Send(
                 port, HttpProbe::Request("POST", "/print", form("{\"wait\":5000}")), 60000);
+            callDoneAt = clock.nsecsElapsed();
+            return answer;
         });
         QElapsedTimer timer;
         timer.start();
         while (!m_carrier->IsBusy() && timer.elapsed() < 20000)
             QTest::qWait(5);
         QVERIFY(m_carrier->IsBusy());
-        auto others = std::async(std::launch::async, [port] {
+        auto others = std::async(std::launch::async, [port, &othersDoneAt, &clock] {
             std::vector<std::future<int>> clients;
             for (int client = 0; client < 4; ++client)
                 clients.push_back(std::async(std::launch::async, [port] {
@@ -609,17 +616,18 @@ private slots:
             int served = 0;
             for (auto& client : clients)
                 served += client.get();
+            othersDoneAt = clock.nsecsElapsed();
             return served;
         });
         while (others.wait_for(0s) != std::future_status::ready && timer.elapsed() < 60000)
             QTest::qWait(5);
         QVERIFY(others.wait_for(0s) == std::future_status::ready);
-        const bool callStillRunning = call.wait_for(0s) != std::future_status::ready;
         QCOMPARE(others.get(), 100);
-        QVERIFY2(callStillRunning, "the 100 requests were served only after the plug-in call");
         while (call.wait_for(0s) != std::future_status::ready && timer.elapsed() < 60000)
             QTest::qWait(5);
         const HttpAnswer answer = call.get();
+        QVERIFY2(othersDoneAt < callDoneAt,
+                 "the 100 requests were served only after the plug-in call");
         QCOMPARE(answer.status, 200);
         QVERIFY(answer.body.contains("\"echo\":\"{\\\"wait\\\":5000}\""));
     }

@@ -439,6 +439,13 @@ void ReportScriptTest::errors()
 {
     QFETCH(QString, script);
     QFETCH(QString, message);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // Qt's special-case mapping of a million characters runs for minutes under the checker.
+    if (QByteArray(QTest::currentDataTag()) == "case mapping past the bound")
+        QSKIP("too slow under AddressSanitizer; the plain build checks it");
+#endif
+#endif
     ReportFixture fixture;
     QVERIFY2(fixture.load(format(script)), qPrintable(fixture.error()));
     QVERIFY(!fixture.prepare());
