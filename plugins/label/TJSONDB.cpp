@@ -4,7 +4,8 @@
 
 namespace {
 
-// Delphi's StrToInt: optional sign, decimal digits or "$" hexadecimal, surrounding blanks.
+// Whole numbers as the request writes them: optional sign, decimal digits or "$" hexadecimal,
+// surrounding blanks allowed.
 bool strToInt(const QString& text, int* out, QString* error)
 {
     const QString t = text.trimmed();
@@ -67,7 +68,7 @@ bool TJSONDB::JsonToClientDataSet(const Json* fieldArr, const Json* rowsArr, TCl
     QString inner;
     const bool haveFields = fieldArr && fieldArr->is_array();
     auto failed = [&]() {
-        // The platform would append its stack trace here; there is none to give.
+        // The message names the step that failed and the inner reason; nothing more.
         if (error)
             *error = QStringLiteral("行:%1错误").arg(step) + inner;
         return false;

@@ -214,7 +214,7 @@ QList<QVariant>* TClientDataSet::editRow()
 
 void TClientDataSet::checkBrowseMode()
 {
-    // Moving the cursor stores a pending record, as the platform's table does; a record
+    // Moving the cursor stores a pending record, so no edit is lost by browsing; a record
     // that cannot be stored is dropped rather than left half-edited.
     if ((m_state == State::Insert || m_state == State::Edit) && !Post())
         Cancel();

@@ -131,7 +131,7 @@ bool TField::SetAsString(const QString& text, QString* error)
         break;
     }
     default:
-        // Text fields keep at most their declared width, as the platform's table does.
+        // Text fields keep at most their declared width, so stored rows match the field list.
         v = (m_size > 0 && text.size() > m_size) ? text.left(m_size) : text;
         break;
     }

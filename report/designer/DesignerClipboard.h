@@ -11,7 +11,7 @@ class TfrxView;
 
 // Objects on the system clipboard as format text: a small report whose one page holds
 // copies of the objects, so they move between designer windows, labels and programs. The
-// text comes from outside when pasted: it is read with the format's own reader, within a
+// text comes from outside when pasted: it is read with our .fr3 reader, within a
 // size bound, and only objects (no bands, no pages) are taken from it.
 class DesignerClipboard
 {

@@ -58,6 +58,23 @@ DesignerWindow::FileChooser pictureFileChooser;
 DesignerWindow::FileChooser openFileChooser;
 
 const QString ChangedQuestion = QStringLiteral("报表已修改，是否保存？");
+
+// New objects at the default place step aside from earlier ones instead of hiding them.
+QPointF freeDefaultPlace(const TfrxComponent& container, QPointF pos)
+{
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const auto& child : container.children()) {
+            auto* v = dynamic_cast<const TfrxView*>(child.get());
+            if (v && v->rect().topLeft() == pos) {
+                pos += QPointF(8, 8);
+                taken = true;
+                break;
+            }
+        }
+    }
+    return pos;
+}
 } // namespace
 
 void DesignerWindow::SetPictureFileChooser(FileChooser chooser)
@@ -522,21 +539,8 @@ TfrxView* DesignerWindow::insertObject(ObjectKind kind, TfrxComponent* container
         container = defaultContainer();
     if (!container)
         return nullptr;
-    if (!explicitPlace) {
-        // New objects at the default place step aside from earlier ones instead of hiding
-        // them.
-        for (bool taken = true; taken;) {
-            taken = false;
-            for (const auto& child : container->children()) {
-                auto* v = dynamic_cast<TfrxView*>(child.get());
-                if (v && v->rect().topLeft() == pos) {
-                    pos += QPointF(8, 8);
-                    taken = true;
-                    break;
-                }
-            }
-        }
-    }
+    if (!explicitPlace)
+        pos = freeDefaultPlace(*container, pos);
     std::unique_ptr<TfrxView> view;
     switch (kind) {
     case ObjectKind::MasterData:
@@ -617,18 +621,7 @@ TfrxView* DesignerWindow::insertBarcode(const QString& barType)
     if (!code || !container)
         return nullptr;
     code->setName(m_document->uniqueName(QStringLiteral("BarCode")));
-    QPointF pos(8, 8);
-    for (bool taken = true; taken;) {
-        taken = false;
-        for (const auto& child : container->children()) {
-            auto* v = dynamic_cast<TfrxView*>(child.get());
-            if (v && v->rect().topLeft() == pos) {
-                pos += QPointF(8, 8);
-                taken = true;
-                break;
-            }
-        }
-    }
+    const QPointF pos = freeDefaultPlace(*container, QPointF(8, 8));
     code->setRect(QRectF(pos, code->rect().size()));
     TfrxView* added = nullptr;
     m_document->edit(DesignerDocument::Change::Structure,
