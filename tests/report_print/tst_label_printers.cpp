@@ -178,7 +178,8 @@ void TestLabelPrinters::pdfPrinterKeepsTextAndTitle()
     // The file: queue keeps the job's PDF as it came: its text layer holds the characters.
     QString error;
     QVERIFY2(print(format, QStringLiteral("PDFFile"), &error), qPrintable(error));
-    const QString text = PdfFileQueue::waitForOutput(id);
+    // The random id's width moves the line breaks: words are checked without them.
+    const QString text = PdfFileQueue::waitForOutput(id).remove(QLatin1Char('\n'));
     QVERIFY2(!text.isEmpty(), "the label did not reach the PDFFile queue");
     for (const QString& word :
          {QStringLiteral("大米"), QStringLiteral("一"), QStringLiteral("高山")})
