@@ -8,11 +8,11 @@
 #include <memory>
 #include <unistd.h>
 
+#include "common/Settings.h"
 #include "common/TUSystem.h"
 
 namespace {
 
-const QString SettingsFileName = QStringLiteral("Ferrovane.ini");
 const QString SubFolder = QStringLiteral("ferrovane/");
 
 QString withTrailingSlash(QString folder)
@@ -46,15 +46,15 @@ AppFolders AppFolders::decide(const QString& programFolder, bool programFolderWr
                               const QProcessEnvironment& env)
 {
     AppFolders folders;
-    folders.FProgramFolder = withTrailingSlash(programFolder);
-    folders.FProgramFolderWritable = programFolderWritable;
-    if (folders.FProgramFolderWritable) {
-        folders.FConfigFolder = folders.FProgramFolder;
-        folders.FStateFolder = folders.FProgramFolder;
+    folders.m_programFolder = withTrailingSlash(programFolder);
+    folders.m_programFolderWritable = programFolderWritable;
+    if (folders.m_programFolderWritable) {
+        folders.m_configFolder = folders.m_programFolder;
+        folders.m_stateFolder = folders.m_programFolder;
     } else {
-        folders.FConfigFolder =
+        folders.m_configFolder =
             xdgFolder(env, "XDG_CONFIG_HOME", QStringLiteral(".config")) + SubFolder;
-        folders.FStateFolder =
+        folders.m_stateFolder =
             xdgFolder(env, "XDG_STATE_HOME", QStringLiteral(".local/state")) + SubFolder;
     }
     return folders;
@@ -88,17 +88,17 @@ void AppFolders::overrideForTesting(const AppFolders& folders)
 
 bool AppFolders::prepare(QString* error) const
 {
-    if (FProgramFolderWritable)
+    if (m_programFolderWritable)
         return true;
-    for (const QString& folder : {FConfigFolder, FStateFolder}) {
+    for (const QString& folder : {m_configFolder, m_stateFolder}) {
         if (!QDir().mkpath(folder)) {
             if (error)
                 *error = QStringLiteral("无法创建文件夹 %1").arg(folder);
             return false;
         }
     }
-    const QString shipped = FProgramFolder + SettingsFileName;
-    const QString own = FConfigFolder + SettingsFileName;
+    const QString shipped = m_programFolder + QLatin1String(Settings::FileName);
+    const QString own = m_configFolder + QLatin1String(Settings::FileName);
     if (QFileInfo::exists(own) || !QFileInfo::exists(shipped))
         return true;
     if (!QFile::copy(shipped, own)) {

@@ -6,8 +6,8 @@
 // Where the dock keeps what it writes. A program folder the user may write to (a build, a
 // per-user copy) holds everything, as it always has. A read-only one (a package under /opt)
 // sends the settings to $XDG_CONFIG_HOME/ferrovane and the error log, Demo.txt and the update
-// folder to $XDG_STATE_HOME/ferrovane, as Windows redirects writes of older programs under
-// Program Files. Plug-in libraries are always loaded from the program folder.
+// folder to $XDG_STATE_HOME/ferrovane, so every user keeps their own. Plug-in libraries are
+// always loaded from the program folder.
 class AppFolders
 {
 public:
@@ -26,11 +26,11 @@ public:
     // Stands in for the decision, for tests of a read-only install (root may write anywhere).
     static void overrideForTesting(const AppFolders& folders);
 
-    bool programFolderWritable() const { return FProgramFolderWritable; }
+    bool programFolderWritable() const { return m_programFolderWritable; }
     // All three end with "/".
-    QString programFolder() const { return FProgramFolder; }
-    QString configFolder() const { return FConfigFolder; }
-    QString stateFolder() const { return FStateFolder; }
+    QString programFolder() const { return m_programFolder; }
+    QString configFolder() const { return m_configFolder; }
+    QString stateFolder() const { return m_stateFolder; }
 
     // Creates the per-user folders and copies the shipped settings file into the settings
     // folder unless a file of that name is already there (a user's settings are never
@@ -38,8 +38,8 @@ public:
     bool prepare(QString* error = nullptr) const;
 
 private:
-    bool FProgramFolderWritable = true;
-    QString FProgramFolder;
-    QString FConfigFolder;
-    QString FStateFolder;
+    bool m_programFolderWritable = true;
+    QString m_programFolder;
+    QString m_configFolder;
+    QString m_stateFolder;
 };

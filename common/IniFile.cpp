@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "common/IntegerText.h"
+
 #include "common/FileAccess.h"
 #include "common/NarrowCodePage.h"
 
@@ -96,7 +98,7 @@ std::optional<KeyValue> keyValue(const QString& text)
     if (eq < 0)
         return std::nullopt;
     KeyValue kv{text.left(eq).trimmed(), text.mid(eq + 1).trimmed()};
-    // Windows drops one pair of surrounding quotes.
+    // One pair of quotes around a value is not part of it.
     if (kv.value.size() >= 2 &&
         ((kv.value.startsWith(QLatin1Char('"')) && kv.value.endsWith(QLatin1Char('"'))) ||
          (kv.value.startsWith(QLatin1Char('\'')) && kv.value.endsWith(QLatin1Char('\'')))))
@@ -157,13 +159,7 @@ QString IniFile::readString(const QString& section, const QString& key,
 
 int IniFile::parseInteger(const QString& text, int defaultValue)
 {
-    bool ok = false;
-    int value = 0;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = text.mid(2).toInt(&ok, 16);
-    else
-        value = text.toInt(&ok, 10);
-    return ok ? value : defaultValue;
+    return IntegerText::parseInt(text, IntegerText::ZeroXHex).value_or(defaultValue);
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -204,7 +200,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     auto fail = [&] {
         if (error)
-            *error = QStringLiteral("Unable to write to %1").arg(QFileInfo(m_fileName).absoluteFilePath());
+            *error = QStringLiteral("Unable to write to %1")
+                         .arg(QFileInfo(m_fileName).absoluteFilePath());
         return false;
     };
     if (FileAccess::isReadOnly(m_fileName))

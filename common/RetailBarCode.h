@@ -26,4 +26,10 @@ public:
     // Check digit for digits weighted 1, 3, 1, 3, ... from the left (3, 1, ... when
     // oddTimesThree); -1 when a character is no digit.
     static int checkDigit(const QString& digits, bool oddTimesThree);
+    // The GS1 check digit (EAN, UPC) of the digits before it: weights 3, 1, 3, ... counted
+    // from the right; -1 when a character is no digit.
+    static int gs1CheckDigit(const QString& digits)
+    {
+        return checkDigit(digits, digits.size() % 2 == 1);
+    }
 };

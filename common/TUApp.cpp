@@ -59,8 +59,8 @@ void TUApp::WriteLocalErrLog(const QString& pLogPosition, const QString& pLogCon
         int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return;
-        // A file without write bits counts as read-only, as the Windows attribute
-        // does even for administrators (root could write it anyway).
+        // A file without write bits is read-only for every user, root included (root could
+        // write it anyway), so a log the administrator froze stays as it is.
         if (FileAccess::isReadOnly(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return;

@@ -85,47 +85,47 @@ MD5Digest digestOf(const void* data, std::uint32_t length)
 
 void TUMD5Crypt::MD5Init(MD5Context& Context)
 {
-    Context.State = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    Context.Count = {0, 0};
-    Context.Buffer.fill(0);
+    Context.state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    Context.count = {0, 0};
+    Context.buffer.fill(0);
 }
 
 void TUMD5Crypt::MD5Update(MD5Context& Context, const void* Input, std::uint32_t Length)
 {
     const auto* in = static_cast<const std::uint8_t*>(Input);
-    std::uint32_t index = (Context.Count[0] >> 3) & 0x3F;
+    std::uint32_t index = (Context.count[0] >> 3) & 0x3F;
     const std::uint32_t bitsLow = Length << 3;
-    Context.Count[0] += bitsLow;
-    if (Context.Count[0] < bitsLow)
-        ++Context.Count[1];
-    Context.Count[1] += Length >> 29;
+    Context.count[0] += bitsLow;
+    if (Context.count[0] < bitsLow)
+        ++Context.count[1];
+    Context.count[1] += Length >> 29;
 
     std::uint32_t used = 0;
     const std::uint32_t partLength = 64 - index;
     if (Length >= partLength) {
-        std::memcpy(Context.Buffer.data() + index, in, partLength);
-        transform(Context.State, Context.Buffer.data());
+        std::memcpy(Context.buffer.data() + index, in, partLength);
+        transform(Context.state, Context.buffer.data());
         for (used = partLength; used + 63 < Length; used += 64)
-            transform(Context.State, in + used);
+            transform(Context.state, in + used);
         index = 0;
     }
     if (Length > used)
-        std::memcpy(Context.Buffer.data() + index, in + used, Length - used);
+        std::memcpy(Context.buffer.data() + index, in + used, Length - used);
 }
 
 void TUMD5Crypt::MD5Final(MD5Context& Context, MD5Digest& Digest)
 {
     std::uint8_t bits[8];
     for (int i = 0; i < 8; ++i)
-        bits[i] = static_cast<std::uint8_t>(Context.Count[i / 4] >> (8 * (i % 4)));
-    const std::uint32_t index = (Context.Count[0] >> 3) & 0x3F;
+        bits[i] = static_cast<std::uint8_t>(Context.count[i / 4] >> (8 * (i % 4)));
+    const std::uint32_t index = (Context.count[0] >> 3) & 0x3F;
     const std::uint32_t padLength = index < 56 ? 56 - index : 120 - index;
     static constexpr std::uint8_t padding[64] = {0x80};
     MD5Update(Context, padding, padLength);
     MD5Update(Context, bits, 8);
     for (int i = 0; i < 16; ++i)
         Digest[static_cast<size_t>(i)] =
-            static_cast<std::uint8_t>(Context.State[static_cast<size_t>(i / 4)] >> (8 * (i % 4)));
+            static_cast<std::uint8_t>(Context.state[static_cast<size_t>(i / 4)] >> (8 * (i % 4)));
     Context = MD5Context{};
 }
 

@@ -9,9 +9,9 @@
 // (low word first) and the partial input block.
 struct MD5Context
 {
-    std::array<std::uint32_t, 4> State{};
-    std::array<std::uint32_t, 2> Count{};
-    std::array<std::uint8_t, 64> Buffer{};
+    std::array<std::uint32_t, 4> state{};
+    std::array<std::uint32_t, 2> count{};
+    std::array<std::uint8_t, 64> buffer{};
 };
 
 using MD5Digest = std::array<std::uint8_t, 16>;

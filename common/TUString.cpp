@@ -1,4 +1,5 @@
 #include "common/TUString.h"
+#include "common/Settings.h"
 
 #include "common/DateText.h"
 #include "common/IniFile.h"
@@ -9,8 +10,8 @@
 
 #include <cmath>
 
-const QString TUString::CipherKeySection = QStringLiteral("Cipher");
-const QString TUString::CipherKeyName = QStringLiteral("TextKey");
+const QString TUString::CipherKeySection = Settings::sectionOf(Settings::CipherKey);
+const QString TUString::CipherKeyName = Settings::nameOf(Settings::CipherKey);
 
 QString TUString::LeftString(const QString& sStr, const QString& sSubStr)
 {
@@ -295,14 +296,14 @@ const QString missingKey = QStringLiteral("\n");
 
 bool cipherKey(QString* key, QString* error)
 {
-    const IniFile ini(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
-    *key = ini.readString(TUString::CipherKeySection, TUString::CipherKeyName, missingKey);
+    const Settings settings;
+    *key = settings.text(Settings::CipherKey, missingKey);
     if (*key != missingKey)
         return true;
     if (error)
         *error = QStringLiteral("The text-cipher key is not configured: set %1 in section [%2] "
                                 "of %3")
-                     .arg(TUString::CipherKeyName, TUString::CipherKeySection, ini.fileName());
+                     .arg(TUString::CipherKeyName, TUString::CipherKeySection, settings.fileName());
     return false;
 }
 

@@ -10,8 +10,6 @@
 
 #include <span>
 
-class QLineEdit;
-
 // String operations. Stateless; reached through the shared instance UString.
 // Positions count characters from 1 where an operation speaks of positions.
 class TUString
@@ -54,11 +52,6 @@ public:
     static QString FmtDate(const QDateTime& dateTime) { return FmtDate(dateTime.date()); }
     static QString FmtTime(const QTime& time);
     static QString FmtTime(const QDateTime& dateTime) { return FmtTime(dateTime.time()); }
-    // Rewrites a non-empty date in the edit as "YYYY-MM-DD". A text that is no date shows
-    // the information box "请按照“2000-01-01”的标准格式正确输入日期。", puts the focus back
-    // into the edit and returns false: the caller ends the current user action there.
-    // Defined in common/ui (ferrovane_common_ui).
-    static bool FmtDateEdit(QLineEdit* sender);
     static QString GetDateString(int ThisYear, int ThisMonth, int ThisDay);
     // From a "YYYY-MM-DD" text: characters 1-4 / 6-7 / 9-10.
     static QString Year(const QString& ThisDate) { return ThisDate.mid(0, 4); }
@@ -101,8 +94,8 @@ public:
     static void StrToArrOfChar(const QString& pStr, std::span<QChar> pArrOfCHar);
 
     // DES text cipher (TUDesCrypt) with the text-cipher key. The key is a secret and is
-    // configured, never built in: the value of "TextKey" in section "[Cipher]" of
-    // Ferrovane.ini in the program's folder, used unchanged as the key text (eight
+    // configured, never built in: the value of "TextKey" in section "[Cipher]" of the
+    // settings file (Settings::CipherKey), used unchanged as the key text (eight
     // characters), so texts ciphered with the same key before stay readable. An empty value
     // is a valid (all-zero) key. Without the entry both return empty and give the reason.
     // DeCrypt also returns empty for a text that is no cipher text.

@@ -26,7 +26,7 @@ public:
     // library this is the host's folder, not the library's.
     static QString GetAppPath();
 
-    // Folder of the settings file "Ferrovane.ini", and folder of what the dock writes as it
+    // Folder of the settings file (Settings), and folder of what the dock writes as it
     // runs (error log, Demo.txt, update folder). Both are the program's folder when the user
     // may write there, per-user folders otherwise (AppFolders). Both end with "/".
     static QString GetConfigPath();

@@ -1,5 +1,7 @@
 #include "common/ZlibStream.h"
 
+#include "common/Inflater.h"
+
 #include <QBuffer>
 #include <QIODevice>
 
@@ -8,7 +10,7 @@
 namespace {
 
 constexpr qint64 readChunk = 64 * 1024;
-constexpr uInt inflatePiece = 512;
+constexpr int inflatePiece = 512;
 
 int zlibLevel(int level)
 {
@@ -57,11 +59,6 @@ struct DeflateGuard
     z_stream* z;
     ~DeflateGuard() { deflateEnd(z); }
 };
-struct InflateGuard
-{
-    z_stream* z;
-    ~InflateGuard() { inflateEnd(z); }
-};
 
 } // namespace
 
@@ -100,59 +97,51 @@ bool ZlibStream::compress(QIODevice& in, QIODevice& out, int level, QString* err
 
 namespace {
 
-// windowBits as inflateInit2 takes them: 15 for zlib, 15 + 32 for zlib or gzip by header.
 // maxOutput 0 means no cap.
-bool inflateDevice(QIODevice& in, QIODevice& out, int windowBits, qint64 maxOutput, QString* error,
-                   bool* overCap = nullptr)
+bool inflateDevice(QIODevice& in, QIODevice& out, Inflater::Header header, qint64 maxOutput,
+                   QString* error, bool* overCap = nullptr)
 {
     if (!rewind(in, "input", error))
         return false;
-    z_stream z{};
-    if (inflateInit2(&z, windowBits) != Z_OK)
-        return fail(error, QStringLiteral("Unable to start decompression"));
-    InflateGuard guard{&z};
-    QByteArray input;
-    char piece[inflatePiece];
+    Inflater inflater(header, inflatePiece);
     qint64 written = 0;
-    int code = Z_OK;
-    while (code != Z_STREAM_END) {
-        if (z.avail_in == 0) {
-            input = in.read(readChunk);
-            if (input.isEmpty())
-                return fail(
-                    error,
-                    in.atEnd()
-                        ? QStringLiteral("The compressed data ends too early")
-                        : QStringLiteral("Unable to read the input: %1").arg(in.errorString()));
-            z.next_in = reinterpret_cast<Bytef*>(input.data());
-            z.avail_in = static_cast<uInt>(input.size());
+    bool over = false;
+    QString writeError;
+    const Inflater::Sink sink = [&](const char* data, qint64 size) {
+        written += size;
+        if (maxOutput > 0 && written > maxOutput) {
+            over = true;
+            return false;
         }
-        // Drain everything the current input gives before reading more.
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(piece);
-            z.avail_out = inflatePiece;
-            code = inflate(&z, Z_NO_FLUSH);
-            if (code == Z_NEED_DICT || code == Z_DATA_ERROR || code == Z_MEM_ERROR ||
-                code == Z_STREAM_ERROR)
-                return fail(error,
-                            QStringLiteral("Corrupt compressed data: %1").arg(zlibReason(z, code)));
-            const qint64 produced = inflatePiece - z.avail_out;
-            written += produced;
-            if (maxOutput > 0 && written > maxOutput) {
-                if (overCap)
-                    *overCap = true;
-                return fail(
-                    error,
-                    QStringLiteral("The data inflates to more than %1 bytes").arg(maxOutput));
-            }
-            if (!writeAll(out, piece, produced, error))
-                return false;
-        } while (code != Z_STREAM_END && z.avail_out == 0);
+        return writeAll(out, data, size, &writeError);
+    };
+    for (;;) {
+        const QByteArray input = in.read(readChunk);
+        if (input.isEmpty())
+            return fail(error,
+                        in.atEnd()
+                            ? QStringLiteral("The compressed data ends too early")
+                            : QStringLiteral("Unable to read the input: %1").arg(in.errorString()));
+        switch (inflater.feed(input.constData(), input.size(), sink)) {
+        case Inflater::Result::NeedsMore:
+            break;
+        case Inflater::Result::Ended:
+            return rewind(out, "output", error);
+        case Inflater::Result::Corrupt:
+            return fail(error,
+                        QStringLiteral("Corrupt compressed data: %1").arg(inflater.reason()));
+        case Inflater::Result::Stopped:
+            if (!over)
+                return fail(error, writeError);
+            if (overCap)
+                *overCap = true;
+            return fail(error,
+                        QStringLiteral("The data inflates to more than %1 bytes").arg(maxOutput));
+        }
     }
-    return rewind(out, "output", error);
 }
 
-bool inflateBytes(const QByteArray& in, QByteArray* out, int windowBits, qint64 maxOutput,
+bool inflateBytes(const QByteArray& in, QByteArray* out, Inflater::Header header, qint64 maxOutput,
                   QString* error, bool* overCap = nullptr)
 {
     QBuffer source;
@@ -160,7 +149,7 @@ bool inflateBytes(const QByteArray& in, QByteArray* out, int windowBits, qint64 
     QByteArray result;
     QBuffer target(&result);
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
-        !inflateDevice(source, target, windowBits, maxOutput, error, overCap))
+        !inflateDevice(source, target, header, maxOutput, error, overCap))
         return false;
     target.close();
     *out = result;
@@ -171,7 +160,7 @@ bool inflateBytes(const QByteArray& in, QByteArray* out, int windowBits, qint64 
 
 bool ZlibStream::decompress(QIODevice& in, QIODevice& out, QString* error)
 {
-    return inflateDevice(in, out, MAX_WBITS, 0, error);
+    return inflateDevice(in, out, Inflater::Header::Zlib, 0, error);
 }
 
 bool ZlibStream::gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput, QString* error,
@@ -179,7 +168,7 @@ bool ZlibStream::gunzip(const QByteArray& in, QByteArray* out, qint64 maxOutput,
 {
     if (overCap)
         *overCap = false;
-    return inflateBytes(in, out, MAX_WBITS + 32, maxOutput, error, overCap);
+    return inflateBytes(in, out, Inflater::Header::ZlibOrGzip, maxOutput, error, overCap);
 }
 
 bool ZlibStream::compress(const QByteArray& in, QByteArray& out, int level, QString* error)
@@ -198,5 +187,5 @@ bool ZlibStream::compress(const QByteArray& in, QByteArray& out, int level, QStr
 
 bool ZlibStream::decompress(const QByteArray& in, QByteArray& out, QString* error)
 {
-    return inflateBytes(in, &out, MAX_WBITS, 0, error);
+    return inflateBytes(in, &out, Inflater::Header::Zlib, 0, error);
 }

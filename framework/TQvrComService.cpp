@@ -1,10 +1,14 @@
 #include "framework/TQvrComService.h"
 
 #include "common/BoundedJson.h"
+#include "common/IntegerText.h"
+#include "common/JsonText.h"
 #include "common/TUApp.h"
 #include "common/net/HttpClient.h"
 
 #include <QMutex>
+
+#include <atomic>
 
 namespace {
 
@@ -24,6 +28,8 @@ HttpLimits defaultLimits()
 
 QMutex limitsMutex;
 HttpLimits currentLimits = defaultLimits();
+
+std::atomic<ErrorReporter*> errorReporter{nullptr};
 
 // Runs the POST on a client of its own; on failure returns false with the reason.
 bool post(const QString& postUrl, const QByteArray& body, const QByteArray& token,
@@ -87,6 +93,11 @@ void TQvrComService::SetLimits(const HttpLimits& limits)
     currentLimits = limits;
 }
 
+void TQvrComService::SetErrorReporter(ErrorReporter* reporter)
+{
+    errorReporter.store(reporter);
+}
+
 QByteArray TQvrComService::RequestBody(const nlohmann::ordered_json& params)
 {
     const std::string text = params.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -104,14 +115,7 @@ QByteArray TQvrComService::RequestBodyForLog(const nlohmann::ordered_json& param
 
 QString TQvrComService::MemberText(const nlohmann::ordered_json& object, const char* name)
 {
-    if (!object.is_object())
-        return QString();
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump(-1, ' ', false, Json::error_handler_t::replace));
+    return JsonText::member(object, name);
 }
 
 bool TQvrComService::StatusOf(const nlohmann::ordered_json& answer, qint64* status)
@@ -128,9 +132,11 @@ bool TQvrComService::StatusOf(const nlohmann::ordered_json& answer, qint64* stat
         return true;
     }
     if (it->is_string()) {
-        bool ok = false;
-        *status = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
-        return ok;
+        const auto parsed = IntegerText::parse(QString::fromStdString(it->get<std::string>()),
+                                               IntegerText::TrimSpaces);
+        if (parsed)
+            *status = *parsed;
+        return parsed.has_value();
     }
     return false;
 }
@@ -159,8 +165,9 @@ nlohmann::ordered_json TQvrComService::ComService(const QString& postUrl, int ou
         if (post(postUrl, body, token, &answerBytes, &failure) &&
             parseAnswer(answerBytes, &answer, &failure)) {
             qint64 status = 0;
-            if (showErrorBox && (!StatusOf(answer, &status) || status != StatusOk))
-                UApp.ErrorMsgBox(MemberText(answer, "message"));
+            ErrorReporter* reporter = errorReporter.load();
+            if (showErrorBox && reporter && (!StatusOf(answer, &status) || status != StatusOk))
+                reporter->reportError(MemberText(answer, "message"));
             return answer;
         }
     } catch (const std::exception& e) {

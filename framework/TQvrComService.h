@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ErrorReporter.h"
 #include "common/net/HttpLimits.h"
 
 #include <QString>
@@ -29,13 +30,17 @@ public:
     static HttpLimits Limits();
     static void SetLimits(const HttpLimits& limits);
 
-    // One synchronous POST of params to postUrl on a client of its own. An answer whose
-    // "status" is not 200 is shown in an error box and returned as sent. outTime is kept
-    // for the callers' sake and ignored.
+    // Where the message of a refusing answer goes; the host and the plug-in wire it to an
+    // error box. Without one (nullptr, the default) such a message is only returned.
+    static void SetErrorReporter(ErrorReporter* reporter);
+
+    // One synchronous POST of params to postUrl on a client of its own. The message of an
+    // answer whose "status" is not 200 goes to the error reporter, and the answer is
+    // returned as sent. outTime is kept for the callers' sake and ignored.
     static nlohmann::ordered_json ComService(const QString& postUrl, int outTime,
                                              const nlohmann::ordered_json& params);
     // The same for a caller that tells the user itself, in one box with its own choices:
-    // with showErrorBox false no box is shown for a refusing answer.
+    // with showErrorBox false a refusing answer is not reported.
     static nlohmann::ordered_json ComService(const QString& postUrl, int outTime,
                                              const nlohmann::ordered_json& params,
                                              bool showErrorBox);

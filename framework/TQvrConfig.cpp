@@ -1,38 +1,33 @@
 #include "framework/TQvrConfig.h"
 
-namespace {
-const QString cloudServer = QStringLiteral("CloudServer");
-const QString update = QStringLiteral("Update");
-} // namespace
-
-TQvrConfig::TQvrConfig(const QString& iniFileName) : m_ini(iniFileName) {}
+TQvrConfig::TQvrConfig(const QString& iniFileName) : m_settings(iniFileName) {}
 
 QString TQvrConfig::ServerIP() const
 {
-    return m_ini.readString(cloudServer, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    return m_settings.text(Settings::ServerIP);
 }
 
 bool TQvrConfig::SetServerIP(const QString& value)
 {
-    return m_ini.writeString(cloudServer, QStringLiteral("ServerIP"), value);
+    return m_settings.setText(Settings::ServerIP, value);
 }
 
 QString TQvrConfig::Port() const
 {
-    return m_ini.readString(cloudServer, QStringLiteral("Port"), QStringLiteral("19092"));
+    return m_settings.text(Settings::ServerPort);
 }
 
 bool TQvrConfig::SetPort(const QString& value)
 {
-    return m_ini.writeString(cloudServer, QStringLiteral("Port"), value);
+    return m_settings.setText(Settings::ServerPort, value);
 }
 
 QString TQvrConfig::UpdateUrl() const
 {
-    return m_ini.readString(update, QStringLiteral("WebUrl"));
+    return m_settings.text(Settings::WebUrl);
 }
 
 bool TQvrConfig::SetUpdateUrl(const QString& value)
 {
-    return m_ini.writeString(update, QStringLiteral("WebUrl"), value);
+    return m_settings.setText(Settings::WebUrl, value);
 }

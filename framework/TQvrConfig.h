@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/IniFile.h"
+#include "common/Settings.h"
 
 #include <QString>
 
@@ -18,8 +18,8 @@ public:
     QString UpdateUrl() const;
     bool SetUpdateUrl(const QString& value);
 
-    const QString& fileName() const { return m_ini.fileName(); }
+    const QString& fileName() const { return m_settings.fileName(); }
 
 private:
-    IniFile m_ini;
+    Settings m_settings;
 };

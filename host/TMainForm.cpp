@@ -1,6 +1,8 @@
 #include "host/TMainForm.h"
 
 #include "common/IniFile.h"
+#include "common/IntegerText.h"
+#include "common/Settings.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "framework/TPluginManager.h"
@@ -9,6 +11,8 @@
 #include "host/TQvrExtension.h"
 #include "host/gateway/THttpGateway.h"
 #include "host/gateway/TMyThread.h"
+
+#include "common/ui/TUAppUi.h"
 
 #ifdef FERROVANE_HAS_UPDATE
 #include "host/update/TUpdateService.h"
@@ -111,8 +115,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     setWindowFlags(flags);
     if (!m_tray) {
         // The tray menu's exit is out of reach without a tray: the window offers it instead.
-        m_speedButton1->setText(QStringLiteral("最小化"));
-        m_speedButton1->setGeometry(305, 16, 56, 30);
+        m_btnHide->setText(QStringLiteral("最小化"));
+        m_btnHide->setGeometry(305, 16, 56, 30);
         m_btnExit->show();
     }
     SetFormHeight(NormalHeight);
@@ -125,11 +129,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
             [this](const QString& argument) { ExitService(argument); });
 #endif
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(StartupDelayMs);
-    connect(m_timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    m_timer1->start();
+    m_startUpTimer = new QTimer(this);
+    m_startUpTimer->setObjectName(QStringLiteral("Timer1"));
+    m_startUpTimer->setInterval(StartupDelayMs);
+    connect(m_startUpTimer, &QTimer::timeout, this, &TMainForm::StartUp);
+    m_startUpTimer->start();
 }
 
 TMainForm::~TMainForm()
@@ -143,13 +147,13 @@ void TMainForm::buildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_image1 = new QLabel(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setFixedHeight(33);
-    m_image1->setScaledContents(true);
-    m_image1->setPixmap(bannerPixmap());
-    m_image1->installEventFilter(this);
-    layout->addWidget(m_image1);
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("Image1"));
+    m_banner->setFixedHeight(33);
+    m_banner->setScaledContents(true);
+    m_banner->setPixmap(bannerPixmap());
+    m_banner->installEventFilter(this);
+    layout->addWidget(m_banner);
 
     auto* pnl2 = new QWidget(this);
     pnl2->setObjectName(QStringLiteral("pnl2"));
@@ -159,9 +163,9 @@ void TMainForm::buildControls()
     m_btnStart->setEnabled(false);
     m_btnStop = placedButton(QStringLiteral("btnBtnStop"), QStringLiteral("停止扩展坞服务"),
                              QRect(163, 16, 129, 30), pnl2);
-    m_speedButton1 = placedButton(QStringLiteral("SpeedButton1"), QStringLiteral("最小化到托盘"),
-                                  QRect(305, 16, 116, 30), pnl2);
-    m_speedButton1->setFlat(true);
+    m_btnHide = placedButton(QStringLiteral("SpeedButton1"), QStringLiteral("最小化到托盘"),
+                             QRect(305, 16, 116, 30), pnl2);
+    m_btnHide->setFlat(true);
     m_btnExit = placedButton(QStringLiteral("btnExit"), QStringLiteral("退出"),
                              QRect(365, 16, 56, 30), pnl2);
     m_btnExit->hide();
@@ -172,14 +176,14 @@ void TMainForm::buildControls()
     bold.setBold(true);
     m_btnDoChrome->setFont(bold);
     m_btnDoChrome->hide();
-    m_pb1 = new QProgressBar(pnl2);
-    m_pb1->setObjectName(QStringLiteral("pb1"));
-    m_pb1->setGeometry(207, 84, 187, 17);
-    m_pb1->hide();
-    m_lb1 = new QLabel(QStringLiteral("正在准备... ..."), pnl2);
-    m_lb1->setObjectName(QStringLiteral("lb1"));
-    m_lb1->move(208, 67);
-    m_lb1->hide();
+    m_repairProgress = new QProgressBar(pnl2);
+    m_repairProgress->setObjectName(QStringLiteral("pb1"));
+    m_repairProgress->setGeometry(207, 84, 187, 17);
+    m_repairProgress->hide();
+    m_repairStep = new QLabel(QStringLiteral("正在准备... ..."), pnl2);
+    m_repairStep->setObjectName(QStringLiteral("lb1"));
+    m_repairStep->move(208, 67);
+    m_repairStep->hide();
     m_btnSet = new QToolButton(pnl2);
     m_btnSet->setObjectName(QStringLiteral("btnSet"));
     m_btnSet->setGeometry(435, 11, 39, 39);
@@ -197,41 +201,41 @@ void TMainForm::buildControls()
     m_statusBar->addWidget(m_panels[1], 1);
     layout->addWidget(m_statusBar);
 
-    m_timer2 = new QTimer(this);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer2->setInterval(5000);
+    m_repairTimer = new QTimer(this);
+    m_repairTimer->setObjectName(QStringLiteral("Timer2"));
+    m_repairTimer->setInterval(5000);
 
-    connect(m_btnStart, &QPushButton::clicked, this, &TMainForm::btnBtnStartClick);
-    connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::btnBtnStopClick);
-    connect(m_speedButton1, &QPushButton::clicked, this, &TMainForm::SpeedButton1Click);
+    connect(m_btnStart, &QPushButton::clicked, this, &TMainForm::StartService);
+    connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::StopService);
+    connect(m_btnHide, &QPushButton::clicked, this, &TMainForm::HideToTray);
     connect(m_btnExit, &QPushButton::clicked, this, [this] { ExitService(QStringLiteral("A")); });
-    connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::btnSetClick);
-    connect(m_btnDoChrome, &QPushButton::clicked, this, &TMainForm::btnDoChromeClick);
-    connect(m_timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
+    connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::OpenSettings);
+    connect(m_btnDoChrome, &QPushButton::clicked, this, &TMainForm::RepairChrome);
+    connect(m_repairTimer, &QTimer::timeout, this, &TMainForm::AdvanceRepairProgress);
 
-    m_pm1 = new QMenu(this);
-    m_pm1->setObjectName(QStringLiteral("pm1"));
-    m_n2 = m_pm1->addAction(QStringLiteral("设为开机自动启动"));
-    m_n2->setObjectName(QStringLiteral("N2"));
-    m_n2->setCheckable(true);
-    m_n3 = m_pm1->addAction(QStringLiteral("取消开机自动启动"));
-    m_n3->setObjectName(QStringLiteral("N3"));
-    m_pm1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    m_chkUpt = m_pm1->addAction(QStringLiteral("检查更新"));
-    m_chkUpt->setObjectName(QStringLiteral("pChkUpt"));
-    m_pm1->addSeparator()->setObjectName(QStringLiteral("N5"));
-    m_n1 = m_pm1->addAction(QStringLiteral("退出扩展坞服务"));
-    m_n1->setObjectName(QStringLiteral("N1"));
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("pm1"));
+    m_actAutoStartOn = m_trayMenu->addAction(QStringLiteral("设为开机自动启动"));
+    m_actAutoStartOn->setObjectName(QStringLiteral("N2"));
+    m_actAutoStartOn->setCheckable(true);
+    m_actAutoStartOff = m_trayMenu->addAction(QStringLiteral("取消开机自动启动"));
+    m_actAutoStartOff->setObjectName(QStringLiteral("N3"));
+    m_trayMenu->addSeparator()->setObjectName(QStringLiteral("N4"));
+    m_actCheckUpdate = m_trayMenu->addAction(QStringLiteral("检查更新"));
+    m_actCheckUpdate->setObjectName(QStringLiteral("pChkUpt"));
+    m_trayMenu->addSeparator()->setObjectName(QStringLiteral("N5"));
+    m_actExit = m_trayMenu->addAction(QStringLiteral("退出扩展坞服务"));
+    m_actExit->setObjectName(QStringLiteral("N1"));
     // The mark is read once here and then kept by the two entries.
-    m_n2->setChecked(TAutoStart::IsOn());
-    connect(m_n2, &QAction::triggered, this, &TMainForm::N2Click);
-    connect(m_n3, &QAction::triggered, this, &TMainForm::N3Click);
-    connect(m_chkUpt, &QAction::triggered, this, [this] {
+    m_actAutoStartOn->setChecked(TAutoStart::IsOn());
+    connect(m_actAutoStartOn, &QAction::triggered, this, &TMainForm::TurnAutoStartOn);
+    connect(m_actAutoStartOff, &QAction::triggered, this, &TMainForm::TurnAutoStartOff);
+    connect(m_actCheckUpdate, &QAction::triggered, this, [this] {
 #ifdef FERROVANE_HAS_UPDATE
         m_update->CheckUpdate();
 #endif
     });
-    connect(m_n1, &QAction::triggered, this, [this] { ExitService(QStringLiteral("A")); });
+    connect(m_actExit, &QAction::triggered, this, [this] { ExitService(QStringLiteral("A")); });
 }
 
 void TMainForm::buildTray()
@@ -240,7 +244,7 @@ void TMainForm::buildTray()
         return;
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setToolTip(TUApp::Caption);
-    m_tray->setContextMenu(m_pm1);
+    m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { trayActivated(reason); });
     m_tray->show();
@@ -308,14 +312,14 @@ void TMainForm::changeEvent(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_image1 && event->type() == QEvent::MouseButtonDblClick) {
-        Image1DblClick();
+    if (watched == m_banner && event->type() == QEvent::MouseButtonDblClick) {
+        ToggleRepairButton();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::Image1DblClick()
+void TMainForm::ToggleRepairButton()
 {
     // Marked visible counts, also while the row is out of view.
     if (!m_btnDoChrome->isHidden()) {
@@ -327,26 +331,26 @@ void TMainForm::Image1DblClick()
     }
 }
 
-void TMainForm::Timer2Timer()
+void TMainForm::AdvanceRepairProgress()
 {
-    if (m_pb1->value() < 80) {
-        m_pb1->setValue(m_pb1->value() + 10);
-        m_pb1->repaint();
+    if (m_repairProgress->value() < 80) {
+        m_repairProgress->setValue(m_repairProgress->value() + 10);
+        m_repairProgress->repaint();
     }
 }
 
-void TMainForm::btnDoChromeClick()
+void TMainForm::RepairChrome()
 {
-    if (!TUApp::ConfirmMsgDlg(QStringLiteral("确认强制处理Chrome跨域问题吗？\r\n"
-                                             "该操作需要几分钟时间，请耐心等待。")))
+    if (!TUAppUi::ConfirmMsgDlg(QStringLiteral("确认强制处理Chrome跨域问题吗？\r\n"
+                                               "该操作需要几分钟时间，请耐心等待。")))
         return;
-    m_pb1->show();
-    m_lb1->show();
+    m_repairProgress->show();
+    m_repairStep->show();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_pb1->setMaximum(100);
-    m_pb1->setValue(10);
-    m_pb1->repaint();
-    m_timer2->start();
+    m_repairProgress->setMaximum(100);
+    m_repairProgress->setValue(10);
+    m_repairProgress->repaint();
+    m_repairTimer->start();
     QThread::msleep(2);
 
     struct Ending
@@ -354,31 +358,31 @@ void TMainForm::btnDoChromeClick()
         TMainForm* form;
         ~Ending()
         {
-            form->m_pb1->hide();
-            form->m_lb1->hide();
-            form->m_timer2->stop();
+            form->m_repairProgress->hide();
+            form->m_repairStep->hide();
+            form->m_repairTimer->stop();
             form->SetFormHeight(NormalHeight);
             QApplication::restoreOverrideCursor();
         }
     } ending{this};
 
-    m_lb1->setText(QStringLiteral("正在处理用户个人数据"));
-    m_lb1->adjustSize();
-    m_lb1->repaint();
+    m_repairStep->setText(QStringLiteral("正在处理用户个人数据"));
+    m_repairStep->adjustSize();
+    m_repairStep->repaint();
     QString error;
     if (!TChromeRepair::CopyChromeUserData(&error)) {
-        TUApp::ErrorMsgBox(error);
+        TUAppUi::ErrorMsgBox(error);
         return;
     }
-    m_pb1->setValue(80);
-    m_pb1->repaint();
-    m_lb1->setText(QStringLiteral("正在处理快捷方式"));
-    m_lb1->adjustSize();
-    m_lb1->repaint();
+    m_repairProgress->setValue(80);
+    m_repairProgress->repaint();
+    m_repairStep->setText(QStringLiteral("正在处理快捷方式"));
+    m_repairStep->adjustSize();
+    m_repairStep->repaint();
     TChromeRepair::ReplaceChromeShortcut();
-    m_pb1->setValue(100);
-    m_pb1->repaint();
-    TUApp::MsgBox(QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
+    m_repairProgress->setValue(100);
+    m_repairProgress->repaint();
+    TUAppUi::MsgBox(QStringLiteral("处理成功，请关闭浏览器后重新启动浏览器。"));
 }
 
 void TMainForm::hideWindow()
@@ -404,64 +408,63 @@ void TMainForm::trayActivated(int reason)
 
 QString TMainForm::readPortText()
 {
-    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
-    return settings.readString(QStringLiteral("LocalServer"), QStringLiteral("PrintPort"));
+    return Settings().text(Settings::PrintPort);
 }
 
 bool TMainForm::startGateway(QString* error)
 {
-    bool ok = false;
-    const int port = m_portText.trimmed().toInt(&ok);
-    if (!ok) {
+    // Blanks around the port are ignored as the settings dialog trims them (TextTrim).
+    const std::optional<int> parsed = IntegerText::parseInt(m_portText, IntegerText::TrimBlanks);
+    const int port = parsed.value_or(0);
+    if (!parsed) {
         if (error)
             *error = QStringLiteral("端口“%1”不是整数。").arg(m_portText);
         return false;
     }
     // Read anew at every start, like the port.
-    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
-    m_gateway->SetAllowedOrigins(
-        settings.readString(QStringLiteral("LocalServer"), QStringLiteral("AllowedOrigins")));
+    m_gateway->SetAllowedOrigins(Settings().text(Settings::AllowedOrigins));
     return m_gateway->Start(port, error);
 }
 
-void TMainForm::Timer1Timer()
+void TMainForm::StartUp()
 {
-    m_timer1->stop();
+    m_startUpTimer->stop();
     hideWindow();
-    m_portText = readPortText();
     m_panels[0]->setText(QStringLiteral("[ 版本：") + GetAppVersion() + QStringLiteral(" ]"));
-    if (m_gateway->IsActive())
-        return;
-    QString error;
-    if (startGateway(&error)) {
-        m_panels[1]->setText(QStringLiteral("扩展坞服务已启动"));
-    } else {
-        const QString message =
-            QStringLiteral("检测到端口冲突，请检查") + m_portText + QStringLiteral("端口！");
-        m_panels[1]->setText(message + QStringLiteral("..."));
-        TUApp::ErrorMsgBox(message);
-    }
+    startService(StartedBy::StartUp);
 }
 
-void TMainForm::btnBtnStartClick()
+void TMainForm::StartService()
 {
-    if (m_gateway->IsActive())
-        return;
-    m_portText = readPortText();
-    QString error;
-    if (startGateway(&error)) {
-        m_panels[0]->setText(QStringLiteral("扩展坞服务已启动"));
-        m_btnStop->setEnabled(true);
-        m_btnStart->setEnabled(false);
-    } else {
-        const QString message =
-            QStringLiteral("端口冲突，请检查") + m_portText + QStringLiteral("端口是否被占用！");
-        m_panels[0]->setText(message);
-        TUApp::ErrorMsgBox(message);
-    }
+    startService(StartedBy::Button);
 }
 
-void TMainForm::btnBtnStopClick()
+void TMainForm::startService(StartedBy by)
+{
+    // The start-up run reports in the second panel, the Start button in the first.
+    QLabel* panel = by == StartedBy::StartUp ? m_panels[1] : m_panels[0];
+    m_portText = readPortText();
+    if (m_gateway->IsActive())
+        return;
+    QString reason;
+    if (startGateway(&reason)) {
+        panel->setText(QStringLiteral("扩展坞服务已启动"));
+        if (by == StartedBy::Button) {
+            m_btnStop->setEnabled(true);
+            m_btnStart->setEnabled(false);
+        }
+        return;
+    }
+    const QString message =
+        by == StartedBy::StartUp
+            ? QStringLiteral("检测到端口冲突，请检查") + m_portText + QStringLiteral("端口！")
+            : QStringLiteral("端口冲突，请检查") + m_portText + QStringLiteral("端口是否被占用！");
+    panel->setText(by == StartedBy::StartUp ? message + QStringLiteral("...") : message);
+    // The box names the cause as well: a port that is no number, or why listening failed.
+    TUAppUi::ErrorMsgBox(message + QLatin1Char('\n') + reason);
+}
+
+void TMainForm::StopService()
 {
     m_gateway->Stop();
     m_panels[0]->setText(QStringLiteral("扩展坞服务已停止"));
@@ -469,23 +472,23 @@ void TMainForm::btnBtnStopClick()
     m_btnStart->setEnabled(true);
 }
 
-void TMainForm::SpeedButton1Click()
+void TMainForm::HideToTray()
 {
     close();
 }
 
-void TMainForm::btnSetClick()
+void TMainForm::OpenSettings()
 {
     if (m_settingsDialog)
         m_settingsDialog->exec();
 }
 
-void TMainForm::N2Click()
+void TMainForm::TurnAutoStartOn()
 {
     SetAutoStart(true);
 }
 
-void TMainForm::N3Click()
+void TMainForm::TurnAutoStartOff()
 {
     SetAutoStart(false);
 }
@@ -498,9 +501,9 @@ void TMainForm::SetAutoStart(bool on)
         on ? TAutoStart::SetOn(TUSystem::GetAppPath() + QStringLiteral("Novalit"), &error)
            : TAutoStart::SetOff(&error);
     if (!done)
-        TUApp::ErrorMsgBox(error);
+        TUAppUi::ErrorMsgBox(error);
     // The mark follows what the session will really do.
-    m_n2->setChecked(done ? on : TAutoStart::IsOn());
+    m_actAutoStartOn->setChecked(done ? on : TAutoStart::IsOn());
 }
 
 void TMainForm::ExitService(const QString& argument)

@@ -52,17 +52,24 @@ public:
     // the updater with argument when a package waits, and end the program.
     void ExitService(const QString& argument);
 
-    void btnBtnStartClick();
-    void btnBtnStopClick();
-    void Timer1Timer();
-    void N2Click();
-    void N3Click();
-    void SpeedButton1Click();
-    void btnSetClick();
-    // The browser repair: the banner's double-click shows or hides its button.
-    void Image1DblClick();
-    void btnDoChromeClick();
-    void Timer2Timer();
+    // The start-up run, once, two seconds after the window was made: hides the window, shows
+    // the version and starts the gateway.
+    void StartUp();
+    // The buttons "启动扩展坞服务" and "停止扩展坞服务".
+    void StartService();
+    void StopService();
+    // The button beside them: hides the window to the tray (minimises without a tray).
+    void HideToTray();
+    // The settings button: the settings dialog.
+    void OpenSettings();
+    // The tray menu's two entries for starting with the session.
+    void TurnAutoStartOn();
+    void TurnAutoStartOff();
+    // The browser repair: the banner's double-click shows or hides its button; the button
+    // repairs, and its timer moves the progress bar while the repair runs.
+    void ToggleRepairButton();
+    void RepairChrome();
+    void AdvanceRepairProgress();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,6 +83,13 @@ private:
     void hideWindow();
     void trayActivated(int reason);
     void SetAutoStart(bool on);
+    // Who starts the gateway; they differ only in how the outcome is shown.
+    enum class StartedBy
+    {
+        StartUp,
+        Button
+    };
+    void startService(StartedBy by);
     // Reads "PrintPort" of [LocalServer]; the text as read, empty when missing.
     static QString readPortText();
     bool startGateway(QString* error);
@@ -85,24 +99,24 @@ private:
     QString m_portText;
     bool m_exiting = false;
 
-    QTimer* m_timer1 = nullptr;
-    QTimer* m_timer2 = nullptr;
+    QTimer* m_startUpTimer = nullptr;
+    QTimer* m_repairTimer = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[2] = {nullptr, nullptr};
-    QLabel* m_image1 = nullptr;
+    QLabel* m_banner = nullptr;
     QPushButton* m_btnStart = nullptr;
     QPushButton* m_btnStop = nullptr;
-    QPushButton* m_speedButton1 = nullptr;
+    QPushButton* m_btnHide = nullptr; // "最小化到托盘"
     QPushButton* m_btnExit = nullptr; // shown only without a tray
     QPushButton* m_btnDoChrome = nullptr;
-    QProgressBar* m_pb1 = nullptr;
-    QLabel* m_lb1 = nullptr;
+    QProgressBar* m_repairProgress = nullptr;
+    QLabel* m_repairStep = nullptr;
     QToolButton* m_btnSet = nullptr;
-    QMenu* m_pm1 = nullptr;
-    QAction* m_n2 = nullptr;
-    QAction* m_n3 = nullptr;
-    QAction* m_chkUpt = nullptr;
-    QAction* m_n1 = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QAction* m_actAutoStartOn = nullptr;
+    QAction* m_actAutoStartOff = nullptr;
+    QAction* m_actCheckUpdate = nullptr;
+    QAction* m_actExit = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QDialog* m_settingsDialog = nullptr;
     TUpdateService* m_update = nullptr;

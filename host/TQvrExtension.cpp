@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/NarrowCodePage.h"
+#include "common/Settings.h"
 #include "common/TUSystem.h"
 #include "framework/TPluginManager.h"
 #include "host/TokenBlanker.h"
@@ -22,9 +23,7 @@ QString TQvrExtension::DumpText(const QString& Params)
 QString TQvrExtension::DoPlugin(const QString& DllName, const QString& plugInName,
                                 const QString& Params)
 {
-    const IniFile settings(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"));
-    if (settings.readString(QStringLiteral("Setting"), QStringLiteral("PrintDemoTxt"),
-                            QStringLiteral("0")) == QLatin1String("1")) {
+    if (Settings().flag(Settings::PrintDemoTxt)) {
         QSaveFile dump(TUSystem::GetStatePath() + DemoFileName);
         if (!dump.open(QIODevice::WriteOnly) ||
             dump.write(NarrowCodePage::encode(DumpText(Params))) < 0 || !dump.commit()) {

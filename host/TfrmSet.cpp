@@ -1,10 +1,11 @@
 #include "host/TfrmSet.h"
 
 #include "common/IniFile.h"
-#include "common/TUApp.h"
+#include "common/Settings.h"
 #include "common/TUString.h"
 #include "common/TUSystem.h"
 #include "common/TextTrim.h"
+#include "common/ui/TUAppUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,7 @@ namespace {
 // The dialog's own messages: plain boxes, OK only, no icon.
 void say(const QString& text)
 {
-    TUApp::MsgDlg(text, MsgFlags::MB_OK);
+    TUAppUi::MsgDlg(text, MsgFlags::MB_OK);
 }
 
 QString codeOf(const QString& entry)
@@ -182,7 +183,7 @@ TfrmSet::TfrmSet(QWidget* parent) : QDialog(parent)
 
 QString TfrmSet::settingsFile() const
 {
-    return TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini");
+    return Settings::filePath();
 }
 
 void TfrmSet::showEvent(QShowEvent* event)
@@ -199,25 +200,19 @@ void TfrmSet::cbCardTypeChange()
 
 void TfrmSet::LoadSettings()
 {
-    const IniFile ini(settingsFile());
+    const Settings settings(settingsFile());
     Stored stored;
-    stored.cardType =
-        ini.readString(QStringLiteral("CardSet"), QStringLiteral("cardType"), QStringLiteral("0"));
-    stored.machineType =
-        ini.readInteger(QStringLiteral("CardSet"), QStringLiteral("machineType"), 999);
-    stored.port = ini.readInteger(QStringLiteral("CardSet"), QStringLiteral("port"), 1);
-    stored.budRate = ini.readInteger(QStringLiteral("CardSet"), QStringLiteral("budRate"), 9600);
-    const QString setting = QStringLiteral("Setting");
-    stored.selectPrinter =
-        ini.readString(setting, QStringLiteral("SelectPrinter"), QStringLiteral("0"));
-    stored.printerName = ini.readString(setting, QStringLiteral("PrinterName"));
-    stored.selectLblPrinter =
-        ini.readString(setting, QStringLiteral("SelectLblPrinter"), QStringLiteral("0"));
-    stored.lblPrinterName = ini.readString(setting, QStringLiteral("LblPrinterName"));
-    stored.printDemoTxt =
-        ini.readString(setting, QStringLiteral("PrintDemoTxt"), QStringLiteral("0"));
-    stored.webUrl = ini.readString(QStringLiteral("Update"), QStringLiteral("WebUrl"));
-    stored.printPort = ini.readString(QStringLiteral("LocalServer"), QStringLiteral("PrintPort"));
+    stored.cardType = settings.text(Settings::CardType);
+    stored.machineType = settings.integer(Settings::CardMachineType);
+    stored.port = settings.integer(Settings::CardPort);
+    stored.budRate = settings.integer(Settings::CardBaudRate);
+    stored.selectPrinter = settings.text(Settings::SelectPrinter);
+    stored.printerName = settings.text(Settings::PrinterName);
+    stored.selectLblPrinter = settings.text(Settings::SelectLblPrinter);
+    stored.lblPrinterName = settings.text(Settings::LblPrinterName);
+    stored.printDemoTxt = settings.text(Settings::PrintDemoTxt);
+    stored.webUrl = settings.text(Settings::WebUrl);
+    stored.printPort = settings.text(Settings::PrintPort);
     LoadCardPage(stored);
     LoadPrintPage(stored);
     LoadDockPage(stored);
@@ -264,7 +259,7 @@ void TfrmSet::LoadDockPage(const Stored& stored)
 
 void TfrmSet::btnSaveClick()
 {
-    if (!TUApp::ConfirmMsgDlg(QStringLiteral("确认修改配置信息吗？")))
+    if (!TUAppUi::ConfirmMsgDlg(QStringLiteral("确认修改配置信息吗？")))
         return;
     const QString cardType = codeOf(m_cbCardType->currentText());
     const QString machine = codeOf(m_cbMachine->currentText());
@@ -277,32 +272,28 @@ void TfrmSet::btnSaveClick()
     const auto flag = [](const QCheckBox* box) {
         return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     };
-    const QString card = QStringLiteral("CardSet");
-    const QString setting = QStringLiteral("Setting");
     const struct
     {
-        QString section;
-        QString key;
+        SettingKey key;
         QString value;
     } keys[] = {
-        {card, QStringLiteral("cardType"), cardType},
-        {card, QStringLiteral("machineType"), machine},
-        {card, QStringLiteral("port"), port},
-        {card, QStringLiteral("budRate"), baud},
-        {setting, QStringLiteral("SelectPrinter"), flag(m_ckbillprinter)},
-        {setting, QStringLiteral("PrinterName"), TextTrim::trimmed(m_edtDftbill->text())},
-        {setting, QStringLiteral("SelectLblPrinter"), flag(m_ckLblprinter)},
-        {setting, QStringLiteral("LblPrinterName"), TextTrim::trimmed(m_edtDftLbl->text())},
-        {QStringLiteral("Update"), QStringLiteral("WebUrl"), TextTrim::trimmed(m_edturl->text())},
-        {QStringLiteral("LocalServer"), QStringLiteral("PrintPort"),
-         TextTrim::trimmed(m_edtport->text())},
-        {setting, QStringLiteral("PrintDemoTxt"), flag(m_ckdemo)},
+        {Settings::CardType, cardType},
+        {Settings::CardMachineType, machine},
+        {Settings::CardPort, port},
+        {Settings::CardBaudRate, baud},
+        {Settings::SelectPrinter, flag(m_ckbillprinter)},
+        {Settings::PrinterName, TextTrim::trimmed(m_edtDftbill->text())},
+        {Settings::SelectLblPrinter, flag(m_ckLblprinter)},
+        {Settings::LblPrinterName, TextTrim::trimmed(m_edtDftLbl->text())},
+        {Settings::WebUrl, TextTrim::trimmed(m_edturl->text())},
+        {Settings::PrintPort, TextTrim::trimmed(m_edtport->text())},
+        {Settings::PrintDemoTxt, flag(m_ckdemo)},
     };
-    IniFile ini(settingsFile());
+    Settings settings(settingsFile());
     for (const auto& key : keys) {
         QString error;
-        if (!ini.writeString(key.section, key.key, key.value, &error)) {
-            TUApp::ErrorMsgBox(error);
+        if (!settings.setText(key.key, key.value, &error)) {
+            TUAppUi::ErrorMsgBox(error);
             return;
         }
     }

@@ -8,7 +8,7 @@ class QLineEdit;
 class QTabWidget;
 class QWidget;
 
-// The settings dialog "外设配置": card reader, printing and dock settings of Ferrovane.ini.
+// The settings dialog "外设配置": card reader, printing and dock settings of the settings file.
 // Created once at start and shown modally again and again; every opening and every change
 // of the card type loads the file anew.
 class TfrmSet : public QDialog

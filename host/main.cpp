@@ -1,6 +1,8 @@
 #include "common/TUApp.h"
 #include "common/ui/HeldEscapeFilter.h"
+#include "common/ui/MessageBoxErrorReporter.h"
 #include "framework/TPluginManager.h"
+#include "framework/TQvrComService.h"
 #include "framework/TQvrCommonVar.h"
 #include "host/TMainForm.h"
 #include "host/TRunOnce.h"
@@ -9,7 +11,7 @@
 #include "host/TfrmSet.h"
 
 #ifdef FERROVANE_HAS_UPDATE
-#include "host/update/TFrmWaiting.h"
+#include "host/update/TfrmWaiting.h"
 #endif
 
 #include <QApplication>
@@ -26,6 +28,7 @@ int main(int argc, char* argv[])
     HeldEscapeFilter::install(app);
     TQvrCommonVar commonVar;
     TPluginManager::SetCommonVar(&commonVar);
+    TQvrComService::SetErrorReporter(&MessageBoxErrorReporter::instance());
 
     TRunOnce runOnce;
     TMainForm* mainForm = nullptr;

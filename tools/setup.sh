@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
+  # the naming check (tools/check-naming)
+  python3
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libcpp-httplib-dev libmicrohttpd-dev libcurl4-openssl-dev nlohmann-json3-dev
   libzint-dev libzip-dev zipcmp zipmerge ziptool libqpdf-dev

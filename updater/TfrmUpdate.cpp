@@ -41,37 +41,37 @@ TfrmUpdate::TfrmUpdate(QString argument, QWidget* parent)
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
 
-    Image1 = new QLabel(this);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/updater/banner.jpg")));
-    Image1->setScaledContents(true);
-    Image1->setFixedHeight(BannerHeight);
+    m_banner = new QLabel(this);
+    m_banner->setPixmap(QPixmap(QStringLiteral(":/updater/banner.jpg")));
+    m_banner->setScaledContents(true);
+    m_banner->setFixedHeight(BannerHeight);
 
-    ProgressBar2 = new QProgressBar(this);
-    ProgressBar2->setRange(0, 100);
-    ProgressBar2->setValue(0);
-    ProgressBar2->setTextVisible(false);
-    ProgressBar2->setFixedHeight(ProgressHeight);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(ProgressHeight);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(StatusHeight);
-    m_panel1 = new QLabel(QStringLiteral("系统更新"), StatusBar1);
-    m_panel1->setFixedWidth(FirstPanelWidth);
-    m_panel2 = new QLabel(QStringLiteral("正在检查更新文件..."), StatusBar1);
-    StatusBar1->addWidget(m_panel1);
-    StatusBar1->addWidget(m_panel2, 1);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setFixedHeight(StatusHeight);
+    m_sectionPanel = new QLabel(QStringLiteral("系统更新"), m_statusBar);
+    m_sectionPanel->setFixedWidth(FirstPanelWidth);
+    m_statusPanel = new QLabel(QStringLiteral("正在检查更新文件..."), m_statusBar);
+    m_statusBar->addWidget(m_sectionPanel);
+    m_statusBar->addWidget(m_statusPanel, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Image1);
-    layout->addWidget(ProgressBar2);
+    layout->addWidget(m_banner);
+    layout->addWidget(m_progressBar);
     layout->addStretch(1); // the few pixels left over
-    layout->addWidget(StatusBar1);
+    layout->addWidget(m_statusBar);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmUpdate::Timer1Timer);
+    m_startTimer = new QTimer(this);
+    m_startTimer->setInterval(1000);
+    connect(m_startTimer, &QTimer::timeout, this, &TfrmUpdate::applyPackage);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -79,40 +79,40 @@ TfrmUpdate::TfrmUpdate(QString argument, QWidget* parent)
 
 QString TfrmUpdate::statusText() const
 {
-    return m_panel2->text();
+    return m_statusPanel->text();
 }
 
 QString TfrmUpdate::sectionText() const
 {
-    return m_panel1->text();
+    return m_sectionPanel->text();
 }
 
 int TfrmUpdate::progress() const
 {
-    return ProgressBar2->value();
+    return m_progressBar->value();
 }
 
 void TfrmUpdate::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    Timer1->start();
+    m_startTimer->start();
 }
 
 void TfrmUpdate::setStatus(const QString& text)
 {
-    m_panel2->setText(text);
-    StatusBar1->repaint();
+    m_statusPanel->setText(text);
+    m_statusBar->repaint();
 }
 
 void TfrmUpdate::setProgress(int value)
 {
-    ProgressBar2->setValue(value);
-    ProgressBar2->repaint();
+    m_progressBar->setValue(value);
+    m_progressBar->repaint();
 }
 
-void TfrmUpdate::Timer1Timer()
+void TfrmUpdate::applyPackage()
 {
-    Timer1->stop();
+    m_startTimer->stop();
     setProgress(0);
     setStatus(QStringLiteral("正在检查更新文件..."));
     setProgress(10);

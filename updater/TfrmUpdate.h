@@ -27,16 +27,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Timer1Timer();
+    // The timer's one shot: applies the waiting package, shows the outcome, closes.
+    void applyPackage();
     bool DoExtracZip(QString* error);
     void setStatus(const QString& text);
     void setProgress(int value);
 
     QString m_argument;
-    QLabel* Image1 = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* m_panel1 = nullptr;
-    QLabel* m_panel2 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QLabel* m_banner = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_sectionPanel = nullptr;
+    QLabel* m_statusPanel = nullptr;
+    QTimer* m_startTimer = nullptr;
 };

@@ -1,5 +1,7 @@
-// The parts of TUApp that need widgets: message boxes, the input box, window helpers and
+// The application operations that need widgets: message boxes, the input box, window helpers and
 // library loading, which reports its failures in a box.
+#include "common/ui/TUAppUi.h"
+
 #include "common/TUApp.h"
 
 #include "common/ui/InputDialog.h"
@@ -17,11 +19,11 @@
 namespace {
 
 QMutex answererMutex;
-TUApp::Answerer testAnswerer;
+TUAppUi::Answerer testAnswerer;
 
 } // namespace
 
-void TUApp::SetMessageBoxAnswerer(Answerer answerer)
+void TUAppUi::SetMessageBoxAnswerer(Answerer answerer)
 {
     QMutexLocker lock(&answererMutex);
     testAnswerer = std::move(answerer);
@@ -126,15 +128,15 @@ int showBox(const MessageBoxRequest& request)
 
 } // namespace
 
-int TUApp::MsgDlg(const QString& Comment, quint16 Flags)
+int TUAppUi::MsgDlg(const QString& Comment, quint16 Flags)
 {
     return MsgDlg(Comment, Flags, QStringList());
 }
 
-int TUApp::MsgDlg(const QString& Comment, quint16 Flags, const QStringList& ButtonTexts)
+int TUAppUi::MsgDlg(const QString& Comment, quint16 Flags, const QStringList& ButtonTexts)
 {
     MessageBoxRequest request;
-    request.caption = Caption;
+    request.caption = TUApp::Caption;
     request.text = Comment;
     request.flags = Flags;
     request.buttonTexts = ButtonTexts;
@@ -163,42 +165,42 @@ int TUApp::MsgDlg(const QString& Comment, quint16 Flags, const QStringList& Butt
     return result;
 }
 
-bool TUApp::ConfirmMsgDlg(const QString& Msg, const QString& DefaultBtn)
+bool TUAppUi::ConfirmMsgDlg(const QString& Msg, const QString& DefaultBtn)
 {
     const quint16 flags = MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNO |
                           (DefaultBtn == QLatin1String("MB_NO") ? MsgFlags::MB_DEFBUTTON2 : 0);
     return MsgDlg(Msg, flags) == MsgResult::IDYES;
 }
 
-void TUApp::MsgBox(const QString& Msg)
+void TUAppUi::MsgBox(const QString& Msg)
 {
     MsgDlg(Msg, MsgFlags::MB_ICONASTERISK);
 }
 
-void TUApp::InforMsgBox(const QString& InforMsg)
+void TUAppUi::InforMsgBox(const QString& InforMsg)
 {
     MsgDlg(InforMsg, MsgFlags::MB_ICONASTERISK);
 }
 
-void TUApp::ErrorMsgBox(const QString& ErrMsg)
+void TUAppUi::ErrorMsgBox(const QString& ErrMsg)
 {
     MsgDlg(ErrMsg, MsgFlags::MB_ICONHAND);
 }
 
-void TUApp::WarningMsgBox(const QString& WarningMsg)
+void TUAppUi::WarningMsgBox(const QString& WarningMsg)
 {
     MsgDlg(WarningMsg, MsgFlags::MB_ICONEXCLAMATION);
 }
 
-void TUApp::SetNextPage(QTabWidget* pPage)
+void TUAppUi::SetNextPage(QTabWidget* pPage)
 {
     if (!pPage || pPage->count() == 0)
         return;
     pPage->setCurrentIndex((pPage->currentIndex() + 1) % pPage->count());
 }
 
-void TUApp::ShowFormStyle(QWidget* FForm, TFormStyle FFormStyle, TWindowState FWindowState,
-                          TPosition FPosition)
+void TUAppUi::ShowFormStyle(QWidget* FForm, TFormStyle FFormStyle, TWindowState FWindowState,
+                            TPosition FPosition)
 {
     if (!FForm)
         return;
@@ -239,7 +241,7 @@ void TUApp::ShowFormStyle(QWidget* FForm, TFormStyle FFormStyle, TWindowState FW
 namespace {
 
 QMutex inputAnswererMutex;
-TUApp::InputAnswerer inputAnswerer;
+TUAppUi::InputAnswerer inputAnswerer;
 
 const QString cancelledInput = QStringLiteral("X");
 
@@ -254,13 +256,13 @@ QString showInputBox(const InputBoxRequest& request)
 
 } // namespace
 
-void TUApp::SetInputBoxAnswerer(InputAnswerer answerer)
+void TUAppUi::SetInputBoxAnswerer(InputAnswerer answerer)
 {
     QMutexLocker lock(&inputAnswererMutex);
     inputAnswerer = std::move(answerer);
 }
 
-QString TUApp::InputBox(const QString& ACaption, const QString& APrompt, const QString& ADefault)
+QString TUAppUi::InputBox(const QString& ACaption, const QString& APrompt, const QString& ADefault)
 {
     const InputBoxRequest request{ACaption, APrompt, ADefault};
     {
@@ -294,8 +296,8 @@ QString TUApp::InputBox(const QString& ACaption, const QString& APrompt, const Q
     return result;
 }
 
-bool TUApp::OpenDLL(const QString& ADLLName, QLibrary& AHandle, const QString& AFunName,
-                    QFunctionPointer& AProc)
+bool TUAppUi::OpenDLL(const QString& ADLLName, QLibrary& AHandle, const QString& AFunName,
+                      QFunctionPointer& AProc)
 {
     if (!AHandle.isLoaded()) {
         AHandle.setFileName(ADLLName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Inflater.h"
+
 #include <QByteArray>
 
 #include <memory>
@@ -41,8 +43,6 @@ public:
     const QByteArray& bytes() const { return FBytes; }
 
 private:
-    struct Inflater;
-
     void keep(const char* data, qint64 size);
 
     const qint64 FLimit;

@@ -1,6 +1,7 @@
 #include "host/gateway/THttpGateway.h"
 
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/gateway/PrintersAnswer.h"
@@ -142,9 +143,7 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
 
     if (document == QLatin1String("/printers")) {
         // The remembered label printer as the label plug-in keeps it.
-        const QString remembered =
-            IniFile(TUSystem::GetConfigPath() + QStringLiteral("Ferrovane.ini"))
-                .readString(QStringLiteral("Setting"), QStringLiteral("LblPrinterName"));
+        const QString remembered = Settings().text(Settings::LblPrinterName);
         return {200, JsonContentType, PrintersAnswer::json(remembered)};
     }
 

@@ -2,11 +2,13 @@
 
 #include "common/AppFolders.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/ui/TUAppUi.h"
 #include "framework/TQvrConfig.h"
-#include "host/update/TFrmWaiting.h"
 #include "host/update/TVersionText.h"
+#include "host/update/TfrmWaiting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,14 +80,14 @@ QString TUpdateService::UpdateFolder()
 
 void TUpdateService::CheckUpdate()
 {
-    const TQvrConfig config(USystem.GetConfigPath() + QStringLiteral("Ferrovane.ini"));
+    const TQvrConfig config(Settings::filePath());
     CreateWaitingForm(QStringLiteral("正在检查更新文件，请稍后... ..."), m_mainWindow);
     const WaitingFormRelease release;
     ShowWaitingForm();
 
     const QString address = config.UpdateUrl();
     if (address.isEmpty()) {
-        UApp.MsgBox(
+        TUAppUi::MsgBox(
             QStringLiteral("检查更新完成，没有可以更新的服务器地址，继续使用当前版本即可。"));
         return;
     }
@@ -93,31 +95,31 @@ void TUpdateService::CheckUpdate()
     QString error;
     switch (CheckIni(address, &newerFlag, &error)) {
     case StepResult::Aborted:
-        UApp.ErrorMsgBox(error);
+        TUAppUi::ErrorMsgBox(error);
         return;
     case StepResult::Failed:
-        UApp.MsgBox(QStringLiteral("检查更新完成，无可用更新。\r\n") + error);
+        TUAppUi::MsgBox(QStringLiteral("检查更新完成，无可用更新。\r\n") + error);
         return;
     case StepResult::Completed:
         break;
     }
     if (newerFlag != QLatin1String("1")) {
-        UApp.MsgBox(QStringLiteral("当前程序已经是最新。"));
+        TUAppUi::MsgBox(QStringLiteral("当前程序已经是最新。"));
         return;
     }
     // Files the package manager owns are replaced by it alone; the list stays unrecorded so
     // the next check tells again until the package is upgraded.
     if (!AppFolders::current().programFolderWritable()) {
-        UApp.MsgBox(QStringLiteral("检查更新完成，发现新版本 %1。\r\n本机的扩展坞由系统的软件包"
-                                   "管理器安装，请通过软件包管理器（例如 apt）安装新版本。")
-                        .arg(listVersion(UpdateFolder() + ListName)));
+        TUAppUi::MsgBox(QStringLiteral("检查更新完成，发现新版本 %1。\r\n本机的扩展坞由系统的软件包"
+                                       "管理器安装，请通过软件包管理器（例如 apt）安装新版本。")
+                            .arg(listVersion(UpdateFolder() + ListName)));
         return;
     }
     if (!CheckZip(address, &error)) {
-        UApp.MsgBox(QStringLiteral("下载更新文件失败；\r\n") + error);
+        TUAppUi::MsgBox(QStringLiteral("下载更新文件失败；\r\n") + error);
         return;
     }
-    if (UApp.ConfirmMsgDlg(QStringLiteral("检查更新完成，是否立即重启扩展坞？")))
+    if (TUAppUi::ConfirmMsgDlg(QStringLiteral("检查更新完成，是否立即重启扩展坞？")))
         emit exitRequested(QStringLiteral("B"));
 }
 

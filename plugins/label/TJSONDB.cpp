@@ -1,5 +1,7 @@
 #include "plugins/label/TJSONDB.h"
 
+#include "common/IntegerText.h"
+#include "common/JsonText.h"
 #include "report/core/TClientDataSet.h"
 
 namespace {
@@ -8,18 +10,13 @@ namespace {
 // surrounding blanks allowed.
 bool strToInt(const QString& text, int* out, QString* error)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    qlonglong v = 0;
-    if (t.startsWith(u'$'))
-        v = t.mid(1).toLongLong(&ok, 16);
-    else if (!t.isEmpty() && (t.at(0).isDigit() || t.at(0) == u'-' || t.at(0) == u'+'))
-        v = t.toLongLong(&ok, 10);
-    if (!ok || v < INT_MIN || v > INT_MAX) {
+    const auto parsed =
+        IntegerText::parseInt(text, IntegerText::TrimSpaces | IntegerText::DollarHex);
+    if (!parsed) {
         *error = QStringLiteral("'%1'不是有效的整数").arg(text);
         return false;
     }
-    *out = int(v);
+    *out = *parsed;
     return true;
 }
 
@@ -40,11 +37,7 @@ QString TJSONDB::Dump(const Json& value)
 
 QString TJSONDB::AsText(const Json& value)
 {
-    if (value.is_null() || value.is_discarded())
-        return QString();
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return Dump(value);
+    return JsonText::of(value);
 }
 
 const TJSONDB::Json* TJSONDB::Member(const Json& object, const char* name)
@@ -57,8 +50,7 @@ const TJSONDB::Json* TJSONDB::Member(const Json& object, const char* name)
 
 QString TJSONDB::MemberText(const Json& object, const char* name)
 {
-    const Json* m = Member(object, name);
-    return m ? AsText(*m) : QString();
+    return JsonText::member(object, name);
 }
 
 bool TJSONDB::JsonToClientDataSet(const Json* fieldArr, const Json* rowsArr, TClientDataSet& dstCDS,

@@ -1,6 +1,6 @@
 #include "plugins/label/TLabelFormatSaver.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "framework/TQvrComService.h"
 #include "report/core/TfrxReport.h"
 
@@ -36,7 +36,7 @@ bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, Q
     QString reason;
     if (!Report->SaveToFile(fileName, &reason)) {
         // Counting an unwritten file as saved would drop the changes silently.
-        TUApp::ErrorMsgBox(SaveFailedText + QLatin1Char('\n') + reason);
+        TUAppUi::ErrorMsgBox(SaveFailedText + QLatin1Char('\n') + reason);
         if (error)
             *error = SaveFailedText + QLatin1Char(' ') + reason;
         return false;

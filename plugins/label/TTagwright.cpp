@@ -3,9 +3,12 @@
 #include "common/BoundedJson.h"
 #include "common/IniFile.h"
 #include "common/MemoryRelease.h"
+#include "common/Settings.h"
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "common/TextTrim.h"
+#include "common/ui/MessageBoxErrorReporter.h"
+#include "common/ui/TUAppUi.h"
 #include "framework/TQvrComService.h"
 #include "plugins/label/FormatDefaults.h"
 #include "plugins/label/TJSONDB.h"
@@ -53,13 +56,15 @@ const QString TTagwright::PrintingMessage =
 TTagwright::TTagwright(QObject* AOwner)
     : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
 {
+    // The plug-in library has its own copy of the service; a refusing answer shows a box.
+    TQvrComService::SetErrorReporter(&MessageBoxErrorReporter::instance());
 }
 
 TTagwright::~TTagwright() = default;
 
 QString TTagwright::SettingsFile() const
 {
-    return USystem.GetConfigPath() + QStringLiteral("Ferrovane.ini");
+    return Settings::filePath();
 }
 
 QString TTagwright::Execute(const QString& params)
@@ -293,7 +298,8 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     } else if (FMode == QLatin1String("1")) {
         // The person at the open preview sees what its print or export buttons could not do.
         engine.setErrorHandler([](const QStringList& errors) {
-            TUApp::ErrorMsgBox(QStringLiteral("打印或导出失败：") + errors.join(QLatin1Char('\n')));
+            TUAppUi::ErrorMsgBox(QStringLiteral("打印或导出失败：") +
+                                 errors.join(QLatin1Char('\n')));
         });
         printer.ShowPreparedReport();
     } else if (FMode == QLatin1String("2")) {

@@ -395,6 +395,6 @@ bool Fr3Reader::read(const QByteArray& bytes, TfrxReport& report, QString* error
             child->clearChildren();
         }
     }
-    report.FRoot = std::move(root);
+    report.m_root = std::move(root);
     return true;
 }

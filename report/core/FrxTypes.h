@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/script/DisplayFormat.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -73,13 +75,7 @@ enum class FrameStyle
     Square
 };
 
-enum class FormatKind
-{
-    Text,
-    Numeric,
-    DateTime,
-    Boolean
-};
+using FormatKind = ::DisplayFormat::Kind;
 
 enum class ShapeKind
 {
@@ -196,17 +192,7 @@ struct Fill
         0; // gsHorizontal, gsVertical, gsElliptic, gsRectangle, gsVertCenter, gsHorizCenter
 };
 
-// A display format, handed as plain values to the expression layer that applies it.
-struct DisplayFormat
-{
-    FormatKind kind = FormatKind::Text;
-    QString formatStr;
-    // Empty when the element does not set them: the report-wide setting applies.
-    QString decimalSeparator;
-    QString thousandSeparator;
-    bool isSet = false; // false: the element carried no format of its own
-
-    bool operator==(const DisplayFormat&) const = default;
-};
+// The display format is the expression layer's own type, which applies it.
+using DisplayFormat = ::DisplayFormat;
 
 } // namespace Frx

@@ -14,7 +14,7 @@ double FrxValue::toFloat(const QString& text, bool* ok)
     bool good = false;
     double v = t.toDouble(&good);
     if (!good && !t.isEmpty()) {
-        // Delphi writes "1E20" and tolerates a leading "+".
+        // Numbers may be written "1E20" and with a leading "+".
         if (t.startsWith(u'+'))
             v = t.mid(1).toDouble(&good);
     }

@@ -22,8 +22,9 @@ public:
         QString resultType; // empty for a procedure
     };
 
-    // Parses "function Name(a, b: String; c: Real): Boolean"; false with a reason when the
-    // declaration names no function. A name announced again replaces the entry.
+    // Parses "function Name(a, b: String; c: Real): Boolean" as the expressions read it
+    // (UserFunctionList): a function has a result type, a procedure none; false with a reason
+    // naming the declaration otherwise. A name announced again replaces the entry.
     bool Add(const QString& declaration, const QString& category, const QString& description,
              QString* error = nullptr);
     int Count() const { return int(m_items.size()); }

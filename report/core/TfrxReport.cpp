@@ -15,15 +15,15 @@ const QString RootClass = QStringLiteral("TfrxReport");
 
 } // namespace
 
-TfrxReport::TfrxReport() : FRoot(std::make_unique<TfrxComponent>(RootClass)) {}
+TfrxReport::TfrxReport() : m_root(std::make_unique<TfrxComponent>(RootClass)) {}
 
 TfrxReport::~TfrxReport() = default;
 
 void TfrxReport::Clear()
 {
-    FRoot = std::make_unique<TfrxComponent>(RootClass);
-    FVariables.Clear();
-    FDataSets.clearFileItems();
+    m_root = std::make_unique<TfrxComponent>(RootClass);
+    m_variables.Clear();
+    m_dataSets.clearFileItems();
 }
 
 bool TfrxReport::LoadFromData(const QByteArray& bytes, QString* error)
@@ -80,12 +80,12 @@ void TfrxReport::AssignDefinition(const TfrxReport& other)
 {
     if (&other == this)
         return;
-    FRoot = other.FRoot->clone();
-    FVariables = other.FVariables;
-    FDataSets.clearFileItems();
-    for (int i = 0; i < other.FDataSets.Count(); ++i) {
-        if (other.FDataSets.Items(i).fromFile)
-            FDataSets.addFileItem(other.FDataSets.Items(i).fileProps);
+    m_root = other.m_root->clone();
+    m_variables = other.m_variables;
+    m_dataSets.clearFileItems();
+    for (int i = 0; i < other.m_dataSets.Count(); ++i) {
+        if (other.m_dataSets.Items(i).fromFile)
+            m_dataSets.addFileItem(other.m_dataSets.Items(i).fileProps);
     }
 }
 
@@ -93,9 +93,9 @@ TfrxDBDataset* TfrxReport::DataSourceOf(const TfrxComponent& c) const
 {
     const QString name = c.prop(QStringLiteral("DataSetName"));
     if (!name.isEmpty())
-        return FDataSets.Find(name);
+        return m_dataSets.Find(name);
     const QString component = c.prop(QStringLiteral("DataSet"));
-    return component.isEmpty() ? nullptr : FDataSets.FindByComponent(component);
+    return component.isEmpty() ? nullptr : m_dataSets.FindByComponent(component);
 }
 
 bool TfrxReport::SaveToStream(QIODevice& stream, QString* error) const
@@ -129,7 +129,7 @@ bool TfrxReport::SaveToFile(const QString& fileName, QString* error) const
 QList<TfrxReportPage*> TfrxReport::Pages() const
 {
     QList<TfrxReportPage*> out;
-    for (const auto& c : FRoot->children()) {
+    for (const auto& c : m_root->children()) {
         if (auto* p = dynamic_cast<TfrxReportPage*>(c.get()))
             out.append(p);
     }
@@ -138,13 +138,13 @@ QList<TfrxReportPage*> TfrxReport::Pages() const
 
 TfrxComponent* TfrxReport::FindObject(const QString& name) const
 {
-    return FRoot->findObject(name);
+    return m_root->findObject(name);
 }
 
 QList<TfrxView*> TfrxReport::AllViews() const
 {
     QList<TfrxView*> out;
-    for (TfrxComponent* c : FRoot->descendants()) {
+    for (TfrxComponent* c : m_root->descendants()) {
         if (auto* v = dynamic_cast<TfrxView*>(c))
             out.append(v);
     }
@@ -154,7 +154,7 @@ QList<TfrxView*> TfrxReport::AllViews() const
 QList<TfrxComponent*> TfrxReport::UntypedObjects() const
 {
     QList<TfrxComponent*> out;
-    for (TfrxComponent* c : FRoot->descendants()) {
+    for (TfrxComponent* c : m_root->descendants()) {
         if (c->kind() == Frx::Kind::View)
             out.append(c);
     }
@@ -164,47 +164,47 @@ QList<TfrxComponent*> TfrxReport::UntypedObjects() const
 bool TfrxReport::AddFunction(const QString& declaration, const QString& category,
                              const QString& description, QString* error)
 {
-    return FFunctions.Add(declaration, category, description, error);
+    return m_functions.Add(declaration, category, description, error);
 }
 
 QString TfrxReport::PrinterName() const
 {
-    return FRoot->prop(QStringLiteral("PrintOptions.Printer"));
+    return m_root->prop(QStringLiteral("PrintOptions.Printer"));
 }
 
 void TfrxReport::SetPrinterName(const QString& name)
 {
-    FRoot->setProp(QStringLiteral("PrintOptions.Printer"), name);
+    m_root->setProp(QStringLiteral("PrintOptions.Printer"), name);
 }
 
 int TfrxReport::Copies() const
 {
-    return FRoot->intProp(QStringLiteral("PrintOptions.Copies"), 1);
+    return m_root->intProp(QStringLiteral("PrintOptions.Copies"), 1);
 }
 
 void TfrxReport::SetCopies(int copies)
 {
-    FRoot->setIntProp(QStringLiteral("PrintOptions.Copies"), copies);
+    m_root->setIntProp(QStringLiteral("PrintOptions.Copies"), copies);
 }
 
 bool TfrxReport::ShowDialog() const
 {
-    return FRoot->boolProp(QStringLiteral("PrintOptions.ShowDialog"), true);
+    return m_root->boolProp(QStringLiteral("PrintOptions.ShowDialog"), true);
 }
 
 void TfrxReport::SetShowDialog(bool show)
 {
-    FRoot->setBoolProp(QStringLiteral("PrintOptions.ShowDialog"), show);
+    m_root->setBoolProp(QStringLiteral("PrintOptions.ShowDialog"), show);
 }
 
 bool TfrxReport::SwapPageSize() const
 {
-    return FRoot->boolProp(QStringLiteral("PrintOptions.SwapPageSize"), false);
+    return m_root->boolProp(QStringLiteral("PrintOptions.SwapPageSize"), false);
 }
 
 void TfrxReport::SetSwapPageSize(bool swap)
 {
-    FRoot->setBoolProp(QStringLiteral("PrintOptions.SwapPageSize"), swap);
+    m_root->setBoolProp(QStringLiteral("PrintOptions.SwapPageSize"), swap);
 }
 
 bool TfrxReport::IsDefaultPrinterName(const QString& name)

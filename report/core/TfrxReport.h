@@ -88,8 +88,8 @@ public:
     void AssignDefinition(const TfrxReport& other);
 
     // The root element (<TfrxReport>) and its properties.
-    TfrxComponent& Root() { return *FRoot; }
-    const TfrxComponent& Root() const { return *FRoot; }
+    TfrxComponent& Root() { return *m_root; }
+    const TfrxComponent& Root() const { return *m_root; }
     QList<TfrxReportPage*> Pages() const;
     // A report object by Name (case-blind), or nullptr.
     TfrxComponent* FindObject(const QString& name) const;
@@ -101,22 +101,22 @@ public:
     // Report objects of kinds the model has no typed class for (kept, not drawn).
     QList<TfrxComponent*> UntypedObjects() const;
 
-    QString Version() const { return FRoot->prop(QStringLiteral("Version")); }
+    QString Version() const { return m_root->prop(QStringLiteral("Version")); }
     QString ScriptLanguage() const
     {
-        return FRoot->prop(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
+        return m_root->prop(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
     }
-    QString ScriptText() const { return FRoot->prop(QStringLiteral("ScriptText.Text")); }
+    QString ScriptText() const { return m_root->prop(QStringLiteral("ScriptText.Text")); }
 
-    TfrxReportDataSets& DataSets() { return FDataSets; }
-    const TfrxReportDataSets& DataSets() const { return FDataSets; }
-    TfrxVariables& Variables() { return FVariables; }
-    const TfrxVariables& Variables() const { return FVariables; }
+    TfrxReportDataSets& DataSets() { return m_dataSets; }
+    const TfrxReportDataSets& DataSets() const { return m_dataSets; }
+    TfrxVariables& Variables() { return m_variables; }
+    const TfrxVariables& Variables() const { return m_variables; }
 
     // Announces a function to the expressions (see TfrxFunctionList).
     bool AddFunction(const QString& declaration, const QString& category = QString(),
                      const QString& description = QString(), QString* error = nullptr);
-    const TfrxFunctionList& Functions() const { return FFunctions; }
+    const TfrxFunctionList& Functions() const { return m_functions; }
     UserFunctionHandler OnUserFunction;
     PrintReportHandler OnPrintReport;
 
@@ -141,8 +141,8 @@ private:
     friend class Fr3Reader;
     friend class Fr3Writer;
 
-    std::unique_ptr<TfrxComponent> FRoot;
-    TfrxReportDataSets FDataSets;
-    TfrxVariables FVariables;
-    TfrxFunctionList FFunctions;
+    std::unique_ptr<TfrxComponent> m_root;
+    TfrxReportDataSets m_dataSets;
+    TfrxVariables m_variables;
+    TfrxFunctionList m_functions;
 };

@@ -1,7 +1,7 @@
 #include "report/dataset/TUAppDataSet.h"
 
-#include "common/TUApp.h"
 #include "common/ZlibStream.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TClientDataSet.h"
 
 #include <QDir>
@@ -86,7 +86,7 @@ bool TUAppDataSet::CtrlRepeat(TClientDataSet* pDataset, const QString& sKeyField
         return fail(error, reason);
     if (!repeated)
         return true;
-    TUApp::ErrorMsgBox(QStringLiteral("录入重复。"));
+    TUAppUi::ErrorMsgBox(QStringLiteral("录入重复。"));
     // The table has no change or validation events, so the assignment triggers nothing.
     TField* first = pDataset->FindField(
         sKeyFieldName.split(QLatin1Char(';'), Qt::SkipEmptyParts).first().trimmed());

@@ -1,6 +1,6 @@
 #include "report/designer/BarcodeEditor.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxView.h"
 #include "report/designer/BarcodeKinds.h"
 #include "report/designer/BarcodeTypeChooser.h"
@@ -80,7 +80,7 @@ void BarcodeEditor::chooseType()
     if (!kind || chosen == current)
         return;
     if (kind->twoD != (m_view->kind() == Frx::Kind::Barcode2D)) {
-        TUApp::ErrorMsgBox(
+        TUAppUi::ErrorMsgBox(
             QStringLiteral("一维条码与二维码不能互换：请用工具栏的“条码”或“二维码”新建一个对象。"));
         return;
     }

@@ -1,6 +1,6 @@
 #include "report/designer/DesignerWindow.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxBarCodeView.h"
 #include "report/core/TfrxDBDataset.h"
@@ -390,7 +390,7 @@ bool DesignerWindow::uploadFailed(const QString& reason)
     text += kept ? QStringLiteral("，并已写入恢复副本。") : QStringLiteral("。");
     text += QStringLiteral("可以重试，或先保存一份本地副本。");
     // Cancel is the default: a box answered without a person must not retry for ever.
-    const int answer = TUApp::MsgDlg(
+    const int answer = TUAppUi::MsgDlg(
         text, MsgFlags::MB_ICONHAND | MsgFlags::MB_YESNOCANCEL | MsgFlags::MB_DEFBUTTON3,
         {QStringLiteral("重试"), QStringLiteral("保存本地副本"), QStringLiteral("取消")});
     if (answer == MsgResult::IDYES)
@@ -426,11 +426,11 @@ bool DesignerWindow::settleChanges()
     if (!m_document->isModified())
         return true;
     if (!m_designer.OnSaveReport()) {
-        return TUApp::ConfirmMsgDlg(QStringLiteral("报表已修改，关闭后修改将丢失。确定关闭吗？"));
+        return TUAppUi::ConfirmMsgDlg(QStringLiteral("报表已修改，关闭后修改将丢失。确定关闭吗？"));
     }
     const int answer =
-        TUApp::MsgDlg(ChangedQuestion, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNOCANCEL,
-                      {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+        TUAppUi::MsgDlg(ChangedQuestion, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNOCANCEL,
+                        {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
     if (answer == MsgResult::IDYES)
         return save(); // not saved: the changes stay open for another try
     if (answer == MsgResult::IDNO) {
@@ -485,7 +485,7 @@ bool DesignerWindow::openLocal()
     TfrxReport opened;
     QString error;
     if (!opened.LoadFromFile(fileName, &error) || opened.Pages().isEmpty()) {
-        TUApp::ErrorMsgBox(
+        TUAppUi::ErrorMsgBox(
             QStringLiteral("无法打开报表文件 %1：%2")
                 .arg(fileName, error.isEmpty() ? QStringLiteral("文件中没有页面") : error));
         return false;
@@ -646,7 +646,7 @@ TfrxView* DesignerWindow::insertPicture(const QString& fileName)
         return nullptr;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        TUApp::ErrorMsgBox(
+        TUAppUi::ErrorMsgBox(
             QStringLiteral("无法打开图片文件 %1：%2").arg(fileName, file.errorString()));
         return nullptr;
     }
@@ -654,7 +654,7 @@ TfrxView* DesignerWindow::insertPicture(const QString& fileName)
     QString error;
     const QImage image = QImage::fromData(file.readAll());
     if (!picture->LoadPictureFromStream(file, &error) || !picture->hasPicture() || image.isNull()) {
-        TUApp::ErrorMsgBox(QStringLiteral("文件 %1 不是可用的图片。").arg(fileName));
+        TUAppUi::ErrorMsgBox(QStringLiteral("文件 %1 不是可用的图片。").arg(fileName));
         return nullptr;
     }
     picture->setName(m_document->uniqueName(QStringLiteral("Picture")));
@@ -796,7 +796,7 @@ void DesignerWindow::preview()
     m_panel->applyPending();
     ReportEngine engine(m_document->report());
     engine.setErrorHandler(
-        [](const QStringList& errors) { TUApp::ErrorMsgBox(errors.join(QLatin1Char('\n'))); });
+        [](const QStringList& errors) { TUAppUi::ErrorMsgBox(errors.join(QLatin1Char('\n'))); });
     ReportPrinter(engine, this).ShowReport();
 }
 

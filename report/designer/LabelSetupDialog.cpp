@@ -1,6 +1,6 @@
 #include "report/designer/LabelSetupDialog.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/FrxTypes.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxReportPage.h"
@@ -220,7 +220,7 @@ void LabelSetupDialog::accept()
 {
     const QString problem = setup().problem();
     if (!problem.isEmpty()) {
-        TUApp::ErrorMsgBox(problem);
+        TUAppUi::ErrorMsgBox(problem);
         return;
     }
     QDialog::accept();

@@ -1,6 +1,6 @@
 #include "report/designer/PagePanel.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/designer/DesignerDocument.h"
@@ -70,7 +70,7 @@ void PagePanel::apply()
     if (values[2] + values[4] >= width || values[3] + values[5] >= height) {
         // Margins that leave no printable area: keep the page as it was.
         setPage(m_page);
-        TUApp::ErrorMsgBox(QStringLiteral("边距之和必须小于纸张的宽和高。"));
+        TUAppUi::ErrorMsgBox(QStringLiteral("边距之和必须小于纸张的宽和高。"));
         return;
     }
     TfrxReportPage* page = m_page;

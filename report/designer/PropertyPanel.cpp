@@ -1,6 +1,6 @@
 #include "report/designer/PropertyPanel.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxBarCodeView.h"
 #include "report/core/TfrxBarcode2DView.h"
@@ -418,7 +418,7 @@ void PropertyPanel::applyName()
         // Back to the valid name first: the box takes the focus, and the line edit reports
         // its editing finished once more.
         refresh();
-        TUApp::ErrorMsgBox(QStringLiteral("名称“%1”无效或已被使用。").arg(name));
+        TUAppUi::ErrorMsgBox(QStringLiteral("名称“%1”无效或已被使用。").arg(name));
         return;
     }
     TfrxView* v = m_view;

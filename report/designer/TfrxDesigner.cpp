@@ -1,6 +1,6 @@
 #include "report/designer/TfrxDesigner.h"
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxReport.h"
@@ -43,7 +43,7 @@ bool TfrxDesigner::OfferRecovery(TfrxReport& report) const
     QByteArray copy;
     QString error;
     if (!store.read(&copy, &error)) {
-        TUApp::ErrorMsgBox(QStringLiteral("恢复副本无法读取：") + error);
+        TUAppUi::ErrorMsgBox(QStringLiteral("恢复副本无法读取：") + error);
         return false;
     }
     if (copy == StoredFormat(report)) {
@@ -54,15 +54,15 @@ bool TfrxDesigner::OfferRecovery(TfrxReport& report) const
         QStringLiteral("此标签有上次未保存到业务服务器的修改（%1 自动保存的恢复副本）。\n"
                        "恢复这些修改，还是丢弃它们？")
             .arg(written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    const int answer = TUApp::MsgDlg(question, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNO,
-                                     {QStringLiteral("恢复"), QStringLiteral("丢弃")});
+    const int answer = TUAppUi::MsgDlg(question, MsgFlags::MB_ICONQUESTION | MsgFlags::MB_YESNO,
+                                       {QStringLiteral("恢复"), QStringLiteral("丢弃")});
     if (answer != MsgResult::IDYES) {
         store.remove();
         return false;
     }
     TfrxReport restored;
     if (!restored.LoadFromData(copy, &error)) {
-        TUApp::ErrorMsgBox(QStringLiteral("恢复副本无法读取：") + error);
+        TUAppUi::ErrorMsgBox(QStringLiteral("恢复副本无法读取：") + error);
         return false;
     }
     // Run-time data sources and functions stay; the layout, variables and data entries are

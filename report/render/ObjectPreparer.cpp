@@ -104,33 +104,6 @@ void setFill(const Frx::Fill& fill, PreparedObject* object)
             QBrush(fill.foreColor.isValid() ? fill.foreColor : QColor(Qt::black), pattern);
 }
 
-DisplayFormat toScriptFormat(const Frx::DisplayFormat& format)
-{
-    DisplayFormat out;
-    switch (format.kind) {
-    case Frx::FormatKind::Numeric:
-        out.kind = DisplayFormat::Kind::Numeric;
-        break;
-    case Frx::FormatKind::DateTime:
-        out.kind = DisplayFormat::Kind::DateTime;
-        break;
-    case Frx::FormatKind::Boolean:
-        out.kind = DisplayFormat::Kind::Boolean;
-        break;
-    case Frx::FormatKind::Text:
-        out.kind = DisplayFormat::Kind::Text;
-        break;
-    }
-    out.formatStr = format.formatStr;
-    if (format.isSet) {
-        if (!format.decimalSeparator.isEmpty())
-            out.decimalSeparator = format.decimalSeparator.front();
-        if (!format.thousandSeparator.isEmpty())
-            out.thousandSeparator = format.thousandSeparator.front();
-    }
-    return out;
-}
-
 } // namespace
 
 ObjectPreparer::ObjectPreparer(ScriptEngine& engine, IScriptContext& context)
@@ -244,11 +217,9 @@ bool ObjectPreparer::memoText(const TfrxMemoView& memo, QString* text, QString* 
     ScriptEngine::TextOptions options;
     const QPair<QString, QString> delimiters = memo.expressionDelimiters();
     options.delimiters = delimiters.first + QLatin1Char(',') + delimiters.second;
-    options.displayFormat = toScriptFormat(memo.displayFormat());
-    for (const Frx::DisplayFormat& format : memo.formats()) {
-        options.formats << (format.isSet ? std::optional<DisplayFormat>(toScriptFormat(format))
-                                         : std::nullopt);
-    }
+    options.displayFormat = memo.displayFormat();
+    for (const DisplayFormat& format : memo.formats())
+        options.formats << (format.isSet ? std::optional<DisplayFormat>(format) : std::nullopt);
     options.hideZeros = memo.hideZeros();
     options.where = memo.name();
 

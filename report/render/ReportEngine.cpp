@@ -64,7 +64,9 @@ bool ReportEngine::layout(PageSink& sink)
     const TfrxFunctionList& functions = m_report.Functions();
     for (int i = 0; i < functions.Count(); ++i) {
         const TfrxFunctionList::Function& f = functions.Items(i);
-        engine.addFunction(f.declaration, f.category, f.description);
+        QString refused;
+        if (!engine.addFunction(f.declaration, f.category, f.description, &refused))
+            return failed(QStringLiteral("函数%1无法加入表达式：%2").arg(f.name, refused));
     }
     engine.setUserFunctionHandler([this](const QString& name, const QList<ScriptValue>& args,
                                          ScriptValue* result, QString* error) {

@@ -1,5 +1,6 @@
 #include "report/render/ZintBarcodeDrawer.h"
 
+#include "common/RetailBarCode.h"
 #include "report/render/Code128Encoder.h"
 #include "report/render/DeviceGrid.h"
 
@@ -26,17 +27,6 @@ bool allDigits(const QString& text)
             return false;
     }
     return !text.isEmpty();
-}
-
-// Check digit of a GS1 number (EAN, UPC): weights 3 and 1 from the right.
-QChar gs1CheckDigit(QStringView digits)
-{
-    int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        const int weight = (digits.size() - i) % 2 == 1 ? 3 : 1;
-        sum += weight * digits.at(i).digitValue();
-    }
-    return QChar(u'0' + (10 - sum % 10) % 10);
 }
 
 bool twoWidth(int symbology)
@@ -151,7 +141,7 @@ bool ZintBarcodeDrawer::prepareData(const BarcodeTypes::Info& info, zint_symbol*
             } else if (info.symbology == BARCODE_EANX && info.dataDigits == 7) {
                 // The encoder reads eight digits as a short EAN-13, not as an EAN-8 with its
                 // check digit: the digit is checked here and the encoder adds it again.
-                const QChar expected = gs1CheckDigit(QStringView(data).left(7));
+                const QChar expected(u'0' + RetailBarCode::gs1CheckDigit(data.left(7)));
                 if (data.back() != expected) {
                     if (error)
                         *error = QStringLiteral("条码%1的校验位应为%2：“%3”")

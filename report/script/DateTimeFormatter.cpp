@@ -177,7 +177,7 @@ int twoDigitYear(int year, int digits)
 bool DateTimeFormatter::decode(double value, int* year, int* month, int* day, int* hour,
                                int* minute, int* second, int* msec)
 {
-    // 0001-01-01 .. 9999-12-31, the range of the platform's dates
+    // 0001-01-01 .. 9999-12-31, the range a date-time number may hold
     if (!std::isfinite(value) || value < -693594.0 || value >= 2958466.0)
         return false;
     qint64 days = static_cast<qint64>(std::trunc(value));

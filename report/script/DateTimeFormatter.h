@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Date-time conversions of the platform on date-time numbers (days since 1899-12-30):
+// Date-time conversions on date-time numbers (days since 1899-12-30):
 // FormatDateTime ("yyyy-mm-dd hh:nn:ss", "dd/mm/yyyy", "ddd", "am/pm", "c", quoted
 // literals), DateToStr, TimeToStr, DateTimeToStr and the parsers StrToDate,
 // StrToTime and StrToDateTime.

@@ -27,10 +27,10 @@ DisplayFormat::Kind DisplayFormat::kindFromName(const QString& name, bool* ok)
 FormatSettings DisplayFormat::effectiveSettings(const FormatSettings& settings) const
 {
     FormatSettings s = settings;
-    if (!decimalSeparator.isNull())
-        s.decimalSeparator = decimalSeparator;
-    if (!thousandSeparator.isNull())
-        s.thousandSeparator = thousandSeparator;
+    if (!decimalSeparator.isEmpty())
+        s.decimalSeparator = decimalSeparator.front();
+    if (!thousandSeparator.isEmpty())
+        s.thousandSeparator = thousandSeparator.front();
     if (s.thousandSeparator == s.decimalSeparator) {
         // One character for both makes numbers unreadable ("1,200,00"): a decimal comma
         // goes with a thousands point, anything else with a thousands comma.

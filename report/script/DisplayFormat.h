@@ -22,9 +22,14 @@ public:
 
     Kind kind = Kind::Text;
     QString formatStr;
-    // Null means: take the separator from the engine's format settings.
-    QChar decimalSeparator;
-    QChar thousandSeparator;
+    // As the element writes them; empty means: take the separator from the engine's format
+    // settings. The first character is the separator.
+    QString decimalSeparator;
+    QString thousandSeparator;
+    // False when the element carried no format of its own (the report model's reading).
+    bool isSet = false;
+
+    bool operator==(const DisplayFormat&) const = default;
 
     // The kind from its name in a report file ("fkNumeric") or its number ("1").
     static Kind kindFromName(const QString& name, bool* ok = nullptr);

@@ -28,8 +28,8 @@ void stripTrailingZeros(Decimal* d)
         d->point = 0;
 }
 
-// 15 significant digits of |value|: the precision the platform's conversions keep, which
-// also hides the binary noise of values such as 2.675.
+// 15 significant digits of |value|: the precision every number-to-text conversion keeps,
+// which also hides the binary noise of values such as 2.675.
 Decimal toDecimal(double value)
 {
     Decimal d;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Number-to-text conversions of the platform: FloatToStr (15 significant digits),
+// Number-to-text conversions: FloatToStr (15 significant digits),
 // FormatFloat patterns ("#,##0.00", "0.###", "0.00E+00", sections split by ';') and the
 // fixed, general, scientific and money forms used by Format. Values are first taken to
 // 15 significant digits, then rounded half away from zero, so 2.675 shows as 2.68.

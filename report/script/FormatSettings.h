@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// Separators, date formats, currency and names used by the formatting functions,
-// the counterpart of the platform's format settings. Defaults are those of a
-// Chinese Windows system (yyyy/m/d, h:nn:ss, ¥) with English day and month names.
+// Separators, date formats, currency and names used by the formatting functions. The
+// defaults are those the label formats are written for: yyyy/m/d, h:nn:ss and ¥, with
+// English day and month names.
 struct FormatSettings
 {
     QChar decimalSeparator = QLatin1Char('.');
@@ -31,7 +31,7 @@ struct FormatSettings
     QStringList longMonthNames = {"January",   "February", "March",    "April",
                                   "May",       "June",     "July",     "August",
                                   "September", "October",  "November", "December"};
-    // Sunday first, as the platform's DayOfWeek counts.
+    // Sunday first: DayOfWeek counts Sunday as 1.
     QStringList shortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     QStringList longDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                 "Thursday", "Friday", "Saturday"};

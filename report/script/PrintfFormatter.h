@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-// The platform's Format: "%[index:][-][width][.precision]type" with the types
+// The scripts' Format: "%[index:][-][width][.precision]type" with the types
 // d u e f g n m p s x, "%%" for a percent sign and '*' taking a width or precision
 // from the arguments.
 class PrintfFormatter

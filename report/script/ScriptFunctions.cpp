@@ -1,5 +1,6 @@
 #include "report/script/ScriptFunctions.h"
 
+#include "common/IntegerText.h"
 #include "common/TextTrim.h"
 #include "report/script/DateTimeFormatter.h"
 #include "report/script/FloatFormatter.h"
@@ -53,18 +54,15 @@ bool dateArg(const ScriptValue& v, const FormatSettings& settings, double* d, QS
     return true;
 }
 
-// The platform trims control characters and spaces, nothing else.
+// Spaces and control characters around the number are ignored (TextTrim), nothing else; "$"
+// and "0x" mark hexadecimal.
 bool parseInt(const QString& text, qint64* n)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    if (t.startsWith(QLatin1Char('$')))
-        *n = t.mid(1).toLongLong(&ok, 16);
-    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        *n = t.mid(2).toLongLong(&ok, 16);
-    else
-        *n = t.toLongLong(&ok);
-    return ok;
+    const auto parsed = IntegerText::parse(text, IntegerText::TrimBlanks | IntegerText::DollarHex |
+                                                     IntegerText::ZeroXHex);
+    if (parsed)
+        *n = *parsed;
+    return parsed.has_value();
 }
 
 // A number written with the configured decimal separator (a point is read as well).
@@ -328,7 +326,7 @@ const ScriptFunctions::Builtin builtins[] = {
          double f = 0;
          if (!floatArg(a[0], &f, e))
              return false;
-         // The platform rounds halves to the even neighbour.
+         // Halves round to the even neighbour.
          *r = integerOrFloat(std::nearbyint(f));
          return true;
      }},

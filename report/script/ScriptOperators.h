@@ -6,11 +6,10 @@
 
 #include <QString>
 
-// The operators on values, with the platform's variant rules where they make sense:
-// integers stay integers until they overflow, '/' gives a float, a string that reads as
-// a number takes part in arithmetic as that number, '+' joins strings, a date plus a
-// number stays a date, and/or/xor/not are logical on booleans and bitwise on integers.
-// Null counts as the empty text next to a string and as zero next to a number.
+// The operators on values, with these variant rules: integers stay integers until they overflow,
+// '/' gives a float, a string that reads as a number takes part in arithmetic as that number, '+'
+// joins strings, a date plus a number stays a date, and/or/xor/not are logical on booleans and
+// bitwise on integers. Null counts as the empty text next to a string and as zero next to a number.
 class ScriptOperators
 {
 public:

@@ -17,7 +17,7 @@ const FormatSettings& defaultSettings()
     return settings;
 }
 
-// Rounds half to even, as the platform converts floats to integers.
+// Rounds half to even: every float-to-integer conversion of the scripts does.
 bool roundToInteger(double f, qint64* n)
 {
     if (!std::isfinite(f) || f >= 9.2233720368547758e18 || f < -9.2233720368547758e18)

@@ -1,6 +1,7 @@
 #include "common/PinyinInitials.h"
 #include "common/TUApp.h"
 #include "common/ui/InputDialog.h"
+#include "common/ui/TUAppUi.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ private slots:
     void cleanup()
     {
         m_recorder.reset();
-        TUApp::SetInputBoxAnswerer(nullptr);
+        TUAppUi::SetInputBoxAnswerer(nullptr);
     }
 
     void getBarCode_data()
@@ -111,6 +112,24 @@ private slots:
         QFETCH(QString, barCode);
         QFETCH(bool, valid);
         QCOMPARE(UApp.ValidBarCode(barCode), valid);
+    }
+
+    // The check digit the barcode drawer verifies EAN-8 data with: weights from the right.
+    void gs1CheckDigit_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<int>("check");
+        QTest::newRow("EAN-8") << "9638507" << 4;
+        QTest::newRow("UPC-A") << "03600029145" << 2;
+        QTest::newRow("EAN-13") << "400638133393" << 1;
+        QTest::newRow("letter") << "96385A7" << -1;
+    }
+
+    void gs1CheckDigit()
+    {
+        QFETCH(QString, digits);
+        QFETCH(int, check);
+        QCOMPARE(RetailBarCode::gs1CheckDigit(digits), check);
     }
 
     void validSpecAndValue_data()
@@ -380,19 +399,19 @@ private slots:
     {
         QList<InputBoxRequest> seen;
         std::optional<QString> answer = QStringLiteral("typed");
-        TUApp::SetInputBoxAnswerer([&](const InputBoxRequest& r) {
+        TUAppUi::SetInputBoxAnswerer([&](const InputBoxRequest& r) {
             seen.append(r);
             return answer;
         });
-        QCOMPARE(
-            UApp.InputBox(QStringLiteral("标题"), QStringLiteral("提示"), QStringLiteral("默认")),
-            QStringLiteral("typed"));
+        QCOMPARE(TUAppUi::InputBox(QStringLiteral("标题"), QStringLiteral("提示"),
+                                   QStringLiteral("默认")),
+                 QStringLiteral("typed"));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().caption, QStringLiteral("标题"));
         QCOMPARE(seen.first().prompt, QStringLiteral("提示"));
         QCOMPARE(seen.first().defaultText, QStringLiteral("默认"));
         answer.reset();
-        QCOMPARE(UApp.InputBox(QStringLiteral("c"), QStringLiteral("p"), QString()),
+        QCOMPARE(TUAppUi::InputBox(QStringLiteral("c"), QStringLiteral("p"), QString()),
                  QStringLiteral("X"));
     }
 
@@ -401,8 +420,8 @@ private slots:
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("boxes.txt"));
         qputenv("FERROVANE_TEST_MSGBOX", QFile::encodeName(log));
-        const QString result = UApp.InputBox(QStringLiteral("标题"), QStringLiteral("两行\n提示"),
-                                             QStringLiteral("默认"));
+        const QString result = TUAppUi::InputBox(
+            QStringLiteral("标题"), QStringLiteral("两行\n提示"), QStringLiteral("默认"));
         qunsetenv("FERROVANE_TEST_MSGBOX");
         QCOMPARE(result, QStringLiteral("默认"));
         QFile file(log);
@@ -443,8 +462,8 @@ private slots:
             QTest::keyClicks(edit, QStringLiteral("34"));
             ok->click();
         });
-        const QString result = UApp.InputBox(QStringLiteral("输入"), QStringLiteral("请输入数量："),
-                                             QStringLiteral("12"));
+        const QString result = TUAppUi::InputBox(
+            QStringLiteral("输入"), QStringLiteral("请输入数量："), QStringLiteral("12"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(result, QStringLiteral("34")); // typing replaced the selected default
     }
@@ -475,7 +494,7 @@ private slots:
             else
                 dialog->close();
         });
-        QCOMPARE(UApp.InputBox(QStringLiteral("c"), QStringLiteral("p"), defaultText),
+        QCOMPARE(TUAppUi::InputBox(QStringLiteral("c"), QStringLiteral("p"), defaultText),
                  QStringLiteral("X"));
     }
 
@@ -486,26 +505,29 @@ private slots:
             tabs.addTab(new QWidget, QString::number(i));
         QList<int> seen;
         for (int i = 0; i < 4; ++i) {
-            UApp.SetNextPage(&tabs);
+            TUAppUi::SetNextPage(&tabs);
             seen.append(tabs.currentIndex());
         }
         QCOMPARE(seen, QList<int>({1, 2, 0, 1}));
         QTabWidget empty;
-        UApp.SetNextPage(&empty);
-        UApp.SetNextPage(nullptr);
+        TUAppUi::SetNextPage(&empty);
+        TUAppUi::SetNextPage(nullptr);
 
         QWidget form;
         form.resize(200, 100);
-        UApp.ShowFormStyle(&form, TUApp::fsStayOnTop, TUApp::wsMaximized, TUApp::poScreenCenter);
+        TUAppUi::ShowFormStyle(&form, TUAppUi::fsStayOnTop, TUAppUi::wsMaximized,
+                               TUAppUi::poScreenCenter);
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(form.windowState(), Qt::WindowMaximized);
-        UApp.ShowFormStyle(&form, TUApp::fsNormal, TUApp::wsNormal, TUApp::poScreenCenter);
+        TUAppUi::ShowFormStyle(&form, TUAppUi::fsNormal, TUAppUi::wsNormal,
+                               TUAppUi::poScreenCenter);
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(form.windowState(), Qt::WindowNoState);
         const QRect screen = form.screen()->availableGeometry();
         QCOMPARE(form.pos(), screen.center() - form.rect().center());
         form.move(3, 4);
-        UApp.ShowFormStyle(&form, TUApp::fsMDIChild, TUApp::wsMinimized, TUApp::poDesigned);
+        TUAppUi::ShowFormStyle(&form, TUAppUi::fsMDIChild, TUAppUi::wsMinimized,
+                               TUAppUi::poDesigned);
         QCOMPARE(form.pos(), QPoint(3, 4));
         QCOMPARE(form.windowState(), Qt::WindowMinimized);
     }
@@ -515,16 +537,17 @@ private slots:
         QLibrary handle;
         QFunctionPointer proc = nullptr;
         const QString zlib = QStringLiteral("libz.so.1");
-        QVERIFY(UApp.OpenDLL(zlib, handle, QStringLiteral("zlibVersion"), proc));
+        QVERIFY(TUAppUi::OpenDLL(zlib, handle, QStringLiteral("zlibVersion"), proc));
         QVERIFY(proc);
         QVERIFY(handle.isLoaded());
         // A loaded handle is used as it is, whatever name is passed.
         QFunctionPointer second = nullptr;
-        QVERIFY(UApp.OpenDLL(QStringLiteral("ignored"), handle, QStringLiteral("crc32"), second));
+        QVERIFY(
+            TUAppUi::OpenDLL(QStringLiteral("ignored"), handle, QStringLiteral("crc32"), second));
         QVERIFY(second);
         QVERIFY(m_recorder->boxes().isEmpty());
 
-        QVERIFY(!UApp.OpenDLL(zlib, handle, QStringLiteral("no_such_function"), proc));
+        QVERIFY(!TUAppUi::OpenDLL(zlib, handle, QStringLiteral("no_such_function"), proc));
         QVERIFY(!handle.isLoaded());
         QCOMPARE(m_recorder->boxes().size(), 1);
         QCOMPARE(m_recorder->boxes().last().text,
@@ -533,7 +556,7 @@ private slots:
 
         QLibrary missing;
         const QString name = QStringLiteral("/nonexistent/libNoSuch.so");
-        QVERIFY(!UApp.OpenDLL(name, missing, QStringLiteral("f"), proc));
+        QVERIFY(!TUAppUi::OpenDLL(name, missing, QStringLiteral("f"), proc));
         QCOMPARE(m_recorder->boxes().size(), 2);
         QCOMPARE(m_recorder->boxes().last().text,
                  QStringLiteral("文件 /nonexistent/libNoSuch.so 打开失败。"));

@@ -274,8 +274,8 @@ private slots:
                 UMD5Crypt.MD5Final(context, digest);
                 QCOMPARE(QByteArray(reinterpret_cast<const char*>(digest.data()), 16), expected);
                 // Final leaves nothing of the digest behind.
-                QCOMPARE(context.State, (std::array<std::uint32_t, 4>{}));
-                QCOMPARE(context.Count, (std::array<std::uint32_t, 2>{}));
+                QCOMPARE(context.state, (std::array<std::uint32_t, 4>{}));
+                QCOMPARE(context.count, (std::array<std::uint32_t, 2>{}));
             }
         }
     }

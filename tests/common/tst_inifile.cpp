@@ -25,20 +25,20 @@ private:
     }
 
     // A hand-written file from a Windows machine: CR LF, GBK, comments, odd spacing.
-    const QByteArray handWritten = QByteArray(
-        "; settings\r\n"
-        "[CardSet]\r\n"
-        "cardType=0\r\n"
-        "\r\n"
-        "[setting]\r\n"
-        "printdemotxt=1\r\n"
-        "LblPrinterName = \xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA\r\n" // 标签打印机
-        "Flag01=01\r\n"
-        "\r\n"
-        "[LocalServer]\r\n"
-        "PrintPort=19091\r\n"
-        "Hex=0x10\r\n"
-        "Bad=12abc\r\n");
+    const QByteArray m_handWritten =
+        QByteArray("; settings\r\n"
+                   "[CardSet]\r\n"
+                   "cardType=0\r\n"
+                   "\r\n"
+                   "[setting]\r\n"
+                   "printdemotxt=1\r\n"
+                   "LblPrinterName = \xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA\r\n" // 标签打印机
+                   "Flag01=01\r\n"
+                   "\r\n"
+                   "[LocalServer]\r\n"
+                   "PrintPort=19091\r\n"
+                   "Hex=0x10\r\n"
+                   "Bad=12abc\r\n");
 
 private slots:
     void init()
@@ -52,12 +52,24 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("names case-blind") << "Setting" << "PrintDemoTxt" << "1";
-        QTest::newRow("GBK value, spaces trimmed") << "SETTING" << "lblprintername" << "标签打印机";
-        QTest::newRow("01 read as written") << "Setting" << "Flag01" << "01";
-        QTest::newRow("missing key") << "Setting" << "Nope" << "dflt";
-        QTest::newRow("missing section") << "Update" << "WebUrl" << "dflt";
-        QTest::newRow("key of another section") << "CardSet" << "PrintPort" << "dflt";
+        QTest::newRow("names case-blind") << "Setting"
+                                          << "PrintDemoTxt"
+                                          << "1";
+        QTest::newRow("GBK value, spaces trimmed") << "SETTING"
+                                                   << "lblprintername"
+                                                   << "标签打印机";
+        QTest::newRow("01 read as written") << "Setting"
+                                            << "Flag01"
+                                            << "01";
+        QTest::newRow("missing key") << "Setting"
+                                     << "Nope"
+                                     << "dflt";
+        QTest::newRow("missing section") << "Update"
+                                         << "WebUrl"
+                                         << "dflt";
+        QTest::newRow("key of another section") << "CardSet"
+                                                << "PrintPort"
+                                                << "dflt";
     }
 
     void reads()
@@ -65,13 +77,13 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        put(handWritten);
+        put(m_handWritten);
         QCOMPARE(IniFile(path()).readString(section, key, QStringLiteral("dflt")), expected);
     }
 
     void flags()
     {
-        put(handWritten);
+        put(m_handWritten);
         IniFile ini(path());
         QVERIFY(ini.readFlag(QStringLiteral("Setting"), QStringLiteral("PrintDemoTxt")));
         QVERIFY(!ini.readFlag(QStringLiteral("Setting"), QStringLiteral("Flag01")));
@@ -99,19 +111,22 @@ private slots:
 
     void integerReadsFromFile()
     {
-        put(handWritten);
+        put(m_handWritten);
         IniFile ini(path());
         QCOMPARE(ini.readInteger(QStringLiteral("LocalServer"), QStringLiteral("Hex"), 7), 16);
         QCOMPARE(ini.readInteger(QStringLiteral("LocalServer"), QStringLiteral("Bad"), 7), 7);
-        QCOMPARE(ini.readInteger(QStringLiteral("LocalServer"), QStringLiteral("PrintPort"), 7), 19091);
+        QCOMPARE(ini.readInteger(QStringLiteral("LocalServer"), QStringLiteral("PrintPort"), 7),
+                 19091);
     }
 
     void missingFileGivesDefaultsAndFirstWriteCreatesIt()
     {
         IniFile ini(path());
-        QCOMPARE(ini.readString(QStringLiteral("Update"), QStringLiteral("WebUrl"), QStringLiteral("x")),
-                 QStringLiteral("x"));
-        QVERIFY(ini.writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), QStringLiteral("http://h/")));
+        QCOMPARE(
+            ini.readString(QStringLiteral("Update"), QStringLiteral("WebUrl"), QStringLiteral("x")),
+            QStringLiteral("x"));
+        QVERIFY(ini.writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"),
+                                QStringLiteral("http://h/")));
         QCOMPARE(contents(), QByteArray("[Update]\r\nWebUrl=http://h/\r\n"));
     }
 
@@ -123,20 +138,29 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("change, spelled differently")
-            << "SETTING" << "PrintDemoTxt" << "0" << QByteArray("printdemotxt=1\r\n")
-            << QByteArray("PrintDemoTxt=0\r\n");
+            << "SETTING"
+            << "PrintDemoTxt"
+            << "0" << QByteArray("printdemotxt=1\r\n") << QByteArray("PrintDemoTxt=0\r\n");
         QTest::newRow("add to section before its blank line")
-            << "CardSet" << "port" << "3" << QByteArray("cardType=0\r\n\r\n")
+            << "CardSet"
+            << "port"
+            << "3" << QByteArray("cardType=0\r\n\r\n")
             << QByteArray("cardType=0\r\nport=3\r\n\r\n");
         QTest::newRow("Chinese value in GBK")
-            << "Setting" << "LblPrinterName" << "条码机"
+            << "Setting"
+            << "LblPrinterName"
+            << "条码机"
             << QByteArray("LblPrinterName = \xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA\r\n")
             << QByteArray("LblPrinterName=\xCC\xF5\xC2\xEB\xBB\xFA\r\n");
         QTest::newRow("new section at the end")
-            << "Update" << "WebUrl" << "http://h/a/" << QByteArray("Bad=12abc\r\n")
+            << "Update"
+            << "WebUrl"
+            << "http://h/a/" << QByteArray("Bad=12abc\r\n")
             << QByteArray("Bad=12abc\r\n[Update]\r\nWebUrl=http://h/a/\r\n");
         QTest::newRow("line breaks cannot inject keys")
-            << "Update" << "WebUrl" << "http://h/\r\n[Setting]\r\nPrintDemoTxt=1" << QByteArray("Bad=12abc\r\n")
+            << "Update"
+            << "WebUrl"
+            << "http://h/\r\n[Setting]\r\nPrintDemoTxt=1" << QByteArray("Bad=12abc\r\n")
             << QByteArray("Bad=12abc\r\n[Update]\r\nWebUrl=http://h/[Setting]PrintDemoTxt=1\r\n");
     }
 
@@ -147,45 +171,50 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        put(handWritten);
-        QVERIFY(handWritten.contains(before));
+        put(m_handWritten);
+        QVERIFY(m_handWritten.contains(before));
         QVERIFY(IniFile(path()).writeString(section, key, value));
-        QByteArray expected = handWritten;
-        expected.replace(handWritten.indexOf(before), before.size(), after);
+        QByteArray expected = m_handWritten;
+        expected.replace(m_handWritten.indexOf(before), before.size(), after);
         QCOMPARE(contents(), expected);
     }
 
     void lineEndsOfTheFileAreKept()
     {
         put("[a]\nx=1\n\n[b]\ny=2");
-        QVERIFY(IniFile(path()).writeString(QStringLiteral("b"), QStringLiteral("z"), QStringLiteral("3")));
-        QVERIFY(IniFile(path()).writeString(QStringLiteral("a"), QStringLiteral("w"), QStringLiteral("4")));
+        QVERIFY(IniFile(path()).writeString(QStringLiteral("b"), QStringLiteral("z"),
+                                            QStringLiteral("3")));
+        QVERIFY(IniFile(path()).writeString(QStringLiteral("a"), QStringLiteral("w"),
+                                            QStringLiteral("4")));
         QCOMPARE(contents(), QByteArray("[a]\nx=1\nw=4\n\n[b]\ny=2\nz=3\n"));
     }
 
     void longValuesAreCut()
     {
         IniFile ini(path());
-        QVERIFY(ini.writeString(QStringLiteral("S"), QStringLiteral("k"), QString(3000, QLatin1Char('v'))));
+        QVERIFY(ini.writeString(QStringLiteral("S"), QStringLiteral("k"),
+                                QString(3000, QLatin1Char('v'))));
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k")).size(), 2047);
     }
 
     void readOnlyFileFailsWithMessage()
     {
-        put(handWritten);
+        put(m_handWritten);
         QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         QString error;
-        QVERIFY(!IniFile(path()).writeString(QStringLiteral("Setting"), QStringLiteral("PrintDemoTxt"),
-                                             QStringLiteral("0"), &error));
+        QVERIFY(!IniFile(path()).writeString(QStringLiteral("Setting"),
+                                             QStringLiteral("PrintDemoTxt"), QStringLiteral("0"),
+                                             &error));
         QCOMPARE(error, QStringLiteral("Unable to write to %1").arg(path()));
-        QCOMPARE(contents(), handWritten);
+        QCOMPARE(contents(), m_handWritten);
     }
 
     void missingFolderFailsWithMessage()
     {
         const QString missing = m_dir.path() + QStringLiteral("/absent/Ferrovane.ini");
         QString error;
-        QVERIFY(!IniFile(missing).writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), &error));
+        QVERIFY(!IniFile(missing).writeString(QStringLiteral("S"), QStringLiteral("k"),
+                                              QStringLiteral("v"), &error));
         QCOMPARE(error, QStringLiteral("Unable to write to %1").arg(missing));
     }
 };

@@ -1,4 +1,4 @@
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,12 +21,12 @@ private slots:
     void init()
     {
         m_seen.clear();
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+        TUAppUi::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
             m_seen.append(r);
             return m_answer ? m_answer : r.defaultButton;
         });
     }
-    void cleanup() { TUApp::SetMessageBoxAnswerer(nullptr); }
+    void cleanup() { TUAppUi::SetMessageBoxAnswerer(nullptr); }
 
     void styles_data()
     {
@@ -47,15 +47,15 @@ private slots:
         QFETCH(int, flags);
         const QString text = QStringLiteral("文本");
         if (kind == QLatin1String("MsgBox"))
-            UApp.MsgBox(text);
+            TUAppUi::MsgBox(text);
         else if (kind == QLatin1String("InforMsgBox"))
-            UApp.InforMsgBox(text);
+            TUAppUi::InforMsgBox(text);
         else if (kind == QLatin1String("ErrorMsgBox"))
-            UApp.ErrorMsgBox(text);
+            TUAppUi::ErrorMsgBox(text);
         else if (kind == QLatin1String("WarningMsgBox"))
-            UApp.WarningMsgBox(text);
+            TUAppUi::WarningMsgBox(text);
         else
-            UApp.ConfirmMsgDlg(text, kind.mid(8));
+            TUAppUi::ConfirmMsgDlg(text, kind.mid(8));
         QCOMPARE(m_seen.size(), 1);
         QCOMPARE(m_seen.first().flags, flags);
         QCOMPARE(m_seen.first().caption, QStringLiteral("Orvane扩展坞"));
@@ -82,8 +82,8 @@ private slots:
         QFETCH(bool, result);
         m_answer = answer == -1 ? MsgResult::None : answer;
         if (answer == -1)
-            TUApp::SetMessageBoxAnswerer([](const MessageBoxRequest&) { return 0; });
-        QCOMPARE(UApp.ConfirmMsgDlg(QStringLiteral("?"), defaultBtn), result);
+            TUAppUi::SetMessageBoxAnswerer([](const MessageBoxRequest&) { return 0; });
+        QCOMPARE(TUAppUi::ConfirmMsgDlg(QStringLiteral("?"), defaultBtn), result);
         if (answer != -1)
             QCOMPARE(m_seen.first().defaultButton, expectedDefault);
         m_answer = 0;
@@ -91,7 +91,7 @@ private slots:
 
     void realBoxMapsButtonsToIdentifiers()
     {
-        TUApp::SetMessageBoxAnswerer(nullptr);
+        TUAppUi::SetMessageBoxAnswerer(nullptr);
         // Press the default button of the real box as a person would with Enter.
         QTimer::singleShot(0, this, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -101,7 +101,7 @@ private slots:
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
             box->button(QMessageBox::No)->click();
         });
-        QCOMPARE(UApp.MsgDlg(QStringLiteral("?"), 0x124), MsgResult::IDNO);
+        QCOMPARE(TUAppUi::MsgDlg(QStringLiteral("?"), 0x124), MsgResult::IDNO);
 
         QTimer::singleShot(0, this, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -109,13 +109,14 @@ private slots:
             QCOMPARE(box->icon(), QMessageBox::Critical);
             box->button(QMessageBox::Ok)->click();
         });
-        QCOMPARE(UApp.MsgDlg(QStringLiteral("x"), 0x10), MsgResult::IDOK);
+        QCOMPARE(TUAppUi::MsgDlg(QStringLiteral("x"), 0x10), MsgResult::IDOK);
     }
 
     void workerThreadWaitsForTheMainThread()
     {
         int result = -1;
-        QThread* worker = QThread::create([&] { result = UApp.MsgDlg(QStringLiteral("w"), 0x21); });
+        QThread* worker =
+            QThread::create([&] { result = TUAppUi::MsgDlg(QStringLiteral("w"), 0x21); });
         worker->start();
         QTRY_VERIFY(worker->isFinished());
         delete worker;
@@ -124,12 +125,12 @@ private slots:
 
     void environmentAnswererRecordsBoxes()
     {
-        TUApp::SetMessageBoxAnswerer(nullptr);
+        TUAppUi::SetMessageBoxAnswerer(nullptr);
         QTemporaryDir dir;
         const QString log = dir.path() + QStringLiteral("/boxes.txt");
         qputenv("FERROVANE_TEST_MSGBOX", QFile::encodeName(log));
-        const bool yes = UApp.ConfirmMsgDlg(QStringLiteral("重启？"), QStringLiteral("MB_NO"));
-        UApp.ErrorMsgBox(QStringLiteral("a\nb"));
+        const bool yes = TUAppUi::ConfirmMsgDlg(QStringLiteral("重启？"), QStringLiteral("MB_NO"));
+        TUAppUi::ErrorMsgBox(QStringLiteral("a\nb"));
         qunsetenv("FERROVANE_TEST_MSGBOX");
         QVERIFY(!yes);
         QFile f(log);

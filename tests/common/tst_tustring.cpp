@@ -1,7 +1,8 @@
-#include "common/TUApp.h"
 #include "common/TUNumeric.h"
 #include "common/TUString.h"
 #include "common/TextTrim.h"
+#include "common/ui/TUAppUi.h"
+#include "common/ui/TUStringUi.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -433,14 +434,14 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, shown);
         QList<MessageBoxRequest> boxes;
-        TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+        TUAppUi::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
             boxes.append(r);
             return r.defaultButton;
         });
         QLineEdit edit;
         edit.setText(typed);
-        QCOMPARE(UString.FmtDateEdit(&edit), accepted);
-        TUApp::SetMessageBoxAnswerer(nullptr);
+        QCOMPARE(TUStringUi::FmtDateEdit(&edit), accepted);
+        TUAppUi::SetMessageBoxAnswerer(nullptr);
         QCOMPARE(edit.text(), shown);
         QCOMPARE(boxes.size(), accepted ? 0 : 1);
         if (!accepted) {

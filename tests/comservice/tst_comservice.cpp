@@ -1,6 +1,7 @@
 #include "common/NarrowCodePage.h"
-#include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/ui/MessageBoxErrorReporter.h"
+#include "common/ui/TUAppUi.h"
 #include "framework/TQvrComService.h"
 #include "tests/support/FakeBusinessServer.h"
 #include "tests/support/HttpProbe.h"
@@ -43,17 +44,23 @@ private:
     }
 
 private slots:
-    void initTestCase() { TUSystem::OverrideAppPathForTesting(m_dir.path()); }
+    void initTestCase()
+    {
+        TUSystem::OverrideAppPathForTesting(m_dir.path());
+        // As the host and the plug-in wire it: refusing answers show an error box.
+        TQvrComService::SetErrorReporter(&MessageBoxErrorReporter::instance());
+    }
     void cleanupTestCase()
     {
         TUSystem::OverrideAppPathForTesting(QString());
-        TUApp::SetMessageBoxAnswerer(nullptr);
+        TUAppUi::SetMessageBoxAnswerer(nullptr);
+        TQvrComService::SetErrorReporter(nullptr);
     }
     void init()
     {
         QFile::remove(m_dir.path() + QStringLiteral("/FerrovaneError.Log"));
         m_boxes.clear();
-        TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+        TUAppUi::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
             m_boxes.append(QString::number(r.flags) + QLatin1Char('|') + r.text);
             return r.defaultButton;
         });
@@ -95,6 +102,17 @@ private slots:
                  QByteArray::fromStdString(Json::parse(body.toStdString()).dump(-1, ' ', false)));
         QCOMPARE(m_boxes, boxes);
         QVERIFY(readLog().isEmpty());
+    }
+
+    // A program that wires no reporter gets the refusing answer and shows nothing.
+    void refusalWithoutReporter()
+    {
+        TQvrComService::SetErrorReporter(nullptr);
+        m_server.answer(R"({"status":401,"message":"令牌无效"})", "application/json");
+        const Json answer = TQvrComService::ComService(m_server.executePluginUrl(), 500, request());
+        TQvrComService::SetErrorReporter(&MessageBoxErrorReporter::instance());
+        QCOMPARE(TQvrComService::MemberText(answer, "message"), QStringLiteral("令牌无效"));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void requestOnTheWire_data()

@@ -2,6 +2,7 @@
 //   xvfb-run -a build/tests/host/host_screenshots docs/
 #include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/ui/TUAppUi.h"
 #include "host/TMainForm.h"
 #include "host/TfrmSet.h"
 
@@ -40,17 +41,17 @@ int main(int argc, char* argv[])
     ini.write("[LocalServer]\r\nPrintPort=19091\r\n[Update]\r\nWebUrl=http://erp.example/app/\r\n"
               "[CardSet]\r\nmachineType=13\r\nport=3\r\nbudRate=4\r\n");
     ini.close();
-    TUApp::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
+    TUAppUi::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
     bool ok = true;
 
     TMainForm form;
     form.show();
     ok &= QTest::qWaitForWindowExposed(&form);
-    form.Timer1Timer(); // version and gateway state as a person sees them
+    form.StartUp(); // version and gateway state as a person sees them
     form.showNormal();
     ok &= QTest::qWaitForWindowExposed(&form);
     ok &= save(&form, out + QStringLiteral("/ferrovane-main.png"));
-    form.Image1DblClick();
+    form.ToggleRepairButton();
     ok &= save(&form, out + QStringLiteral("/ferrovane-main-repair.png"));
 
     TfrmSet settings(&form);

@@ -353,9 +353,13 @@ private slots:
         QTest::addColumn<QByteArray>("portLine"); // empty: no key
         QTest::addColumn<QString>("box");
         QTest::newRow("port in use") << QByteArray("in use") << QString();
-        QTest::newRow("not a number")
-            << QByteArray("PrintPort=abc") << QStringLiteral("检测到端口冲突，请检查abc端口！");
-        QTest::newRow("missing") << QByteArray() << QStringLiteral("检测到端口冲突，请检查端口！");
+        // The box's second line (a line break recorded as "\n") is the reason.
+        QTest::newRow("not a number") << QByteArray("PrintPort=abc")
+                                      << QStringLiteral("检测到端口冲突，请检查abc端口！\\n"
+                                                        "端口“abc”不是整数。");
+        QTest::newRow("missing") << QByteArray()
+                                 << QStringLiteral(
+                                        "检测到端口冲突，请检查端口！\\n端口“”不是整数。");
     }
 
     void startupFailures()
@@ -367,7 +371,8 @@ private slots:
                           {QStringLiteral("Slatejet.so")});
         if (portLine == "in use") {
             portLine = "PrintPort=" + QByteArray::number(m_host->port());
-            box = QStringLiteral("检测到端口冲突，请检查%1端口！").arg(m_host->port());
+            box = QStringLiteral("检测到端口冲突，请检查%1端口！\\n无法在127.0.0.1:%1上监听：")
+                      .arg(m_host->port());
         }
         other.writeSettings("[LocalServer]\r\n" + portLine + "\r\n");
         QVERIFY(other.start(false));
@@ -375,7 +380,15 @@ private slots:
         timer.start();
         while (other.messageBoxes().isEmpty() && timer.elapsed() < 15000)
             QTest::qWait(100);
-        QCOMPARE(other.messageBoxes(), QStringLiteral("0x0010\t%1\n").arg(box));
+        if (box.endsWith(QStringLiteral("监听："))) {
+            // The system's words for the refused listen follow.
+            QVERIFY2(other.messageBoxes().startsWith(QStringLiteral("0x0010\t") + box),
+                     qPrintable(other.messageBoxes()));
+            QVERIFY(other.messageBoxes().endsWith(QStringLiteral("。\n")));
+            QCOMPARE(other.messageBoxes().count(QLatin1Char('\n')), 1);
+        } else {
+            QCOMPARE(other.messageBoxes(), QStringLiteral("0x0010\t%1\n").arg(box));
+        }
         QCOMPARE(other.process().state(), QProcess::Running);
         QCOMPARE(other.terminate(), 0);
         // The first host was not disturbed.

@@ -1,5 +1,4 @@
 // The main window in-process: start-up sequence, Start/Stop, hiding, start with the session.
-#include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "host/TAutoStart.h"
 #include "host/TMainForm.h"
@@ -122,7 +121,14 @@ private slots:
             const QString message =
                 QStringLiteral("端口冲突，请检查%1端口是否被占用！").arg(m_port);
             QCOMPARE(m_form->PanelText(0), message);
-            QCOMPARE(m_boxes.texts(), QStringList{message});
+            // The box adds the reason the gateway gave.
+            QCOMPARE(m_boxes.texts().size(), 1);
+            const QStringList lines = m_boxes.texts().first().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines.at(0), message);
+            QVERIFY2(
+                lines.at(1).startsWith(QStringLiteral("无法在127.0.0.1:%1上监听：").arg(m_port)),
+                qPrintable(lines.at(1)));
             QVERIFY(button("btnBtnStart")->isEnabled());
             QVERIFY(!button("btnBtnStop")->isEnabled());
         }

@@ -1,7 +1,7 @@
 // The browser repair against a temporary home: banner double-clicks, the one-time copy, the
 // launcher, the 64/32-bit choice and the failure paths.
-#include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/ui/TUAppUi.h"
 #include "host/TChromeRepair.h"
 #include "host/TMainForm.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -58,7 +58,7 @@ private:
     void repair()
     {
         m_boxes.clear();
-        m_form->btnDoChromeClick();
+        m_form->RepairChrome();
     }
     void checkEnding()
     {
@@ -210,9 +210,9 @@ private slots:
     {
         auto* bar = m_form->findChild<QProgressBar*>(QStringLiteral("pb1"));
         bar->setValue(70);
-        m_form->Timer2Timer();
+        m_form->AdvanceRepairProgress();
         QCOMPARE(bar->value(), 80);
-        m_form->Timer2Timer();
+        m_form->AdvanceRepairProgress();
         QCOMPARE(bar->value(), 80);
     }
 };

@@ -1,8 +1,8 @@
 // The settings dialog against settings files: loading, the IC-card rule, saving.
 #include "common/IniFile.h"
 #include "common/NarrowCodePage.h"
-#include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/ui/TUAppUi.h"
 #include "host/TfrmSet.h"
 #include "tests/support/MessageBoxRecorder.h"
 

@@ -1,14 +1,14 @@
 // The whole road of an update against the demo business server: the check downloads the
 // list and the signed package, the restart hands over to the real Novalit, which applies the
 // package and starts the (stand-in) host again.
-#include "common/TUApp.h"
 #include "common/TUSystem.h"
+#include "common/ui/TUAppUi.h"
 #include "host/update/TUpdateService.h"
 #include "tests/support/DemoServerProcess.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/TestFiles.h"
-#include "tests/updater/ProgramFolder.h"
-#include "tests/updater/ZipBuilder.h"
+#include "tests/support/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
 
 #include <QFile>
@@ -23,7 +23,7 @@ class TestUpdateDemo : public QObject
 private slots:
     void cleanup()
     {
-        TUApp::SetMessageBoxAnswerer(nullptr);
+        TUAppUi::SetMessageBoxAnswerer(nullptr);
         TUSystem::OverrideAppPathForTesting(QString());
     }
 

@@ -1,6 +1,5 @@
 #include "common/IniFile.h"
 #include "common/NarrowCodePage.h"
-#include "common/TUApp.h"
 #include "common/TUSystem.h"
 #include "plugins/label/TLabelFormatSaver.h"
 #include "plugins/label/TTagwright.h"

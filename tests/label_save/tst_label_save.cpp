@@ -1,4 +1,4 @@
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "framework/TQvrComService.h"
 #include "plugins/label/FormatDefaults.h"
 #include "plugins/label/TLabelBinding.h"
@@ -67,7 +67,7 @@ void TstLabelSave::init()
     m_boxes.clear();
     m_chooserCalls = 0;
     m_chosenName.clear();
-    TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+    TUAppUi::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
         m_boxes << r.text;
         return MsgResult::IDOK;
     });
@@ -80,7 +80,7 @@ void TstLabelSave::init()
 
 void TstLabelSave::cleanup()
 {
-    TUApp::SetMessageBoxAnswerer(nullptr);
+    TUAppUi::SetMessageBoxAnswerer(nullptr);
     TLabelFormatSaver::SetFileNameChooser(nullptr);
 }
 

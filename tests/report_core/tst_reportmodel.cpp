@@ -485,6 +485,15 @@ void TestReportModel::functions_data()
         << "procedure Beep" << true << "Beep" << QStringList() << QStringList() << "";
     QTest::newRow("garbage") << "UpperNum number" << false << "" << QStringList() << QStringList()
                              << "";
+    // The expressions could not call these, so the report does not take them either.
+    QTest::newRow("function without result")
+        << "function F(a: Integer)" << false << "" << QStringList() << QStringList() << "";
+    QTest::newRow("procedure with result") << "procedure P(a: Integer): Integer" << false << ""
+                                           << QStringList() << QStringList() << "";
+    QTest::newRow("empty parameter name") << "function F(a,: Integer): Integer" << false << ""
+                                          << QStringList() << QStringList() << "";
+    QTest::newRow("name in Chinese") << "function 大写金额(n: Real): String" << true << "大写金额"
+                                     << QStringList({"n"}) << QStringList({"Real"}) << "String";
 }
 
 void TestReportModel::functions()

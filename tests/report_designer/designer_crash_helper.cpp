@@ -1,7 +1,7 @@
 // Opens the designer on a format, makes one change and keeps running until it is killed:
 // the recovery test kills it once the recovery copy is on disk.
 //   designer_crash_helper <format.fr3> <recovery folder> <key>
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxReport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/TfrxDesigner.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: designer_crash_helper <format> <folder> <key>\n");
         return 2;
     }
-    TUApp::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
+    TUAppUi::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
     TfrxReport report;
     QString error;
     if (!report.LoadFromFile(args[1], &error)) {

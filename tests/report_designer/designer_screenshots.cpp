@@ -1,6 +1,7 @@
 // Screenshots of the designer's label tools for the documentation, by hand:
 //   QT_QPA_PLATFORM=offscreen build/tests/report_designer/designer_screenshots docs/
 #include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "plugins/label/TLabelBinding.h"
 #include "plugins/label/TReportFunctions.h"
 #include "report/core/TClientDataSet.h"
@@ -44,7 +45,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUApp::Caption);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    TUApp::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
+    TUAppUi::SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return r.defaultButton; });
     bool ok = true;
 
     LabelSetup setup;

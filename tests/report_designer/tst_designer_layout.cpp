@@ -1,7 +1,7 @@
 // Laying a label out precisely: drawing, handles, selection, arranging, snapping, nudging,
 // rotation, zoom and the clipboard, each through real mouse and key events, and each result
 // printed where the designer showed it.
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
@@ -166,7 +166,7 @@ void TstDesignerLayout::initTestCase()
 
 void TstDesignerLayout::init()
 {
-    TUApp::SetMessageBoxAnswerer([](const MessageBoxRequest&) { return MsgResult::IDOK; });
+    TUAppUi::SetMessageBoxAnswerer([](const MessageBoxRequest&) { return MsgResult::IDOK; });
     m_designer = TfrxDesigner();
     m_report.Clear();
     QString error;
@@ -176,7 +176,7 @@ void TstDesignerLayout::init()
 void TstDesignerLayout::cleanup()
 {
     m_window.reset();
-    TUApp::SetMessageBoxAnswerer(nullptr);
+    TUAppUi::SetMessageBoxAnswerer(nullptr);
 }
 
 void TstDesignerLayout::open(TfrxReport& report, std::unique_ptr<DesignerWindow>& window)

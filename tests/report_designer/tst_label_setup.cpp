@@ -1,4 +1,4 @@
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TfrxBand.h"
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReport.h"
@@ -56,7 +56,7 @@ private slots:
 void TstLabelSetup::cleanup()
 {
     LabelSetupDialog::SetAnswerer(nullptr);
-    TUApp::SetMessageBoxAnswerer(nullptr);
+    TUAppUi::SetMessageBoxAnswerer(nullptr);
 }
 
 void TstLabelSetup::newLabelRendersAtItsSize_data()
@@ -166,7 +166,7 @@ void TstLabelSetup::setupReadsBackFromPage()
 void TstLabelSetup::dialog()
 {
     QStringList boxes;
-    TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    TUAppUi::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
         boxes << r.text;
         return MsgResult::IDOK;
     });

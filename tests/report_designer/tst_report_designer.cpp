@@ -1,5 +1,5 @@
-#include "common/TUApp.h"
 #include "common/ui/HeldEscapeFilter.h"
+#include "common/ui/TUAppUi.h"
 #include "report/core/TClientDataSet.h"
 #include "report/core/TField.h"
 #include "report/core/TfrxBand.h"
@@ -170,7 +170,7 @@ void TstReportDesigner::init()
     m_hookResult = true;
     m_answer = MsgResult::IDYES;
     m_uploadAnswer = MsgResult::IDCANCEL;
-    TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+    TUAppUi::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
         m_boxes << r.text;
         if (r.buttonTexts.value(0) == QStringLiteral("重试"))
             return m_uploadAnswer;
@@ -201,7 +201,7 @@ void TstReportDesigner::init()
 void TstReportDesigner::cleanup()
 {
     m_window.reset();
-    TUApp::SetMessageBoxAnswerer(nullptr);
+    TUAppUi::SetMessageBoxAnswerer(nullptr);
     LabelSetupDialog::SetAnswerer(nullptr);
     DesignerWindow::SetOpenFileChooser(nullptr);
     BarcodeTypeChooser::SetAnswerer(nullptr);
@@ -969,7 +969,7 @@ void TstReportDesigner::closeWithChanges()
     m_answer = answer;
     m_hookResult = hookResult;
     QList<QStringList> buttons;
-    TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    TUAppUi::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
         m_boxes << r.text;
         buttons << r.buttonTexts;
         return r.buttonTexts.value(0) == QStringLiteral("重试") ? int(MsgResult::IDCANCEL)
@@ -1403,7 +1403,7 @@ void TstReportDesigner::recoveryAfterKill()
     QVERIFY(helper.waitForFinished());
 
     QList<QStringList> buttons;
-    TUApp::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    TUAppUi::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
         m_boxes << r.text;
         buttons << r.buttonTexts;
         return answer;

@@ -1,6 +1,5 @@
 #include "ReportFixture.h"
 
-#include "common/TUApp.h"
 #include "report/core/TfrxMemoView.h"
 
 #include <QDir>

@@ -1,8 +1,9 @@
 #include "tests/support/MessageBoxRecorder.h"
+#include "common/ui/TUAppUi.h"
 
 MessageBoxRecorder::MessageBoxRecorder()
 {
-    TUApp::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+    TUAppUi::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
         m_boxes.append(request);
         return m_answer ? m_answer : request.defaultButton;
     });
@@ -10,7 +11,7 @@ MessageBoxRecorder::MessageBoxRecorder()
 
 MessageBoxRecorder::~MessageBoxRecorder()
 {
-    TUApp::SetMessageBoxAnswerer(nullptr);
+    TUAppUi::SetMessageBoxAnswerer(nullptr);
 }
 
 QStringList MessageBoxRecorder::texts() const

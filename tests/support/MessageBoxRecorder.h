@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TUApp.h"
+#include "common/ui/TUAppUi.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Runs the real updater from a temporary program folder and looks at the folder afterwards.
 #include "tests/support/ErrorLogRecords.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/TestFiles.h"
-#include "tests/updater/ProgramFolder.h"
-#include "tests/updater/ZipBuilder.h"
+#include "tests/support/ZipBuilder.h"
 #include "updater/TPackageSignature.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The publisher's tool, run as the publisher would.
 #include "tests/support/TestFiles.h"
-#include "tests/updater/ZipBuilder.h"
+#include "tests/support/ZipBuilder.h"
 #include "updater/TPackageInstaller.h"
 #include "updater/TPackageSignature.h"
 

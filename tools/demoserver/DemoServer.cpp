@@ -1,5 +1,6 @@
 #include "tools/demoserver/DemoServer.h"
 
+#include "common/JsonText.h"
 #include "tools/demoserver/DemoPage.h"
 
 #include <cstdio>
@@ -19,14 +20,7 @@ Json answer(int status, const char* message)
 // Members as the label plug-in sends them: texts, though numbers are taken as spelled.
 QString text(const Json& object, const char* name)
 {
-    if (!object.is_object())
-        return QString();
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
+    return JsonText::member(object, name);
 }
 
 } // namespace

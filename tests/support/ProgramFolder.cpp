@@ -1,4 +1,4 @@
-#include "tests/updater/ProgramFolder.h"
+#include "tests/support/ProgramFolder.h"
 
 #include "tests/support/TestFiles.h"
 #include "updater/TPackageSignature.h"

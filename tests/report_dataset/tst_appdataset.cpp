@@ -1,4 +1,3 @@
-#include "common/TUApp.h"
 #include "report/core/TClientDataSet.h"
 #include "report/dataset/TUAppDataSet.h"
 #include "tests/support/MessageBoxRecorder.h"
