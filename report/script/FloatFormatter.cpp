@@ -321,6 +321,16 @@ QStringList splitSections(const QString& pattern)
     return sections;
 }
 
+// The value rounded to precision significant digits, precision first held to 1 ..
+// MaxDigits.
+Decimal significantDigits(double value, int* precision)
+{
+    *precision = qBound(1, *precision, MaxDigits);
+    Decimal d = toDecimal(value);
+    roundAt(&d, *precision);
+    return d;
+}
+
 } // namespace
 
 QString FloatFormatter::floatToStr(double value, const FormatSettings& settings)
@@ -332,9 +342,7 @@ QString FloatFormatter::general(double value, int precision, const FormatSetting
 {
     if (!std::isfinite(value))
         return nonFinite(value);
-    precision = qBound(1, precision, MaxDigits);
-    Decimal d = toDecimal(value);
-    roundAt(&d, precision);
+    const Decimal d = significantDigits(value, &precision);
     if (d.isZero())
         return QStringLiteral("0");
     QString s;
@@ -381,9 +389,7 @@ QString FloatFormatter::scientific(double value, int precision, const FormatSett
 {
     if (!std::isfinite(value))
         return nonFinite(value);
-    precision = qBound(1, precision, MaxDigits);
-    Decimal d = toDecimal(value);
-    roundAt(&d, precision);
+    const Decimal d = significantDigits(value, &precision);
     QString mantissa = d.isZero() ? QStringLiteral("0") : d.digits;
     while (mantissa.size() < precision)
         mantissa += QLatin1Char('0');
