@@ -29,6 +29,7 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
         m_writer->setCreator(QStringLiteral("Ferrovane"));
         if (!m_title.isEmpty())
             m_writer->setTitle(m_title);
+        m_writtenTitle = m_title;
         if (m_dpi > 0) {
             m_writer->setResolution(m_dpi);
             m_writer->setProperty(DeviceGrid::PrinterDotsProperty, true);
@@ -71,7 +72,8 @@ bool PdfPageSink::finish(QString* error)
             *error = QStringLiteral("无法写入%1：%2").arg(m_file.fileName(), m_file.errorString());
         return false;
     }
-    if (!PdfTextLayer::mend(m_file.fileName(), error)) {
+    if (!PdfTextLayer::mend(m_file.fileName(), error) ||
+        (m_title != m_writtenTitle && !PdfTextLayer::setTitle(m_file.fileName(), m_title, error))) {
         QFile::remove(m_file.fileName());
         return false;
     }
