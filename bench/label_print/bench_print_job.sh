@@ -3,7 +3,8 @@
 # "/lblprint" of `Ferrovane` with `Tagwright.so` (print mode, label from the demo server on
 # loopback) for the CUPS queues "PDFFile" (PDF, also with Chinese text whose PDF text layer
 # is mended) and "LabelZPL" (raster for the label driver). Reports the time until the dock
-# answers, labels/s and the dock's peak memory (/usr/bin/time -v: a fresh dock per job).
+# answers, labels/s and the dock's peak memory (/usr/bin/time -v: a fresh dock per job;
+# first one label, the dock's own share).
 # The dock does not wait for the printer ([Setting] PrintJobWaitSeconds=0) and the job is
 # cancelled once handed over, so the queues' files stay as the tests left them.
 # Run by hand after a build, with CUPS up (tools/start-cups.sh):
@@ -44,16 +45,17 @@ DEMOSERVER_TOKEN=$token "$demoserver" --port "$demo_port" --labels "$work/labels
 pids+=($!)
 wait_port "$demo_port" || { echo "demo server did not start" >&2; exit 1; }
 
+"$repo/bench/report/make-data.sh" 1 "$work" >/dev/null
 "$repo/bench/report/make-data.sh" "$n" "$work" >/dev/null
 
-# job <labelId> <queue>: one dock, one job; prints a line of figures.
+# job <labelId> <queue> [records]: one dock, one job; prints a line of figures.
 job() {
-  local label=$1 queue=$2 port answer seconds kb host_pid time_pid
+  local label=$1 queue=$2 records=${3:-$n} port answer seconds kb host_pid time_pid
   port=$(free_port)
   printf '[LocalServer]\r\nPrintPort=%s\r\n[Setting]\r\nSelectLblPrinter=0\r\nLblPrinterName=%s\r\nPrintJobWaitSeconds=0\r\n' \
     "$port" "$queue" > "$work/host/Ferrovane.ini"
   sed -e 's/^{/{"labelId":"'"$label"'","mode":"0","token":"'"$token"'","host":"http:\/\/127.0.0.1:'"$demo_port"'\/update\/x",/' \
-    "$work/request-$n.json" > "$work/request.json"
+    "$work/request-$records.json" > "$work/request.json"
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/host/runtime" FERROVANE_TEST_MSGBOX="$work/boxes.txt" \
     /usr/bin/time -v -o "$work/time.txt" "$work/host/Ferrovane" >/dev/null 2>&1 &
   time_pid=$!
@@ -70,10 +72,12 @@ job() {
   wait "$time_pid" || true
   kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
   grep -q '"status":200' <<< "$answer" || { echo "$label to $queue failed: $answer" >&2; return 1; }
-  awk -v l="$label" -v q="$queue" -v r="$n" -v s="$seconds" -v k="$kb" \
+  awk -v l="$label" -v q="$queue" -v r="$records" -v s="$seconds" -v k="$kb" \
     'BEGIN { printf "%-9s to %-9s %6d labels  %7.2f s  %7.1f labels/s  peak %6.1f MB\n", l, q, r, s, r / s, k / 1024 }'
 }
 
+# The dock's own share: the same label once.
+job bench PDFFile 1
 job bench PDFFile
 job bench-cn PDFFile
 job bench LabelZPL

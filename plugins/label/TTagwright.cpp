@@ -211,7 +211,10 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
         return fail(reason);
     stepMarker = QStringLiteral("2");
 
-    if (!binding.Bind(FRequest, FFormatStr, *FMasterCds, &stepMarker, &reason))
+    const bool bound = binding.Bind(FRequest, FFormatStr, *FMasterCds, &stepMarker, &reason);
+    // The tables hold the data now: a long job does not keep the parsed request beside them.
+    FRequest = Json();
+    if (!bound)
         return fail(reason);
     return LoadResult::Loaded;
 }

@@ -28,6 +28,8 @@ public:
     void abort() override;
 
 private:
+    static const QString Creator;
+
     QSaveFile m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <exception>
 #include <iterator>
-#include <stdexcept>
 
 namespace {
 
@@ -219,60 +218,23 @@ bool PdfTextLayer::mend(const QString& path, QString* error)
                                   qsizetype(data->getSize()));
             QByteArray mended;
             if (mendCMap(text, &mended))
-                replacements.append({number, generation,
-                                     "<< /Length " + QByteArray::number(mended.size()) +
-                                         " >>\nstream\n" + mended + "\nendstream"});
+                replacements.append({number, generation, mended});
         }
         if (replacements.isEmpty())
             return true;
-        trailer = updateTrailer(pdf);
+        QPDFObjectHandle old = pdf.getTrailer();
+        trailer = "/Size " + QByteArray::number(old.getKey("/Size").getIntValue());
+        for (const char* key : {"/Root", "/Info", "/ID"}) {
+            if (old.hasKey(key))
+                trailer += ' ' + QByteArray(key) + ' ' +
+                           QByteArray::fromStdString(old.getKey(key).unparse());
+        }
     } catch (const std::exception& e) {
         return fail(QString::fromLocal8Bit(e.what()));
     }
     if (!appendUpdate(path, replacements, trailer))
         return fail(QStringLiteral("无法写入文件"));
     return true;
-}
-
-bool PdfTextLayer::setTitle(const QString& path, const QString& title, QString* error)
-{
-    QList<Replacement> replacements;
-    QByteArray trailer;
-    try {
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(path).constData());
-        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        if (!info.isDictionary() || !info.isIndirect())
-            throw std::runtime_error("no document information");
-        QPDFObjectHandle changed = info.shallowCopy();
-        changed.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
-        replacements.append({info.getObjectID(), info.getGeneration(),
-                             QByteArray::fromStdString(changed.unparse())});
-        trailer = updateTrailer(pdf);
-    } catch (const std::exception& e) {
-        if (error)
-            *error =
-                QStringLiteral("无法写入%1的标题：%2").arg(path, QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    if (!appendUpdate(path, replacements, trailer)) {
-        if (error)
-            *error = QStringLiteral("无法写入%1的标题").arg(path);
-        return false;
-    }
-    return true;
-}
-
-QByteArray PdfTextLayer::updateTrailer(QPDF& pdf)
-{
-    QPDFObjectHandle old = pdf.getTrailer();
-    QByteArray trailer = "/Size " + QByteArray::number(old.getKey("/Size").getIntValue());
-    for (const char* key : {"/Root", "/Info", "/ID"}) {
-        if (old.hasKey(key))
-            trailer +=
-                ' ' + QByteArray(key) + ' ' + QByteArray::fromStdString(old.getKey(key).unparse());
-    }
-    return trailer;
 }
 
 bool PdfTextLayer::toUnicodeObjects(const QString& path, QList<QPair<int, int>>* out)
@@ -325,8 +287,9 @@ bool PdfTextLayer::appendUpdate(const QString& path, const QList<Replacement>& r
     QList<qint64> offsets;
     for (const Replacement& r : replacements) {
         offsets.append(size + update.size());
-        update += QByteArray::number(r.number) + ' ' + QByteArray::number(r.generation) + " obj\n" +
-                  r.body + "\nendobj\n";
+        update += QByteArray::number(r.number) + ' ' + QByteArray::number(r.generation) +
+                  " obj\n<< /Length " + QByteArray::number(r.data.size()) + " >>\nstream\n" +
+                  r.data + "\nendstream\nendobj\n";
     }
     const qint64 xref = size + update.size();
     update += "xref\n";

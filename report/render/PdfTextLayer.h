@@ -5,8 +5,6 @@
 #include <QPair>
 #include <QString>
 
-class QPDF;
-
 // Mends the text layer of a PDF written by Qt. A CJK font draws a common ideograph (大, 马)
 // and the look-alike radical (⼤, ⻢) with one glyph, and the PDF's character map names the
 // radical, so copied or extracted text is not what was printed.
@@ -17,9 +15,6 @@ public:
     // file; leaves the file untouched when none does. False with a reason when the file
     // cannot be read or written.
     static bool mend(const QString& path, QString* error);
-    // Sets the document's title once its pages are written (a print job's name holds their
-    // number), as an update appended to the file.
-    static bool setTitle(const QString& path, const QString& title, QString* error);
 
     // One character map (ToUnicode stream text); true when it named a radical and *out holds
     // the mended map.
@@ -34,10 +29,8 @@ private:
     {
         int number = 0;
         int generation = 0;
-        QByteArray body; // the object's text between "obj" and "endobj"
+        QByteArray data;
     };
-    // The trailer entries an appended update repeats (size, catalogue, information, id).
-    static QByteArray updateTrailer(QPDF& pdf);
     // The objects the fonts name as their character maps, found by reading the file in
     // slices.
     static bool toUnicodeObjects(const QString& path, QList<QPair<int, int>>* out);

@@ -429,6 +429,9 @@ void TestPrintQuality::titleSetAfterThePages()
     info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
     QVERIFY(info.waitForFinished(20000));
     const QString report = QString::fromUtf8(info.readAllStandardOutput());
+    // A reader that had to rebuild the cross-references says so.
+    const QByteArray complaints = info.readAllStandardError();
+    QVERIFY2(complaints.isEmpty(), complaints.constData());
     const auto title =
         QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption)
             .match(report);
