@@ -59,7 +59,12 @@ job() {
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/host/runtime" FERROVANE_TEST_MSGBOX="$work/boxes.txt" \
     /usr/bin/time -v -o "$work/time.txt" "$work/host/Ferrovane" >/dev/null 2>&1 &
   time_pid=$!
-  wait_port "$port" || { echo "dock did not start" >&2; return 1; }
+  stop_dock() {
+    host_pid=$(ps --ppid "$time_pid" -o pid= | tr -d ' ')
+    [ -n "$host_pid" ] && kill "$host_pid"
+    wait "$time_pid" || true
+  }
+  wait_port "$port" || { echo "dock did not start" >&2; stop_dock; return 1; }
   answer=$(curl -s -w '\n%{time_total}' --data-urlencode "data@$work/request.json" "http://127.0.0.1:$port/lblprint")
   seconds=$(tail -n 1 <<< "$answer")
   answer=$(head -n 1 <<< "$answer")
@@ -67,9 +72,7 @@ job() {
   local id
   id=$(grep -o '任务[0-9]*' <<< "$answer" | tr -dc 0-9 || true)
   [ -n "$id" ] && cancel "$id" 2>/dev/null || true
-  host_pid=$(ps --ppid "$time_pid" -o pid= | tr -d ' ')
-  [ -n "$host_pid" ] && kill "$host_pid"
-  wait "$time_pid" || true
+  stop_dock
   kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
   grep -q '"status":200' <<< "$answer" || { echo "$label to $queue failed: $answer" >&2; return 1; }
   awk -v l="$label" -v q="$queue" -v r="$records" -v s="$seconds" -v k="$kb" \
