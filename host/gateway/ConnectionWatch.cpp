@@ -69,16 +69,22 @@ void ConnectionWatch::ClearDeadline(Entry* entry)
     entry->hasDeadline = false;
 }
 
-void ConnectionWatch::Answering(Entry* entry)
+void ConnectionWatch::Answering(Entry* entry, std::chrono::milliseconds deadline)
 {
     std::lock_guard lock(FMutex);
     entry->reading = false;
+    entry->hasDeadline = deadline.count() > 0;
+    if (entry->hasDeadline) {
+        entry->deadline = Clock::now() + deadline;
+        deadlineSet(entry->deadline);
+    }
 }
 
 void ConnectionWatch::AwaitNext(Entry* entry, std::chrono::milliseconds deadline)
 {
     std::lock_guard lock(FMutex);
     entry->reading = true;
+    entry->keptAlive = true;
     entry->hasDeadline = true;
     entry->deadline = Clock::now() + deadline;
     deadlineSet(entry->deadline);

@@ -352,6 +352,8 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
     if (entry)
         FWatch->SetDeadline(entry, FLimits.bodyDeadline);
     Request& request = exchange.request;
+    // Written on this connection's thread when its last answer went out.
+    request.keptAlive = entry && entry->keptAlive;
     request.method = method;
     request.document = QString::fromUtf8(QByteArray::fromPercentEncoding(url));
     request.contentType = headerValue(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
@@ -399,11 +401,11 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
 bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchange,
                                     ConnectionWatch::Entry* entry)
 {
-    if (entry) {
-        FWatch->Answering(entry);
-        // A plug-in call may keep a window open as long as the person needs.
-        FWatch->ClearDeadline(entry);
-    }
+    const bool mayWait = exchange.handled && FMayWait && FMayWait(exchange.request);
+    // A plug-in call may keep a window open as long as the person needs; other answers are
+    // ready at once and have the time to go out.
+    if (entry)
+        FWatch->Answering(entry, mayWait ? std::chrono::milliseconds(0) : FLimits.sendDeadline);
     if (!exchange.handled)
         return answer(connection, exchange, Reply{200, QByteArray(), QByteArray()}, false);
     if (exchange.body) {
@@ -419,7 +421,7 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         exchange.request.body = exchange.body->bytes();
         exchange.body.reset();
     }
-    if (FMayWait && FMayWait(exchange.request)) {
+    if (mayWait) {
         // The connection rests until the worker has the reply; the pool serves others.
         exchange.waiting = true;
         MHD_suspend_connection(connection);
@@ -436,10 +438,7 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         }
         return true;
     }
-    const Reply reply = handle(exchange.request);
-    if (entry)
-        FWatch->SetDeadline(entry, FLimits.sendDeadline);
-    return answer(connection, exchange, reply, true);
+    return answer(connection, exchange, handle(exchange.request), true);
 }
 
 bool TGatewayServer::resumed(MHD_Connection* connection, Exchange& exchange,

@@ -51,8 +51,9 @@ public:
         QByteArray method;
         QString document; // the path, percent-decoded, without query
         QByteArray contentType;
-        QByteArray origin; // empty when the header is absent
-        QByteArray body;   // read only for form-encoded POST requests
+        QByteArray origin;      // empty when the header is absent
+        QByteArray body;        // read only for form-encoded POST requests
+        bool keptAlive = false; // not the first request on its connection
     };
 
     struct Reply

@@ -690,6 +690,24 @@ private slots:
         QCOMPARE(get().body, StartPage);
     }
 
+    // A connection kept open may get the page as it was a moment ago, never for longer.
+    void keptAliveConnectionSeesAChangedStartPage()
+    {
+        const int port = m_port;
+        const int fd = HttpProbe::Connect(port);
+        QVERIFY(fd >= 0);
+        QVERIFY(HttpProbe::SendAll(fd, keptAlive("/index.html")));
+        QCOMPARE(HttpProbe::ReceiveOne(fd, 20000).body, StartPage);
+        writeStartPage("<p>later</p>");
+        QTest::qWait(300);
+        QVERIFY(HttpProbe::SendAll(fd, keptAlive("/index.html")));
+        const HttpAnswer answer = HttpProbe::ReceiveOne(fd, 20000);
+        ::close(fd);
+        writeStartPage("<p>start</p>");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray("<p>later</p>\r\n"));
+    }
+
     void allowedOrigins_data()
     {
         QTest::addColumn<QString>("setting");
