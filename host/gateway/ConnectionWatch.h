@@ -67,5 +67,6 @@ private:
     int FServed = 0;
     bool FStopping = false;
     Clock::time_point FWakeAt = Clock::time_point::min(); // when the sleeping watch wakes
+    Clock::time_point FTrimAt = Clock::time_point::max(); // when freed memory goes back
     std::thread FThread;
 };
