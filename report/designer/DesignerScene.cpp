@@ -285,42 +285,46 @@ void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
     if (!p || m_renderingDots)
         return;
     const QRectF paper(QPointF(0, 0), p->paperSizePx());
-    const QRectF visible = rect & paper;
-    const double pixel = screenPixel();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (m_dotView && !visible.isEmpty()) {
+    if (m_dotView && m_dots.isNull() && !m_dotsPending) {
         // Drawn between paints: rendering the scene while the view paints it disturbs the
         // view's own painting.
-        if (m_dots.isNull())
-            QTimer::singleShot(0, this, [this, paper] {
-                m_dots = printerDots(paper);
-                update();
-            });
-        else
-            painter->drawImage(paper, m_dots);
+        m_dotsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_dotsPending = false;
+            if (!m_dotView || !page())
+                return;
+            m_dots = printerDots(QRectF(QPointF(0, 0), page()->paperSizePx()));
+            update();
+        });
     }
-    const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
-        // Lines closer than four screen pixels would grey the label over.
-        while (step / pixel < 4)
-            step *= 5;
-        painter->setPen(QPen(color, 0));
-        for (double x = m_snap.gridValue(visible.left(), origin.x()); x <= visible.right();
-             x += step) {
-            if (x >= visible.left())
-                painter->drawLine(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
+    auto* viewport = dynamic_cast<QWidget*>(painter->device());
+    const bool onView =
+        viewport && std::any_of(views().cbegin(), views().cend(),
+                                [viewport](QGraphicsView* v) { return v->viewport() == viewport; });
+    if (onView) {
+        // Grid and dots change only with the zoom, the scroll position or their settings: a
+        // drag paints them from pixels kept for the whole viewport.
+        const qreal ratio = viewport->devicePixelRatioF();
+        const Overlay key{painter->worldTransform(), viewport->size() * ratio, overlaySettings()};
+        if (!(key == m_overlayKey) || m_overlay.isNull()) {
+            m_overlayKey = key;
+            m_overlay = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
+            m_overlay.setDevicePixelRatio(ratio);
+            m_overlay.fill(Qt::transparent);
+            QPainter overlay(&m_overlay);
+            overlay.setWorldTransform(key.transform);
+            const QRectF all = key.transform.inverted().mapRect(QRectF(viewport->rect()));
+            drawGridAndDots(overlay, all & paper);
         }
-        for (double y = m_snap.gridValue(visible.top(), origin.y()); y <= visible.bottom();
-             y += step) {
-            if (y >= visible.top())
-                painter->drawLine(QPointF(visible.left(), y), QPointF(visible.right(), y));
-        }
-    };
-    if (!visible.isEmpty() && m_dotView)
-        drawGrid(96.0 / m_printerDpi, QPointF(0, 0), QColor(255, 140, 0, 70));
-    else if (!visible.isEmpty() && m_gridVisible && m_snap.gridStep() > 0)
-        drawGrid(m_snap.gridStep(), m_snap.gridOrigin(), QColor(0, 90, 200, 40));
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(QPointF(0, 0), m_overlay);
+        painter->restore();
+    } else {
+        drawGridAndDots(*painter, rect & paper);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(QColor(230, 0, 140), 0));
     for (const QLineF& guide : std::as_const(m_guides))
         painter->drawLine(guide);
@@ -333,6 +337,50 @@ void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
             painter->drawRect(QRectF(m_drag.press, m_drag.current).normalized());
     }
     painter->restore();
+}
+
+QList<double> DesignerScene::overlaySettings() const
+{
+    return {m_dotView ? 1.0 : 0.0,     double(m_dots.cacheKey()), m_printerDpi,
+            m_gridVisible ? 1.0 : 0.0, m_snap.gridStep(),         m_snap.gridOrigin().x(),
+            m_snap.gridOrigin().y()};
+}
+
+void DesignerScene::drawGridAndDots(QPainter& painter, const QRectF& visible)
+{
+    if (visible.isEmpty())
+        return;
+    TfrxReportPage* p = page();
+    const QRectF paper(QPointF(0, 0), p->paperSizePx());
+    const double pixel = 1.0 / qMax(1e-6, painter.worldTransform().m11());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (m_dotView && !m_dots.isNull())
+        painter.drawImage(paper, m_dots);
+    const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
+        // Lines closer than four screen pixels would grey the label over.
+        while (step / pixel < 4)
+            step *= 5;
+        QList<QLineF> lines;
+        for (double x = m_snap.gridValue(visible.left(), origin.x()); x <= visible.right();
+             x += step) {
+            if (x >= visible.left())
+                lines << QLineF(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
+        }
+        for (double y = m_snap.gridValue(visible.top(), origin.y()); y <= visible.bottom();
+             y += step) {
+            if (y >= visible.top())
+                lines << QLineF(QPointF(visible.left(), y), QPointF(visible.right(), y));
+        }
+        painter.setPen(QPen(color, 0));
+        painter.drawLines(lines);
+    };
+    if (m_dotView)
+        drawGrid(96.0 / m_printerDpi, QPointF(0, 0), QColor(255, 140, 0, 70));
+    else if (m_gridVisible && m_snap.gridStep() > 0)
+        drawGrid(m_snap.gridStep(), m_snap.gridOrigin(), QColor(0, 90, 200, 40));
+    painter.restore();
 }
 
 void DesignerScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)

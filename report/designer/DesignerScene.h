@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStringList>
+#include <QTransform>
 
 class DesignerDocument;
 class QGraphicsRectItem;
@@ -108,6 +109,10 @@ private:
     void showGeometry(const QRectF& sceneBox);
     QPointF paperOrigin() const;
     QImage printerDots(const QRectF& paper);
+    // The grid (or the dots with their grid) over the visible part of the paper.
+    void drawGridAndDots(QPainter& painter, const QRectF& visible);
+    // What the grid and dots look like, apart from the view's zoom and scroll position.
+    QList<double> overlaySettings() const;
     // The dot view is drawn again at the next paint.
     void invalidateDots();
 
@@ -145,6 +150,17 @@ private:
     double m_printerDpi = 203;
     bool m_dotView = false;
     bool m_renderingDots = false;
+    bool m_dotsPending = false;
     QImage m_dots;
+    // Grid and dots as the view shows them, kept while zoom, scroll and settings stay.
+    struct Overlay
+    {
+        QTransform transform;
+        QSize size;
+        QList<double> settings;
+        bool operator==(const Overlay&) const = default;
+    };
+    Overlay m_overlayKey;
+    QImage m_overlay;
     DesignerTools::Tool m_tool = DesignerTools::Tool::Select;
 };
