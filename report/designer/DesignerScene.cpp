@@ -8,6 +8,7 @@
 #include "report/designer/ObjectLock.h"
 #include "report/designer/ViewItem.h"
 #include "report/designer/ViewPainter.h"
+#include "report/render/PagePainter.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -282,21 +282,13 @@ void DesignerScene::keyPressEvent(QKeyEvent* event)
 void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
 {
     TfrxReportPage* p = page();
-    if (!p || m_renderingDots)
+    if (!p)
         return;
     const QRectF paper(QPointF(0, 0), p->paperSizePx());
-    if (m_dotView && m_dots.isNull() && !m_dotsPending) {
-        // Drawn between paints: rendering the scene while the view paints it disturbs the
-        // view's own painting.
-        m_dotsPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_dotsPending = false;
-            if (!m_dotView || !page())
-                return;
-            m_dots = printerDots(QRectF(QPointF(0, 0), page()->paperSizePx()));
-            update();
-        });
-    }
+    // Made as the dot view is first painted after a change, so no paint shows the designer's
+    // own look (band tints, faded hidden objects) in its place.
+    if (m_dotView && m_dots.isNull())
+        m_dots = printerDots(paper);
     auto* viewport = dynamic_cast<QWidget*>(painter->device());
     const bool onView =
         viewport && std::any_of(views().cbegin(), views().cend(),
@@ -648,6 +640,7 @@ void DesignerScene::dragMove(const QPointF& scenePos, bool free)
         m_snap.snapMove(m_drag.bounds, scenePos - m_drag.press, 5 * screenPixel(), free);
     for (const auto& [item, start] : std::as_const(m_drag.starts))
         item->setPos(start + r.delta);
+    invalidateDots(); // the dots follow what is dragged
     setGuides(r.guides);
     showGeometry(m_drag.bounds.translated(r.delta));
 }
@@ -721,6 +714,7 @@ void DesignerScene::dragResize(const QPointF& scenePos, bool free, bool keepAspe
     }
     }
     item->setModelRect(r);
+    invalidateDots();
     setGuides(snapped.guides);
     const QPointF offset = item->scenePos() - item->pos();
     showGeometry(r.normalized().translated(offset));
@@ -748,17 +742,27 @@ void DesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 QImage DesignerScene::printerDots(const QRectF& paper)
 {
-    // The label drawn at the printer's resolution, each dot black or white as a thermal
-    // head prints it; shown enlarged, one square a dot.
+    // The label as the printer gets it: only the objects that print, drawn by the output's
+    // painter at the printer's resolution, each dot black or white as a thermal head prints
+    // it; shown enlarged, one square a dot. Band tints, the paper's edge, the margins and
+    // the selection are the designer's own and stay out.
     const double scale = m_printerDpi / 96.0;
     QImage dots(qMax(1, qCeil(paper.width() * scale)), qMax(1, qCeil(paper.height() * scale)),
                 QImage::Format_RGB32);
     dots.fill(Qt::white);
     {
         QPainter painter(&dots);
-        m_renderingDots = true;
-        render(&painter, QRectF(QPointF(0, 0), dots.size()), paper);
-        m_renderingDots = false;
+        painter.scale(scale, scale);
+        painter.translate(-paper.topLeft());
+        for (ViewItem* item : objectItems()) {
+            const PreparedObject* look = item->look();
+            if (!look || !item->view()->visible())
+                continue;
+            painter.save();
+            painter.translate(item->scenePos());
+            PagePainter::paintObject(painter, *look);
+            painter.restore();
+        }
     }
     for (int y = 0; y < dots.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));

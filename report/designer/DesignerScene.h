@@ -149,8 +149,6 @@ private:
     bool m_gridVisible = true;
     double m_printerDpi = 203;
     bool m_dotView = false;
-    bool m_renderingDots = false;
-    bool m_dotsPending = false;
     QImage m_dots;
     // Grid and dots as the view shows them, kept while zoom, scroll and settings stay.
     struct Overlay

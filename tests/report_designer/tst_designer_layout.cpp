@@ -127,6 +127,9 @@ private slots:
     void pictureAspectLock_data();
     void pictureAspectLock();
     void dotView();
+    void dotViewPrintsOnlyPrintedInk_data();
+    void dotViewPrintsOnlyPrintedInk();
+    void dotViewFollowsDrag();
     void viewRemembered();
     void objectList();
 
@@ -916,6 +919,67 @@ void TstDesignerLayout::dotView()
     // 300 dpi draws finer dots.
     m_window->layoutActions()->dpiEdit()->setCurrentIndex(1);
     QCOMPARE(m_window->scene()->printerDpi(), 300.0);
+}
+
+void TstDesignerLayout::dotViewPrintsOnlyPrintedInk_data()
+{
+    QTest::addColumn<QString>("hidden"); // an object switched off for printing
+    QTest::addColumn<QRectF>("area");    // mm on the paper, free of printed ink
+    // The data band's tint and the paper's edge are the designer's, not the printer's.
+    QTest::newRow("dot view without tint") << QString() << QRectF(1, 33, 40, 6);
+    QTest::newRow("dot view without paper edge") << QString() << QRectF(0, 0, 50, 2);
+    QTest::newRow("dot view without hidden object") << QStringLiteral("C") << QRectF(14, 24, 14, 7);
+}
+
+void TstDesignerLayout::dotViewPrintsOnlyPrintedInk()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QRectF, area);
+    if (!hidden.isEmpty())
+        view(hidden)->setVisible(false);
+    open();
+    m_window->setZoom(4.0);
+    m_window->scene()->clearSelection();
+    command(LayoutActions::Command::DotView)->trigger();
+    const QRectF scene = mmRect(area.x(), area.y(), area.width(), area.height());
+    pageView()->ensureVisible(scene, 0, 0);
+    // The first picture after switching on is already the printer's.
+    const QImage dots = pageView()->viewport()->grab().toImage();
+    const QRect shown = pageView()->mapFromScene(scene).boundingRect() & dots.rect();
+    QVERIFY(!shown.isEmpty());
+    // White dots under the dot grid's orange: never black, never the band's blue.
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const QColor c = dots.pixelColor(x, y);
+            QVERIFY2(c.red() > 200 && c.blue() <= c.red(),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+        }
+    }
+    // What prints there still shows: A's frame is black dots.
+    const QPoint frame = pageView()->mapFromScene(sceneOf("A", QPointF(0, 9)));
+    if (dots.rect().contains(frame))
+        QCOMPARE(dots.pixelColor(frame).lightness() < 60, true);
+}
+
+void TstDesignerLayout::dotViewFollowsDrag()
+{
+    open();
+    m_window->setZoom(2.0);
+    command(LayoutActions::Command::DotView)->trigger();
+    m_window->scene()->snap().setObjectSnap(false);
+    // C's left frame, dragged 10 mm to the right: while the mouse is down the dots show it
+    // there and no longer where it was.
+    const QPointF was = sceneOf("C", QPointF(0, 9));
+    const QPointF grip = sceneOf("C", QPointF(6, 9));
+    press(grip);
+    moveTo(grip + QPointF(mm(5), 0));
+    moveTo(grip + QPointF(mm(10), 0));
+    const QImage dots = pageView()->viewport()->grab().toImage();
+    const QColor now = dots.pixelColor(at(was + QPointF(mm(10), 0)));
+    const QColor before = dots.pixelColor(at(was));
+    release(grip + QPointF(mm(10), 0));
+    QVERIFY2(now.lightness() < 60, qPrintable(now.name()));
+    QVERIFY2(before.lightness() > 200, qPrintable(before.name()));
 }
 
 void TstDesignerLayout::viewRemembered()
