@@ -287,7 +287,7 @@ void LayoutActions::rotate(const QList<TfrxView*>& views)
     for (TfrxView* v : views) {
         const Frx::Kind kind = v->kind();
         if ((kind != Frx::Kind::Memo && kind != Frx::Kind::BarCode &&
-             kind != Frx::Kind::Barcode2D) ||
+             kind != Frx::Kind::Barcode2D && kind != Frx::Kind::Picture) ||
             ObjectLock::isLocked(*v))
             continue;
         const int degrees = ((v->intProp(QStringLiteral("Rotation")) + 90) % 360 + 360) % 360;

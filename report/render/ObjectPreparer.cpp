@@ -17,6 +17,7 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <cmath>
 
@@ -502,6 +503,9 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     picture.stretched = view.stretched();
     picture.keepAspectRatio = view.keepAspectRatio();
     picture.center = view.center();
+    // A quarter turn counter-clockwise per 90 degrees; other angles are not stored.
+    const int rotation = view.intProp(QStringLiteral("Rotation"), 0);
+    picture.rotation = rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0;
 
     QByteArray bytes = view.imageData();
     if (!m_designView && !view.dataSetName().isEmpty() && !view.dataField().isEmpty()) {
@@ -523,9 +527,16 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     if (bytes.isEmpty())
         return true;
     QString reason;
+    // The picture is turned once here: placing and drawing it work on the turned image,
+    // the same for the designer and every output.
+    const auto turn = [&picture] {
+        if (picture.rotation && !picture.image.isNull())
+            picture.image = picture.image.transformed(QTransform().rotate(-picture.rotation));
+    };
     if (!m_pictures || m_designView) {
         // Bytes that hold no picture leave the object empty, as an unloadable picture does.
         PictureDecoder::decode(bytes, &picture.image, &reason);
+        turn();
         return true;
     }
     const QRectF box = object->rect;
@@ -537,8 +548,11 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
         const double scale = m_pictureDpi / 96.0;
         fitInto = QSize(int(std::ceil(qMin(box.width() * scale, 1e5))),
                         int(std::ceil(qMin(box.height() * scale, 1e5))));
+        if (picture.rotation % 180 != 0)
+            fitInto.transpose(); // fitted before it is turned
     }
     picture.image = m_pictures->picture(bytes, fitInto, picture.keepAspectRatio);
+    turn();
     return true;
 }
 

@@ -118,6 +118,8 @@ private slots:
     void nudge_data();
     void nudge();
     void rotate90();
+    void rotatePicture_data();
+    void rotatePicture();
     void zoom();
     void clipboardBetweenDesigners();
     void undoOfMultiObjectAlign();
@@ -691,6 +693,79 @@ void TstDesignerLayout::rotate90()
         command(LayoutActions::Command::Rotate)->trigger();
     QVERIFY(!memo->hasProp(QStringLiteral("Rotation")));
     verifyRects({{"C", mmRect(15, 25, 12, 5)}});
+}
+
+void TstDesignerLayout::rotatePicture_data()
+{
+    QTest::addColumn<int>("turns");      // quarter turns, each the Rotate command once
+    QTest::addColumn<QPointF>("blueAt"); // fraction of the turned box
+    QTest::addColumn<QPointF>("redAt");
+    // The picture is red on its left half and blue on its right; turned counter-clockwise
+    // as texts and barcodes turn.
+    QTest::newRow("rotate picture 90") << 1 << QPointF(0.5, 0.25) << QPointF(0.5, 0.75);
+    QTest::newRow("rotate picture 180") << 2 << QPointF(0.25, 0.5) << QPointF(0.75, 0.5);
+    QTest::newRow("rotate picture 270") << 3 << QPointF(0.5, 0.75) << QPointF(0.5, 0.25);
+}
+
+void TstDesignerLayout::rotatePicture()
+{
+    QFETCH(int, turns);
+    QFETCH(QPointF, blueAt);
+    QFETCH(QPointF, redAt);
+    QTemporaryDir dir;
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 40; x < 80; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    QVERIFY(picture.save(dir.filePath("p.png")));
+    open();
+    selectByClicks({"A"});
+    TfrxView* added = m_window->insertPicture(dir.filePath("p.png"));
+    QVERIFY(added);
+    const QString name = added->name();
+    // Where the turned box stays on the paper.
+    added->setRect(QRectF(QPointF(mm(30), mm(14)), added->rect().size()));
+    m_window->scene()->syncItems();
+    m_window->scene()->select(added);
+    const QRectF was = rectOf(name);
+    for (int i = 0; i < turns; ++i)
+        command(LayoutActions::Command::Rotate)->trigger();
+    QCOMPARE(added->intProp(QStringLiteral("Rotation")), turns * 90);
+    // The box turns about its centre with the picture.
+    const QRectF box = rectOf(name);
+    QCOMPARE(turns % 2 ? box.size().transposed() : box.size(), was.size());
+    QVERIFY(qAbs(box.center().x() - was.center().x()) < 0.01);
+    QVERIFY(qAbs(box.center().y() - was.center().y()) < 0.01);
+    const auto colourAt = [](const QImage& image, const QPoint& p) {
+        const QColor c = image.pixelColor(p);
+        return c.blue() > 200 && c.red() < 60   ? QStringLiteral("blue")
+               : c.red() > 200 && c.blue() < 60 ? QStringLiteral("red")
+                                                : c.name();
+    };
+    // Shown so in the designer ...
+    m_window->scene()->clearSelection();
+    const auto scenePoint = [&](const QPointF& f) {
+        return sceneOf(name, QPointF(box.width() * f.x(), box.height() * f.y()));
+    };
+    const QImage shown = pageView()->viewport()->grab().toImage();
+    QCOMPARE(colourAt(shown, at(scenePoint(blueAt))), QStringLiteral("blue"));
+    QCOMPARE(colourAt(shown, at(scenePoint(redAt))), QStringLiteral("red"));
+    // ... and printed so.
+    TfrxReport printed;
+    QVERIFY(printed.LoadFromData(m_report.SaveToData()));
+    ReportEngine engine(printed);
+    QVERIFY(engine.exportPng(dir.filePath("r.png"), 203));
+    const QImage page(dir.filePath("r.png"));
+    const double scale = 203.0 / 96;
+    const auto pagePoint = [&](const QPointF& f) {
+        return ((sceneOf(name, QPointF(box.width() * f.x(), box.height() * f.y()))) * scale)
+            .toPoint();
+    };
+    QCOMPARE(colourAt(page, pagePoint(blueAt)), QStringLiteral("blue"));
+    QCOMPARE(colourAt(page, pagePoint(redAt)), QStringLiteral("red"));
+    verifyPrintedWhereShown({name});
 }
 
 void TstDesignerLayout::zoom()
