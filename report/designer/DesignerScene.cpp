@@ -142,6 +142,33 @@ void DesignerScene::trackSelectionOrder()
         if (item->type() == ViewItem::Type && !m_selectionOrder.contains(item))
             m_selectionOrder << static_cast<ViewItem*>(item);
     }
+    selectWholeGroups();
+}
+
+QList<ViewItem*> DesignerScene::groupOf(ViewItem* item) const
+{
+    QList<ViewItem*> out;
+    for (const QString& name : m_document.groups().withGroup(item->view()->name())) {
+        if (auto* v = dynamic_cast<TfrxView*>(m_document.report().FindObject(name)))
+            if (ViewItem* member = itemFor(v))
+                out << member;
+    }
+    if (!out.contains(item))
+        out << item;
+    return out;
+}
+
+void DesignerScene::selectWholeGroups()
+{
+    if (m_document.groups().isEmpty() || m_selectingGroups)
+        return;
+    m_selectingGroups = true;
+    const QList<ViewItem*> chosen = m_selectionOrder;
+    for (ViewItem* item : chosen) {
+        for (ViewItem* member : groupOf(item))
+            member->setSelected(true);
+    }
+    m_selectingGroups = false;
 }
 
 void DesignerScene::select(TfrxView* view)
@@ -552,7 +579,12 @@ void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
-        hit->setSelected(!hit->isSelected());
+        // A group comes and goes as one.
+        const bool on = !hit->isSelected();
+        m_selectingGroups = true;
+        for (ViewItem* member : groupOf(hit))
+            member->setSelected(on);
+        m_selectingGroups = false;
         event->accept();
         return;
     }

@@ -101,6 +101,9 @@ protected:
 private:
     void addViews(const QList<TfrxView*>& views, QGraphicsItem* parent);
     void trackSelectionOrder();
+    // Selecting one member of a group selects the others.
+    void selectWholeGroups();
+    QList<ViewItem*> groupOf(ViewItem* item) const;
     ViewItem* objectAt(const QPointF& scenePos) const;
     void startMove();
     void dragMove(const QPointF& scenePos, bool free);
@@ -143,6 +146,7 @@ private:
     QHash<const TfrxView*, ViewItem*> m_items;
     QStringList m_detachedSelection;
     QList<ViewItem*> m_selectionOrder;
+    bool m_selectingGroups = false;
     SnapEngine m_snap;
     Drag m_drag;
     QList<QLineF> m_guides;

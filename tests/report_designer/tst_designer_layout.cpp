@@ -18,6 +18,7 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/render/PagePainter.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
@@ -113,6 +114,8 @@ private slots:
     void arrange();
     void zOrder();
     void lock();
+    void groups_data();
+    void groups();
     void snapping_data();
     void snapping();
     void nudge_data();
@@ -125,6 +128,8 @@ private slots:
     void undoOfMultiObjectAlign();
     void multiEdit();
     void textFlags();
+    void shrinkToFit_data();
+    void shrinkToFit();
     void ellipseWithFill();
     void pictureAspectLock_data();
     void pictureAspectLock();
@@ -595,6 +600,80 @@ void TstDesignerLayout::lock()
     QVERIFY(!view("B")->hasProp(QStringLiteral("Restrictions")));
 }
 
+void TstDesignerLayout::groups_data()
+{
+    // Steps after B and C were grouped; then the click on B and what it selects.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("group") << QStringList() << QStringList{"B", "C"};
+    QTest::newRow("ungroup") << QStringList{"ungroup"} << QStringList{"B"};
+    QTest::newRow("undo of group") << QStringList{"undo"} << QStringList{"B"};
+    QTest::newRow("redo of group") << QStringList{"undo", "redo"} << QStringList{"B", "C"};
+    QTest::newRow("undo of ungroup") << QStringList{"ungroup", "undo"} << QStringList{"B", "C"};
+    QTest::newRow("shift and ctrl click")
+        << QStringList{"shift and ctrl click"} << QStringList{"B", "C"};
+    QTest::newRow("regroup takes a member out")
+        << QStringList{"regroup A B"} << QStringList{"A", "B"};
+}
+
+void TstDesignerLayout::groups()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, selected);
+    open();
+    m_window->scene()->snap().setObjectSnap(false);
+    selectByClicks({"B", "C"});
+    QVERIFY(command(LayoutActions::Command::Group)->isEnabled());
+    QTest::keyClick(pageView(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(m_window->document().groups().groups().size(), 1);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("ungroup")) {
+            m_window->scene()->clearSelection();
+            click(sceneOf("B", QPointF(6, 4)));
+            QVERIFY(command(LayoutActions::Command::Ungroup)->isEnabled());
+            QTest::keyClick(pageView(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (step == QLatin1String("undo")) {
+            m_window->undoAction()->trigger();
+        } else if (step == QLatin1String("redo")) {
+            QTest::keyClick(pageView(), Qt::Key_Y, Qt::ControlModifier);
+        } else if (step == QLatin1String("shift and ctrl click")) {
+            // Shift-click on B brings its whole group along; Ctrl-click takes it away again.
+            m_window->scene()->clearSelection();
+            click(sceneOf("A", QPointF(6, 4)));
+            click(sceneOf("B", QPointF(6, 4)), Qt::ShiftModifier);
+            QCOMPARE(m_window->scene()->selectedViews().size(), 3);
+            click(sceneOf("B", QPointF(6, 4)), Qt::ControlModifier);
+            QCOMPARE(m_window->scene()->selectedViews().size(), 1);
+        } else if (step == QLatin1String("regroup A B")) {
+            // B joins A's new group and leaves C alone, no longer grouped.
+            m_window->document().edit(DesignerDocument::Change::Geometry, [&] {
+                m_window->document().groups().group({"A", "B"});
+            });
+        }
+    }
+    // One click on B chooses what is grouped with it.
+    m_window->scene()->clearSelection();
+    click(sceneOf("B", QPointF(6, 4)));
+    QStringList names;
+    for (TfrxView* v : m_window->scene()->selectedViews())
+        names << v->name();
+    names.sort();
+    QCOMPARE(names, selected);
+    // A drag of B takes exactly what is selected with it along.
+    QHash<QString, QRectF> was;
+    for (const QString name : {"A", "B", "C"})
+        was[name] = rectOf(name);
+    drag(sceneOf("B", QPointF(6, 4)), sceneOf("B", QPointF(6, 4)) + QPointF(mm(2), mm(2)));
+    QStringList moved;
+    for (const QString name : {"A", "B", "C"}) {
+        if (!near(rectOf(name), was[name]))
+            moved << name;
+    }
+    QCOMPARE(moved, selected);
+    // The groups are the session's: the saved file stays the format's own.
+    QVERIFY(!m_report.SaveToData().contains("组合"));
+}
+
 void TstDesignerLayout::snapping_data()
 {
     QTest::addColumn<QString>("name");
@@ -897,6 +976,96 @@ void TstDesignerLayout::textFlags()
     QVERIFY(memo);
     QVERIFY(!memo->wordWrap());
     QVERIFY(!memo->clipped());
+}
+
+void TstDesignerLayout::shrinkToFit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<double>("minimum"); // pt
+    QTest::addColumn<int>("pixels");     // expected size: 0 smaller than designed, -1 designed
+    // A is 15 x 5 mm with 13 px type.
+    QTest::newRow("shrink to fit one line")
+        << QStringLiteral("甲乙丙丁戊己庚辛") << false << 4.0 << 0;
+    QTest::newRow("shrink to fit wrapped lines")
+        << QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯") << true << 4.0 << 0;
+    QTest::newRow("shrink stops at minimum")
+        << QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯") << false << 9.0 << 12;
+    QTest::newRow("shrink leaves fitting text") << QStringLiteral("甲") << false << 4.0 << -1;
+}
+
+void TstDesignerLayout::shrinkToFit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    QFETCH(double, minimum);
+    QFETCH(int, pixels);
+    auto* a = static_cast<TfrxMemoView*>(view("A"));
+    a->setMemoText(text);
+    a->setWordWrap(wrap);
+    a->setIntProp(QStringLiteral("Frame.Typ"), 0);
+    open();
+    ViewItem* item = m_window->scene()->itemFor(a);
+    const int designed = item->look()->memo.font.pixelSize();
+    selectByClicks({"A"});
+    PropertyPanel* panel = m_window->propertyPanel();
+    QVERIFY(panel->shrinkEdit()->isEnabled());
+    panel->shrinkMinimumEdit()->setValue(minimum);
+    panel->shrinkEdit()->setChecked(true);
+    QCOMPARE(a->prop(QStringLiteral("AutoShrink")), QStringLiteral("FontSize"));
+    QCOMPARE(a->floatProp(QStringLiteral("AutoShrinkMinSize")), minimum);
+    item = m_window->scene()->itemFor(a);
+    const int shown = item->look()->memo.font.pixelSize();
+    if (pixels == 0)
+        QVERIFY2(shown < designed && shown >= qRound(minimum * 96 / 72),
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(shown).arg(designed)));
+    else
+        QCOMPARE(shown, pixels < 0 ? designed : pixels);
+    // The saved label prints the text as the designer draws it, at 96 and 203 dpi.
+    const QByteArray saved = m_report.SaveToData();
+    QTemporaryDir dir;
+    for (double dpi : {96.0, 203.0}) {
+        TfrxReport printed;
+        QVERIFY(printed.LoadFromData(saved));
+        for (TfrxView* v : printed.AllViews()) {
+            if (v->kind() != Frx::Kind::Band && v->name() != QLatin1String("A"))
+                v->setVisible(false);
+        }
+        ReportEngine engine(printed);
+        const QString file = dir.filePath(QStringLiteral("a-%1.png").arg(dpi));
+        QVERIFY2(engine.exportPng(file, dpi), qPrintable(engine.errorString()));
+        const QImage page(file);
+        QImage drawn(page.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.scale(dpi / 96, dpi / 96);
+            painter.translate(item->scenePos());
+            PagePainter::paintObject(painter, *item->look());
+        }
+        const QRect printedInk = ink(page);
+        const QRect shownInk = ink(drawn);
+        QVERIFY(!printedInk.isEmpty());
+        const QString message = QStringLiteral("%1 dpi: shown %2,%3 %4x%5, printed %6,%7 %8x%9")
+                                    .arg(dpi)
+                                    .arg(shownInk.x())
+                                    .arg(shownInk.y())
+                                    .arg(shownInk.width())
+                                    .arg(shownInk.height())
+                                    .arg(printedInk.x())
+                                    .arg(printedInk.y())
+                                    .arg(printedInk.width())
+                                    .arg(printedInk.height());
+        QVERIFY2(qAbs(shownInk.left() - printedInk.left()) <= 1 &&
+                     qAbs(shownInk.top() - printedInk.top()) <= 1 &&
+                     qAbs(shownInk.right() - printedInk.right()) <= 1 &&
+                     qAbs(shownInk.bottom() - printedInk.bottom()) <= 1,
+                 qPrintable(message));
+    }
+    // Switched off, the text takes its designed size again and the properties go.
+    panel->shrinkEdit()->setChecked(false);
+    QVERIFY(!a->hasProp(QStringLiteral("AutoShrink")));
+    QCOMPARE(m_window->scene()->itemFor(a)->look()->memo.font.pixelSize(), designed);
 }
 
 void TstDesignerLayout::ellipseWithFill()
