@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
@@ -114,6 +115,8 @@ private slots:
     void arrange();
     void zOrder();
     void lock();
+    void lockStored_data();
+    void lockStored();
     void groups_data();
     void groups();
     void snapping_data();
@@ -598,6 +601,52 @@ void TstDesignerLayout::lock()
     QVERIFY(ObjectLock::isLocked(*dynamic_cast<TfrxView*>(back.FindObject("B"))));
     command(LayoutActions::Command::Lock)->trigger();
     QVERIFY(!view("B")->hasProp(QStringLiteral("Restrictions")));
+}
+
+void TstDesignerLayout::lockStored_data()
+{
+    // Restrictions as the format holds them: 1 no modify, 2 no size, 4 no move, 8 no delete,
+    // 16 no edit. The lock is no move and no size; other restrictions stay as they are.
+    QTest::addColumn<QString>("before"); // in the file; empty: none
+    QTest::addColumn<QString>("locked"); // after Ctrl+L
+    QTest::addColumn<QString>("after");  // after Ctrl+L again; empty: the property goes
+    QTest::newRow("lock round trip") << QString() << QStringLiteral("6") << QString();
+    QTest::newRow("lock keeps no delete")
+        << QStringLiteral("8") << QStringLiteral("14") << QStringLiteral("8");
+    QTest::newRow("lock keeps no edit")
+        << QStringLiteral("17") << QStringLiteral("23") << QStringLiteral("17");
+}
+
+void TstDesignerLayout::lockStored()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, locked);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("label.fr3"));
+    if (!before.isEmpty())
+        view("B")->setProp(QStringLiteral("Restrictions"), before);
+    open();
+    selectByClicks({"B"});
+    QVERIFY(!ObjectLock::isLocked(*view("B")));
+    QTest::keyClick(pageView(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(view("B")->prop(QStringLiteral("Restrictions")), locked);
+    // Saved to a file and opened again: the attribute is there and the object is locked.
+    QString error;
+    QVERIFY2(m_report.SaveToFile(file, &error), qPrintable(error));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains(QStringLiteral("Restrictions=\"%1\"").arg(locked).toUtf8()));
+    TfrxReport back;
+    QVERIFY2(back.LoadFromFile(file, &error), qPrintable(error));
+    auto* b = dynamic_cast<TfrxView*>(back.FindObject("B"));
+    QVERIFY(b && ObjectLock::isLocked(*b));
+    QCOMPARE(b->prop(QStringLiteral("Restrictions")), locked);
+    QTest::keyClick(pageView(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!ObjectLock::isLocked(*view("B")));
+    QCOMPARE(view("B")->hasProp(QStringLiteral("Restrictions")), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(view("B")->prop(QStringLiteral("Restrictions")), after);
 }
 
 void TstDesignerLayout::groups_data()
