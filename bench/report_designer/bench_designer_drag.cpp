@@ -63,6 +63,7 @@ enum class Shown
 {
     Nothing, // the move alone
     View,    // the page view repainted
+    DotView, // the page view repainted showing the printer's dots
     Window   // the designer window: view, rulers and status bar
 };
 
@@ -94,6 +95,8 @@ void dragSelection(benchmark::State& state, Shown shown)
         scene = ownScene.get();
         view = ownView.get();
     }
+    if (shown == Shown::DotView)
+        scene->setDotView(true);
     QApplication::processEvents();
     const QList<ViewItem*> items = scene->objectItems();
     for (int i = 0; i < 50; ++i)
@@ -113,7 +116,7 @@ void dragSelection(benchmark::State& state, Shown shown)
         const int dx = 4 * ((step % 10) - 5 + 2);
         const int dy = 4 * (((step / 10) % 5) - 2);
         send(viewport, QEvent::MouseMove, start + QPoint(dx + 5, dy + 5), Qt::LeftButton);
-        if (shown == Shown::View)
+        if (shown == Shown::View || shown == Shown::DotView)
             viewport->repaint();
         else if (shown == Shown::Window)
             QApplication::processEvents(); // every widget's pending repaint
@@ -131,4 +134,6 @@ void dragSelection(benchmark::State& state, Shown shown)
 
 BENCHMARK_CAPTURE(dragSelection, snap_move, Shown::Nothing)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dragSelection, snap_move_and_paint, Shown::View)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dragSelection, snap_move_in_dot_view, Shown::DotView)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dragSelection, snap_move_in_window, Shown::Window)->Unit(benchmark::kMillisecond);

@@ -325,22 +325,38 @@ void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
         // drag paints them from pixels kept for the whole viewport.
         const qreal ratio = viewport->devicePixelRatioF();
         const Overlay key{painter->worldTransform(), viewport->size() * ratio, overlaySettings()};
-        if (!(key == m_overlayKey) || m_overlay.isNull()) {
+        const auto layer = [&] {
+            QImage image(key.size, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        if (!(key == m_overlayKey) || m_grid.isNull()) {
             m_overlayKey = key;
-            m_overlay = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
-            m_overlay.setDevicePixelRatio(ratio);
-            m_overlay.fill(Qt::transparent);
+            m_grid = layer();
+            QPainter grid(&m_grid);
+            grid.setWorldTransform(key.transform);
+            const QRectF all = key.transform.inverted().mapRect(QRectF(viewport->rect()));
+            drawGridAndDots(grid, all & paper, false);
+            m_overlay = QImage();
+        }
+        // The dots change while objects are dragged in the dot view; the grid over them
+        // does not.
+        if (m_dotView && (m_overlay.isNull() || m_overlayDots != m_dots.cacheKey())) {
+            m_overlayDots = m_dots.cacheKey();
+            m_overlay = layer();
             QPainter overlay(&m_overlay);
             overlay.setWorldTransform(key.transform);
-            const QRectF all = key.transform.inverted().mapRect(QRectF(viewport->rect()));
-            drawGridAndDots(overlay, all & paper);
+            overlay.drawImage(paper, m_dots);
+            overlay.resetTransform();
+            overlay.drawImage(QPointF(0, 0), m_grid);
         }
         painter->save();
         painter->resetTransform();
-        painter->drawImage(QPointF(0, 0), m_overlay);
+        painter->drawImage(QPointF(0, 0), m_dotView ? m_overlay : m_grid);
         painter->restore();
     } else {
-        drawGridAndDots(*painter, rect & paper);
+        drawGridAndDots(*painter, rect & paper, true);
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -360,12 +376,12 @@ void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
 
 QList<double> DesignerScene::overlaySettings() const
 {
-    return {m_dotView ? 1.0 : 0.0,     double(m_dots.cacheKey()), m_printerDpi,
-            m_gridVisible ? 1.0 : 0.0, m_snap.gridStep(),         m_snap.gridOrigin().x(),
-            m_snap.gridOrigin().y()};
+    return {m_dotView ? 1.0 : 0.0,     m_printerDpi,
+            m_gridVisible ? 1.0 : 0.0, m_snap.gridStep(),
+            m_snap.gridOrigin().x(),   m_snap.gridOrigin().y()};
 }
 
-void DesignerScene::drawGridAndDots(QPainter& painter, const QRectF& visible)
+void DesignerScene::drawGridAndDots(QPainter& painter, const QRectF& visible, bool withDots)
 {
     if (visible.isEmpty())
         return;
@@ -375,7 +391,7 @@ void DesignerScene::drawGridAndDots(QPainter& painter, const QRectF& visible)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (m_dotView && !m_dots.isNull())
+    if (withDots && m_dotView && !m_dots.isNull())
         painter.drawImage(paper, m_dots);
     const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
         // Lines closer than four screen pixels would grey the label over.
@@ -487,6 +503,7 @@ void DesignerScene::setDotView(bool on)
 
 void DesignerScene::invalidateDots()
 {
+    m_dotsBeneathDrag = QImage();
     if (!m_dotView)
         return;
     m_dots = QImage();
@@ -672,7 +689,7 @@ void DesignerScene::dragMove(const QPointF& scenePos, bool free)
         m_snap.snapMove(m_drag.bounds, scenePos - m_drag.press, 5 * screenPixel(), free);
     for (const auto& [item, start] : std::as_const(m_drag.starts))
         item->setPos(start + r.delta);
-    invalidateDots(); // the dots follow what is dragged
+    dragDots(); // the dots follow what is dragged
     setGuides(r.guides);
     showGeometry(m_drag.bounds.translated(r.delta));
 }
@@ -746,7 +763,7 @@ void DesignerScene::dragResize(const QPointF& scenePos, bool free, bool keepAspe
     }
     }
     item->setModelRect(r);
-    invalidateDots();
+    dragDots();
     setGuides(snapped.guides);
     const QPointF offset = item->scenePos() - item->pos();
     showGeometry(r.normalized().translated(offset));
@@ -772,36 +789,91 @@ void DesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     invalidateDots();
 }
 
-QImage DesignerScene::printerDots(const QRectF& paper)
+namespace {
+// Each dot black or white as a thermal head prints it.
+void threshold(QImage& dots, const QRect& area)
+{
+    const QRect r = area & dots.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            line[x] = qGray(line[x]) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+}
+} // namespace
+
+QList<QRect> DesignerScene::drawLooks(QImage& dots, const QList<ViewItem*>& items) const
+{
+    const double scale = m_printerDpi / 96.0;
+    QList<QRect> touched;
+    QPainter painter(&dots);
+    painter.scale(scale, scale);
+    for (ViewItem* item : items) {
+        const PreparedObject* look = item->look();
+        if (!look || !item->view()->visible())
+            continue;
+        painter.save();
+        painter.translate(item->scenePos());
+        PagePainter::paintObject(painter, *look);
+        painter.restore();
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        touched << QRectF(box.topLeft() * scale, box.size() * scale)
+                       .toAlignedRect()
+                       .adjusted(-1, -1, 1, 1);
+    }
+    return touched;
+}
+
+QImage DesignerScene::printerDots(const QRectF& paper, const QList<ViewItem*>& leaveOut) const
 {
     // The label as the printer gets it: only the objects that print, drawn by the output's
-    // painter at the printer's resolution, each dot black or white as a thermal head prints
-    // it; shown enlarged, one square a dot. Band tints, the paper's edge, the margins and
-    // the selection are the designer's own and stay out.
+    // painter at the printer's resolution; shown enlarged, one square a dot. Band tints, the
+    // paper's edge, the margins and the selection are the designer's own and stay out.
     const double scale = m_printerDpi / 96.0;
     QImage dots(qMax(1, qCeil(paper.width() * scale)), qMax(1, qCeil(paper.height() * scale)),
                 QImage::Format_RGB32);
     dots.fill(Qt::white);
-    {
-        QPainter painter(&dots);
-        painter.scale(scale, scale);
-        painter.translate(-paper.topLeft());
-        for (ViewItem* item : objectItems()) {
-            const PreparedObject* look = item->look();
-            if (!look || !item->view()->visible())
-                continue;
-            painter.save();
-            painter.translate(item->scenePos());
-            PagePainter::paintObject(painter, *look);
-            painter.restore();
+    QList<ViewItem*> items = objectItems();
+    items.removeIf([&](ViewItem* item) { return leaveOut.contains(item); });
+    drawLooks(dots, items);
+    threshold(dots, dots.rect());
+    return dots;
+}
+
+QList<ViewItem*> DesignerScene::draggedObjects() const
+{
+    QList<ViewItem*> moving;
+    if (m_drag.mode == Drag::Mode::Resize && m_drag.item)
+        moving << m_drag.item;
+    for (const auto& start : m_drag.starts)
+        moving << start.first;
+    QList<ViewItem*> out;
+    for (ViewItem* item : objectItems()) {
+        // Objects of a dragged band go along with it.
+        for (QGraphicsItem* i = item; i; i = i->parentItem()) {
+            if (i->type() == ViewItem::Type && moving.contains(static_cast<ViewItem*>(i))) {
+                out << item;
+                break;
+            }
         }
     }
-    for (int y = 0; y < dots.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
-        for (int x = 0; x < dots.width(); ++x)
-            line[x] = qGray(line[x]) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-    }
-    return dots;
+    return out;
+}
+
+void DesignerScene::dragDots()
+{
+    TfrxReportPage* p = page();
+    if (!m_dotView || !p)
+        return;
+    // What stays put is drawn once per drag; each move draws only the dragged objects
+    // over it.
+    const QList<ViewItem*> dragged = draggedObjects();
+    if (m_dotsBeneathDrag.isNull())
+        m_dotsBeneathDrag = printerDots(QRectF(QPointF(0, 0), p->paperSizePx()), dragged);
+    m_dots = m_dotsBeneathDrag.copy();
+    for (const QRect& area : drawLooks(m_dots, dragged))
+        threshold(m_dots, area);
+    update();
 }
 
 void DesignerScene::setGuides(const QList<QLineF>& guides)

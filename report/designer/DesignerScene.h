@@ -111,9 +111,16 @@ private:
     void setGuides(const QList<QLineF>& guides);
     void showGeometry(const QRectF& sceneBox);
     QPointF paperOrigin() const;
-    QImage printerDots(const QRectF& paper);
+    // The printed objects at the printer's dots, all but leaveOut.
+    QImage printerDots(const QRectF& paper, const QList<ViewItem*>& leaveOut = {}) const;
+    // Paints the objects' looks onto dots; returns, per object, the dots it may have touched.
+    QList<QRect> drawLooks(QImage& dots, const QList<ViewItem*>& items) const;
+    // Objects moved or resized by the drag, those on a dragged band included.
+    QList<ViewItem*> draggedObjects() const;
+    // The dot view's dots with the dragged objects where they are now.
+    void dragDots();
     // The grid (or the dots with their grid) over the visible part of the paper.
-    void drawGridAndDots(QPainter& painter, const QRectF& visible);
+    void drawGridAndDots(QPainter& painter, const QRectF& visible, bool withDots);
     // What the grid and dots look like, apart from the view's zoom and scroll position.
     QList<double> overlaySettings() const;
     // The dot view is drawn again at the next paint.
@@ -154,6 +161,7 @@ private:
     double m_printerDpi = 203;
     bool m_dotView = false;
     QImage m_dots;
+    QImage m_dotsBeneathDrag; // the dots of what a drag leaves in place
     // Grid and dots as the view shows them, kept while zoom, scroll and settings stay.
     struct Overlay
     {
@@ -163,6 +171,8 @@ private:
         bool operator==(const Overlay&) const = default;
     };
     Overlay m_overlayKey;
-    QImage m_overlay;
+    QImage m_grid;    // the grid alone
+    QImage m_overlay; // dot view: the dots with the grid over them
+    qint64 m_overlayDots = 0;
     DesignerTools::Tool m_tool = DesignerTools::Tool::Select;
 };
