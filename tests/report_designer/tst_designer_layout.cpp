@@ -140,6 +140,7 @@ private slots:
     void dotViewPrintsOnlyPrintedInk_data();
     void dotViewPrintsOnlyPrintedInk();
     void dotViewFollowsDrag();
+    void resizeShownWhileDragging();
     void viewRemembered();
     void objectList();
 
@@ -1273,6 +1274,32 @@ void TstDesignerLayout::dotViewFollowsDrag()
     release(grip + QPointF(mm(10), 0));
     QVERIFY2(now.lightness() < 60, qPrintable(now.name()));
     QVERIFY2(before.lightness() > 200, qPrintable(before.name()));
+}
+
+void TstDesignerLayout::resizeShownWhileDragging()
+{
+    // Objects keep their drawing as pixels between paints: a resize must draw anew at once.
+    open();
+    m_window->setZoom(2.0);
+    m_window->scene()->snap().setObjectSnap(false);
+    ViewItem* item = m_window->scene()->itemFor(view("B"));
+    m_window->scene()->select(item->view());
+    QPointF corner;
+    for (const auto& h : item->handles()) {
+        if (h.first == ViewItem::BottomRight)
+            corner = item->mapToScene(h.second);
+    }
+    const QPointF edge = corner + QPointF(mm(4), -mm(2)); // the right frame once widened
+    const QImage before = pageView()->viewport()->grab().toImage();
+    press(corner);
+    moveTo(corner + QPointF(mm(2), 0));
+    moveTo(corner + QPointF(mm(4), 0));
+    const QImage during = pageView()->viewport()->grab().toImage();
+    release(corner + QPointF(mm(4), 0));
+    QVERIFY2(before.pixelColor(at(edge)).lightness() > 200,
+             qPrintable(before.pixelColor(at(edge)).name()));
+    QVERIFY2(during.pixelColor(at(edge)).lightness() < 100,
+             qPrintable(during.pixelColor(at(edge)).name()));
 }
 
 void TstDesignerLayout::viewRemembered()
