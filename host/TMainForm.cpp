@@ -43,6 +43,15 @@ namespace {
 constexpr int ClientWidth = 487;
 constexpr int CaptionHeight = 30;
 
+// Text made heavy by a second pass one pixel to the right with the regular face: the bold
+// face of the Chinese font would stay in memory for as long as the dock runs (about 3 MB), for
+// one caption shown at start.
+void drawHeavyText(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    painter.drawText(rect, flags, text);
+    painter.drawText(rect.translated(1, 0), flags, text);
+}
+
 QPixmap bannerPixmap()
 {
     QPixmap pixmap(ClientWidth, 33);
@@ -53,11 +62,10 @@ QPixmap bannerPixmap()
     painter.fillRect(pixmap.rect(), gradient);
     painter.setPen(Qt::white);
     QFont font = painter.font();
-    font.setBold(true);
     font.setPixelSize(16);
     painter.setFont(font);
-    painter.drawText(pixmap.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     TUApp::Caption);
+    drawHeavyText(painter, pixmap.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                  TUApp::Caption);
     return pixmap;
 }
 
@@ -72,10 +80,9 @@ QIcon appIcon()
     painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
     painter.setPen(Qt::white);
     QFont font = painter.font();
-    font.setBold(true);
     font.setPixelSize(20);
     painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("O"));
+    drawHeavyText(painter, pixmap.rect(), Qt::AlignCenter, QStringLiteral("O"));
     return QIcon(pixmap);
 }
 

@@ -48,8 +48,15 @@ std::shared_ptr<const CachedTextFile::Snapshot> CachedTextFile::load(const Stamp
     return snapshot;
 }
 
-std::shared_ptr<const CachedTextFile::Snapshot> CachedTextFile::get()
+std::shared_ptr<const CachedTextFile::Snapshot>
+CachedTextFile::get(std::chrono::milliseconds maxAge)
 {
+    const auto lookedAt = std::chrono::steady_clock::now();
+    if (maxAge.count() > 0) {
+        std::lock_guard lock(m_mutex);
+        if (m_loaded && lookedAt - m_lookedAt < maxAge)
+            return m_snapshot;
+    }
     const Stamp now = stampNow();
     std::lock_guard lock(m_mutex);
     if (!m_loaded || !(now == m_stamp)) {
@@ -57,5 +64,6 @@ std::shared_ptr<const CachedTextFile::Snapshot> CachedTextFile::get()
         m_stamp = now;
         m_loaded = true;
     }
+    m_lookedAt = std::max(m_lookedAt, lookedAt);
     return m_snapshot;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,8 @@ public:
     CachedTextFile(QString path, Decode decode);
 
     const QString& path() const { return m_path; }
-    std::shared_ptr<const Snapshot> get();
+    // The file as it is now; with maxAge, as it was when last looked at if that is younger.
+    std::shared_ptr<const Snapshot> get(std::chrono::milliseconds maxAge = {});
 
     // The largest file kept; a larger one is refused (it is no page or policy file).
     static constexpr qint64 MaxSize = 16 * 1024 * 1024;
@@ -50,5 +52,6 @@ private:
     std::mutex m_mutex;
     bool m_loaded = false;
     Stamp m_stamp;
+    std::chrono::steady_clock::time_point m_lookedAt;
     std::shared_ptr<const Snapshot> m_snapshot;
 };

@@ -1,7 +1,17 @@
 #include "host/gateway/ConnectionWatch.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// The server's memory of each connection (32 KB) goes back to the heap when it closes, where it
+// would stay after a burst of connections; once none is open for this long, the heap gives its
+// free pages back to the system.
+constexpr std::chrono::seconds TrimDelay{1};
+
+} // namespace
 
 ConnectionWatch::ConnectionWatch(int servedLimit)
     : FServedLimit(servedLimit), FThread([this] { run(); })
@@ -49,6 +59,10 @@ void ConnectionWatch::Close(Entry* entry)
         FEntries.erase(it);
         if (!owned->overLimit)
             --FServed;
+        if (FEntries.empty()) {
+            FTrimAt = Clock::now() + TrimDelay;
+            deadlineSet(FTrimAt);
+        }
     }
     FClosed.notify_all();
     if (owned->fd >= 0)
@@ -69,16 +83,22 @@ void ConnectionWatch::ClearDeadline(Entry* entry)
     entry->hasDeadline = false;
 }
 
-void ConnectionWatch::Answering(Entry* entry)
+void ConnectionWatch::Answering(Entry* entry, std::chrono::milliseconds deadline)
 {
     std::lock_guard lock(FMutex);
     entry->reading = false;
+    entry->hasDeadline = deadline.count() > 0;
+    if (entry->hasDeadline) {
+        entry->deadline = Clock::now() + deadline;
+        deadlineSet(entry->deadline);
+    }
 }
 
 void ConnectionWatch::AwaitNext(Entry* entry, std::chrono::milliseconds deadline)
 {
     std::lock_guard lock(FMutex);
     entry->reading = true;
+    entry->keptAlive = true;
     entry->hasDeadline = true;
     entry->deadline = Clock::now() + deadline;
     deadlineSet(entry->deadline);
@@ -123,7 +143,7 @@ void ConnectionWatch::run()
     std::unique_lock lock(FMutex);
     while (!FStopping) {
         // Asleep until the earliest deadline: an idle dock is never woken.
-        Clock::time_point earliest = Clock::time_point::max();
+        Clock::time_point earliest = FTrimAt;
         for (auto& [key, entry] : FEntries)
             if (entry->hasDeadline && !entry->ended && entry->deadline < earliest)
                 earliest = entry->deadline;
@@ -137,6 +157,14 @@ void ConnectionWatch::run()
         for (auto& [key, entry] : FEntries)
             if (entry->hasDeadline && entry->deadline <= now)
                 end(*entry);
+        if (FTrimAt <= now) {
+            FTrimAt = Clock::time_point::max();
+            if (FEntries.empty()) {
+                lock.unlock();
+                ::malloc_trim(0);
+                lock.lock();
+            }
+        }
     }
 }
 

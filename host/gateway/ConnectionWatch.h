@@ -22,7 +22,8 @@ public:
         bool overLimit = false; // opened while the served connections were at the limit
         bool hasDeadline = false;
         bool ended = false;
-        bool reading = true; // head or body still arriving
+        bool reading = true;    // head or body still arriving
+        bool keptAlive = false; // an answer went out before and the connection stayed open
         Clock::time_point deadline;
     };
 
@@ -37,8 +38,9 @@ public:
     // A new deadline from now on, or none.
     void SetDeadline(Entry* entry, std::chrono::milliseconds fromNow);
     void ClearDeadline(Entry* entry);
-    // The request has arrived whole: the connection is answered, not read any more.
-    void Answering(Entry* entry);
+    // The request has arrived whole: the connection is answered, not read any more, within
+    // the deadline from now on or without one (zero).
+    void Answering(Entry* entry, std::chrono::milliseconds deadline);
     // The answer went out and the connection stays open: the next head is awaited within
     // the deadline.
     void AwaitNext(Entry* entry, std::chrono::milliseconds deadline);
@@ -65,5 +67,6 @@ private:
     int FServed = 0;
     bool FStopping = false;
     Clock::time_point FWakeAt = Clock::time_point::min(); // when the sleeping watch wakes
+    Clock::time_point FTrimAt = Clock::time_point::max(); // when freed memory goes back
     std::thread FThread;
 };

@@ -25,6 +25,13 @@ const QByteArray TGatewayServer::FailureContentType = "text/html; charset=utf-8"
 namespace {
 
 constexpr std::chrono::milliseconds StopGrace{3000};
+// Each connection's memory in the server library, which holds the whole head in it. Pools up
+// to 32 KB the library keeps on the heap; larger ones it maps and unmaps for every connection,
+// which cut the throughput with one request per connection to a third in our runs. The default
+// head limit leaves room for the answer's header lines, so a head over our limits that still
+// fits gets our answer; a larger one gets the library's 431 or 414 and the connection closes.
+constexpr size_t ConnectionMemory = 32 * 1024;
+constexpr size_t AnswerRoom = 1024;
 // Replies this large are worth keeping ready as a response; small ones are built anew.
 constexpr qsizetype ReusedAnswerSize = 1024;
 
@@ -138,7 +145,8 @@ MHD_Result countHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize
 {
     auto* census = static_cast<HeadCensus*>(cls);
     ++census->count;
-    census->size += static_cast<qint64>(keySize + valueSize) + 4; // ": " and CR LF
+    census->size += static_cast<qint64>(keySize + valueSize) + 4 + // ": " and CR LF
+                    GatewayLimits::HeaderRecordSize;
     const QByteArray name = QByteArray::fromRawData(key, static_cast<qsizetype>(keySize));
     if (name.compare(MHD_HTTP_HEADER_CONTENT_LENGTH, Qt::CaseInsensitive) == 0)
         census->contentLengths.append(
@@ -344,6 +352,8 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
     if (entry)
         FWatch->SetDeadline(entry, FLimits.bodyDeadline);
     Request& request = exchange.request;
+    // Written on this connection's thread when its last answer went out.
+    request.keptAlive = entry && entry->keptAlive;
     request.method = method;
     request.document = QString::fromUtf8(QByteArray::fromPercentEncoding(url));
     request.contentType = headerValue(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
@@ -391,11 +401,11 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
 bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchange,
                                     ConnectionWatch::Entry* entry)
 {
-    if (entry) {
-        FWatch->Answering(entry);
-        // A plug-in call may keep a window open as long as the person needs.
-        FWatch->ClearDeadline(entry);
-    }
+    const bool mayWait = exchange.handled && FMayWait && FMayWait(exchange.request);
+    // A plug-in call may keep a window open as long as the person needs; other answers are
+    // ready at once and have the time to go out.
+    if (entry)
+        FWatch->Answering(entry, mayWait ? std::chrono::milliseconds(0) : FLimits.sendDeadline);
     if (!exchange.handled)
         return answer(connection, exchange, Reply{200, QByteArray(), QByteArray()}, false);
     if (exchange.body) {
@@ -411,7 +421,7 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         exchange.request.body = exchange.body->bytes();
         exchange.body.reset();
     }
-    if (FMayWait && FMayWait(exchange.request)) {
+    if (mayWait) {
         // The connection rests until the worker has the reply; the pool serves others.
         exchange.waiting = true;
         MHD_suspend_connection(connection);
@@ -428,10 +438,7 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         }
         return true;
     }
-    const Reply reply = handle(exchange.request);
-    if (entry)
-        FWatch->SetDeadline(entry, FLimits.sendDeadline);
-    return answer(connection, exchange, reply, true);
+    return answer(connection, exchange, handle(exchange.request), true);
 }
 
 bool TGatewayServer::resumed(MHD_Connection* connection, Exchange& exchange,
@@ -480,13 +487,8 @@ bool TGatewayServer::Start(int port, QString* error)
         std::max({FLimits.headDeadline, FLimits.bodyDeadline, FLimits.sendDeadline});
     const unsigned idleSeconds =
         static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(longest).count());
-    // Each connection's memory: room for a head at our own limits, so a head over them gets
-    // our answer. 32 KB at least: the library keeps pools up to that size on the heap, larger
-    // ones it maps and unmaps for every connection, which costs two thirds of the throughput
-    // with one request per connection.
     const size_t memory =
-        std::max<size_t>(32 * 1024, static_cast<size_t>(FLimits.maxHead) +
-                                        static_cast<size_t>(FLimits.maxHeaders) * 64 + 8 * 1024);
+        std::max(ConnectionMemory, static_cast<size_t>(std::max(FLimits.maxHead, 0)) + AnswerRoom);
     // MHD_OPTION_CONNECTION_LIMIT lies above our own limit: the library closes connections
     // beyond its limit without a word, while those between get our 503.
     FDaemon = MHD_start_daemon(

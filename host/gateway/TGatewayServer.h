@@ -19,13 +19,17 @@ struct MHD_Response;
 // The limits of the gateway's server; tests shorten them.
 struct GatewayLimits
 {
+    static constexpr int HeaderRecordSize = 64;
+
     qint64 maxBody = 16 * 1024 * 1024; // form bodies, also after inflating
     int maxServed = 256;               // connections served at once; more get 503
     int maxWaiting = 64;               // connections beyond those that still get the 503
-    int maxHead = 16 * 1024;           // request line and header lines; more gets 431
-    int maxHeaders = 100;              // header lines; more gets 431
-    int maxTarget = 8 * 1024;          // the request target with its query; more gets 414
-    int threads = 0;                   // the server's pool, at least 2; 0: one per core
+    // Request line and header lines, each header line counting HeaderRecordSize more for the
+    // record the server keeps of it; more gets 431.
+    int maxHead = 31 * 1024;
+    int maxHeaders = 100;     // header lines; more gets 431
+    int maxTarget = 8 * 1024; // the request target with its query; more gets 414
+    int threads = 0;          // the server's pool, at least 2; 0: one per core
     std::chrono::milliseconds headDeadline{10000}; // from accepting to the end of the head
     std::chrono::milliseconds bodyDeadline{60000}; // from the end of the head
     std::chrono::milliseconds sendDeadline{60000}; // for writing the answer
@@ -47,8 +51,9 @@ public:
         QByteArray method;
         QString document; // the path, percent-decoded, without query
         QByteArray contentType;
-        QByteArray origin; // empty when the header is absent
-        QByteArray body;   // read only for form-encoded POST requests
+        QByteArray origin;      // empty when the header is absent
+        QByteArray body;        // read only for form-encoded POST requests
+        bool keptAlive = false; // not the first request on its connection
     };
 
     struct Reply

@@ -52,6 +52,11 @@ constexpr PluginRoute PluginRoutes[] = {
 
 constexpr size_t MaxCachedFiles = 8;
 
+// A request on a connection kept open may get the start page as the file was this long ago,
+// which spares a look at the file for every request; a new connection always gets the file as
+// it is now.
+constexpr std::chrono::milliseconds KeptAliveLook{100};
+
 constexpr const char* PolicyFiles[] = {"/clientaccesspolicy.xml", "/crossdomain.xml"};
 
 // The start page names the routes that can answer in the content of this element, so its
@@ -93,7 +98,10 @@ THttpGateway::THttpGateway(TMyThread& carrier, const TGatewayServer::Limits& lim
                   // to nothing, so no route could fail it).
                   if (request.body.isEmpty() &&
                       request.document.contains(QLatin1String("/index.html")))
-                      return TGatewayServer::Reply{200, OkContentTypeBytes, startPageBytes()};
+                      return TGatewayServer::Reply{
+                          200, OkContentTypeBytes,
+                          startPageBytes(request.keptAlive ? KeptAliveLook
+                                                           : std::chrono::milliseconds(0))};
                   const Answer answer = Handle(request.document, request.contentType, request.body);
                   return TGatewayServer::Reply{answer.status,
                                                QByteArray::fromStdString(answer.contentType),
@@ -174,8 +182,8 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
             "</html> "};
 }
 
-std::shared_ptr<const CachedTextFile::Snapshot> THttpGateway::cached(const QString& path,
-                                                                     bool policy)
+std::shared_ptr<const CachedTextFile::Snapshot>
+THttpGateway::cached(const QString& path, bool policy, std::chrono::milliseconds maxAge)
 {
     CachedTextFile* file = nullptr;
     {
@@ -194,7 +202,7 @@ std::shared_ptr<const CachedTextFile::Snapshot> THttpGateway::cached(const QStri
         }
         file = it->second.get();
     }
-    return file->get();
+    return file->get(maxAge);
 }
 
 QString THttpGateway::WithoutLocalPaths(const QString& text)
@@ -246,9 +254,9 @@ void THttpGateway::SetLibraryPresent(std::function<bool(const QString&)> present
     FLibraryPresent = std::move(present);
 }
 
-QByteArray THttpGateway::startPageBytes()
+QByteArray THttpGateway::startPageBytes(std::chrono::milliseconds maxAge)
 {
-    const auto page = cached(startPagePath(), false);
+    const auto page = cached(startPagePath(), false, maxAge);
     const QStringList routes = presentRoutesNow();
     std::lock_guard lock(FFilesMutex);
     if (FStartPage.source != page || FStartPage.routes != routes) {

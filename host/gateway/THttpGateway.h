@@ -87,10 +87,11 @@ private:
     Answer route(const QString& document, const QByteArray& contentType, const QByteArray& body);
     std::optional<TGatewayServer::Reply> admit(const TGatewayServer::Request& head);
     void logRefusedOrigin(const QByteArray& origin);
-    std::shared_ptr<const CachedTextFile::Snapshot> cached(const QString& path, bool policy);
+    std::shared_ptr<const CachedTextFile::Snapshot> cached(const QString& path, bool policy,
+                                                           std::chrono::milliseconds maxAge = {});
     QString startPagePath();
     // The start page's answer, built again only when the file or the routes change.
-    QByteArray startPageBytes();
+    QByteArray startPageBytes(std::chrono::milliseconds maxAge = {});
     QStringList presentRoutesNow();
 
     TMyThread& FCarrier;

@@ -47,6 +47,8 @@ const QString TTagwright::FailureMessage =
 const QString TTagwright::FailureLead = QStringLiteral("执行插件[标签打印]错误：");
 const QString TTagwright::BlankRequestMessage =
     QStringLiteral("请求中没有数据，没有打印任何内容。");
+const QString TTagwright::EmptyLabelMessage =
+    QStringLiteral("标签没有可打印的页面（数据为空？）。");
 const QString TTagwright::CancelledMessage = QStringLiteral("打印已取消，没有打印任何内容。");
 const QString TTagwright::QueuedMessage =
     QStringLiteral("标签已送往打印机“%1”，正在排队等待打印（任务%2）。");
@@ -214,7 +216,10 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
         return fail(reason);
     stepMarker = QStringLiteral("2");
 
-    if (!binding.Bind(FRequest, FFormatStr, *FMasterCds, &stepMarker, &reason))
+    const bool bound = binding.Bind(FRequest, FFormatStr, *FMasterCds, &stepMarker, &reason);
+    // The tables hold the data now: a long job does not keep the parsed request beside them.
+    FRequest = Json();
+    if (!bound)
         return fail(reason);
     return LoadResult::Loaded;
 }
@@ -256,31 +261,45 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     engine.setPictureFolders(PictureFolders(ReportPictureFolders(SettingsFile())));
     ReportPrinter printer(engine);
     const bool print = FMode == QLatin1String("0");
+    const bool askPrinter = FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty();
     if (print || FMode == QLatin1String("1")) {
         // The engine shows nothing while preparing: what stopped it goes back to the page.
         if (!TLabelBinding::HasFormat(FFormatStr)) {
             *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(FLabelId);
             return false;
         }
-        if (!engine.PrepareReport(true)) {
+        // The preview shows its pages and the print dialog waits for a person: both keep
+        // the pages. A job for the remembered printer is laid out straight into it.
+        if ((!print || askPrinter) && !engine.PrepareReport(true)) {
             *error = EngineFailure(QStringLiteral("准备标签时出错："), engine);
             return false;
         }
-        if (engine.preparedPages().empty()) {
-            *error = QStringLiteral("标签没有可打印的页面（数据为空？）。");
+        if (engine.isPrepared() && engine.preparedPages().empty()) {
+            *error = EmptyLabelMessage;
             return false;
         }
-    }
-    if (print || FMode == QLatin1String("1")) {
         // The preview prints to the remembered printer as a print request does.
-        report.SetShowDialog(FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty());
+        report.SetShowDialog(askPrinter);
         report.SetPrinterName(FPrinterName);
-        printer.setJobTitle(JobTitle(FLabelId, engine.preparedPages().size(), report.Copies()));
+        printer.setJobTitle([labelId = FLabelId, copies = report.Copies()](int pages) {
+            return JobTitle(labelId, pages, copies);
+        });
         printer.setJobWait(JobWaitSeconds(SettingsFile()) * 1000);
         printer.setExportName(FLabelId);
     }
     if (print) {
         if (!printer.Print()) {
+            switch (printer.lastFailure()) {
+            case ReportPrinter::Failure::Layout:
+                *error = EngineFailure(QStringLiteral("准备标签时出错："), engine);
+                return false;
+            case ReportPrinter::Failure::NoPages:
+                *error = EmptyLabelMessage;
+                return false;
+            case ReportPrinter::Failure::Output:
+            case ReportPrinter::Failure::None:
+                break;
+            }
             // Without a reason the user cancelled the print dialog: no failure, but the
             // page learns that nothing was printed.
             if (!engine.errorString().isEmpty()) {

@@ -36,6 +36,7 @@ public:
     static const QString FailureLead;         // "执行插件[标签打印]错误："
     static const QString BlankRequestMessage; // a request without any text
     static const QString CancelledMessage;    // the user cancelled the print dialog (200)
+    static const QString EmptyLabelMessage;   // the label's layout gave no page
     // The job waits in the printer's queue after the wait (200): printer, job id.
     static const QString QueuedMessage;
     // The printer is still printing the job after the wait (200): printer, job id.

@@ -14,12 +14,17 @@ DesignerDocument::DesignerDocument(TfrxReport& report, QObject* parent)
 
 DesignerDocument::~DesignerDocument() = default;
 
-void DesignerDocument::edit(Change kind, const std::function<void()>& change)
+void DesignerDocument::remember()
 {
-    m_undo.push_back(copyOfReport());
+    m_undo.push_back(snapshot());
     if (m_undo.size() > MaxUndo)
         m_undo.erase(m_undo.begin());
     m_redo.clear();
+}
+
+void DesignerDocument::edit(Change kind, const std::function<void()>& change)
+{
+    remember();
     change();
     setModified(true);
     emit changed(kind);
@@ -39,12 +44,10 @@ void DesignerDocument::amend(Change kind, const std::function<void()>& change)
 
 void DesignerDocument::replaceDefinition(const TfrxReport& other)
 {
-    m_undo.push_back(copyOfReport());
-    if (m_undo.size() > MaxUndo)
-        m_undo.erase(m_undo.begin());
-    m_redo.clear();
+    remember();
     emit aboutToReset();
     m_report.AssignDefinition(other);
+    m_groups = ObjectGroups(); // the other label's objects
     setModified(true);
     emit reset();
     emit historyChanged();
@@ -60,16 +63,16 @@ void DesignerDocument::redo()
     swapWith(m_redo, m_undo);
 }
 
-void DesignerDocument::swapWith(std::vector<std::unique_ptr<TfrxReport>>& from,
-                                std::vector<std::unique_ptr<TfrxReport>>& to)
+void DesignerDocument::swapWith(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
 {
     if (from.empty())
         return;
-    to.push_back(copyOfReport());
-    std::unique_ptr<TfrxReport> target = std::move(from.back());
+    to.push_back(snapshot());
+    Snapshot target = std::move(from.back());
     from.pop_back();
     emit aboutToReset();
-    m_report.AssignDefinition(*target);
+    m_report.AssignDefinition(*target.report);
+    m_groups = target.groups;
     setModified(true);
     emit reset();
     emit historyChanged();
@@ -92,9 +95,9 @@ QString DesignerDocument::uniqueName(const QString& prefix) const
     }
 }
 
-std::unique_ptr<TfrxReport> DesignerDocument::copyOfReport() const
+DesignerDocument::Snapshot DesignerDocument::snapshot() const
 {
     auto copy = std::make_unique<TfrxReport>();
     copy->AssignDefinition(m_report);
-    return copy;
+    return {std::move(copy), m_groups};
 }

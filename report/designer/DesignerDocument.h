@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/designer/ObjectGroups.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,6 +23,9 @@ public:
     ~DesignerDocument() override;
 
     TfrxReport& report() const { return m_report; }
+    // Objects selected as one; changed inside edit() so that undo covers them.
+    const ObjectGroups& groups() const { return m_groups; }
+    ObjectGroups& groups() { return m_groups; }
 
     enum class Change
     {
@@ -57,12 +62,19 @@ signals:
     void historyChanged();
 
 private:
-    std::unique_ptr<TfrxReport> copyOfReport() const;
-    void swapWith(std::vector<std::unique_ptr<TfrxReport>>& from,
-                  std::vector<std::unique_ptr<TfrxReport>>& to);
+    // One step of the history: the definition and the groups as they were.
+    struct Snapshot
+    {
+        std::unique_ptr<TfrxReport> report;
+        ObjectGroups groups;
+    };
+    Snapshot snapshot() const;
+    void remember();
+    void swapWith(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
 
     TfrxReport& m_report;
-    std::vector<std::unique_ptr<TfrxReport>> m_undo;
-    std::vector<std::unique_ptr<TfrxReport>> m_redo;
+    ObjectGroups m_groups;
+    std::vector<Snapshot> m_undo;
+    std::vector<Snapshot> m_redo;
     bool m_modified = false;
 };

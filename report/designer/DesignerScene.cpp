@@ -8,6 +8,7 @@
 #include "report/designer/ObjectLock.h"
 #include "report/designer/ViewItem.h"
 #include "report/designer/ViewPainter.h"
+#include "report/render/PagePainter.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -142,6 +142,33 @@ void DesignerScene::trackSelectionOrder()
         if (item->type() == ViewItem::Type && !m_selectionOrder.contains(item))
             m_selectionOrder << static_cast<ViewItem*>(item);
     }
+    selectWholeGroups();
+}
+
+QList<ViewItem*> DesignerScene::groupOf(ViewItem* item) const
+{
+    QList<ViewItem*> out;
+    for (const QString& name : m_document.groups().withGroup(item->view()->name())) {
+        if (auto* v = dynamic_cast<TfrxView*>(m_document.report().FindObject(name)))
+            if (ViewItem* member = itemFor(v))
+                out << member;
+    }
+    if (!out.contains(item))
+        out << item;
+    return out;
+}
+
+void DesignerScene::selectWholeGroups()
+{
+    if (m_document.groups().isEmpty() || m_selectingGroups)
+        return;
+    m_selectingGroups = true;
+    const QList<ViewItem*> chosen = m_selectionOrder;
+    for (ViewItem* item : chosen) {
+        for (ViewItem* member : groupOf(item))
+            member->setSelected(true);
+    }
+    m_selectingGroups = false;
 }
 
 void DesignerScene::select(TfrxView* view)
@@ -282,45 +309,57 @@ void DesignerScene::keyPressEvent(QKeyEvent* event)
 void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
 {
     TfrxReportPage* p = page();
-    if (!p || m_renderingDots)
+    if (!p)
         return;
     const QRectF paper(QPointF(0, 0), p->paperSizePx());
-    const QRectF visible = rect & paper;
-    const double pixel = screenPixel();
+    // Made as the dot view is first painted after a change, so no paint shows the designer's
+    // own look (band tints, faded hidden objects) in its place.
+    if (m_dotView && m_dots.isNull())
+        m_dots = printerDots(paper);
+    auto* viewport = dynamic_cast<QWidget*>(painter->device());
+    const bool onView =
+        viewport && std::any_of(views().cbegin(), views().cend(),
+                                [viewport](QGraphicsView* v) { return v->viewport() == viewport; });
+    if (onView) {
+        // Grid and dots change only with the zoom, the scroll position or their settings: a
+        // drag paints them from pixels kept for the whole viewport.
+        const qreal ratio = viewport->devicePixelRatioF();
+        const Overlay key{painter->worldTransform(), viewport->size() * ratio, overlaySettings()};
+        const auto layer = [&] {
+            QImage image(key.size, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        if (!(key == m_overlayKey) || m_grid.isNull()) {
+            m_overlayKey = key;
+            m_grid = layer();
+            QPainter grid(&m_grid);
+            grid.setWorldTransform(key.transform);
+            const QRectF all = key.transform.inverted().mapRect(QRectF(viewport->rect()));
+            drawGridAndDots(grid, all & paper, false);
+            m_overlay = QImage();
+        }
+        // The dots change while objects are dragged in the dot view; the grid over them
+        // does not.
+        if (m_dotView && (m_overlay.isNull() || m_overlayDots != m_dots.cacheKey())) {
+            m_overlayDots = m_dots.cacheKey();
+            m_overlay = layer();
+            QPainter overlay(&m_overlay);
+            overlay.setWorldTransform(key.transform);
+            overlay.drawImage(paper, m_dots);
+            overlay.resetTransform();
+            overlay.drawImage(QPointF(0, 0), m_grid);
+        }
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(QPointF(0, 0), m_dotView ? m_overlay : m_grid);
+        painter->restore();
+    } else {
+        drawGridAndDots(*painter, rect & paper, true);
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (m_dotView && !visible.isEmpty()) {
-        // Drawn between paints: rendering the scene while the view paints it disturbs the
-        // view's own painting.
-        if (m_dots.isNull())
-            QTimer::singleShot(0, this, [this, paper] {
-                m_dots = printerDots(paper);
-                update();
-            });
-        else
-            painter->drawImage(paper, m_dots);
-    }
-    const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
-        // Lines closer than four screen pixels would grey the label over.
-        while (step / pixel < 4)
-            step *= 5;
-        painter->setPen(QPen(color, 0));
-        for (double x = m_snap.gridValue(visible.left(), origin.x()); x <= visible.right();
-             x += step) {
-            if (x >= visible.left())
-                painter->drawLine(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
-        }
-        for (double y = m_snap.gridValue(visible.top(), origin.y()); y <= visible.bottom();
-             y += step) {
-            if (y >= visible.top())
-                painter->drawLine(QPointF(visible.left(), y), QPointF(visible.right(), y));
-        }
-    };
-    if (!visible.isEmpty() && m_dotView)
-        drawGrid(96.0 / m_printerDpi, QPointF(0, 0), QColor(255, 140, 0, 70));
-    else if (!visible.isEmpty() && m_gridVisible && m_snap.gridStep() > 0)
-        drawGrid(m_snap.gridStep(), m_snap.gridOrigin(), QColor(0, 90, 200, 40));
     painter->setPen(QPen(QColor(230, 0, 140), 0));
     for (const QLineF& guide : std::as_const(m_guides))
         painter->drawLine(guide);
@@ -333,6 +372,50 @@ void DesignerScene::drawForeground(QPainter* painter, const QRectF& rect)
             painter->drawRect(QRectF(m_drag.press, m_drag.current).normalized());
     }
     painter->restore();
+}
+
+QList<double> DesignerScene::overlaySettings() const
+{
+    return {m_dotView ? 1.0 : 0.0,     m_printerDpi,
+            m_gridVisible ? 1.0 : 0.0, m_snap.gridStep(),
+            m_snap.gridOrigin().x(),   m_snap.gridOrigin().y()};
+}
+
+void DesignerScene::drawGridAndDots(QPainter& painter, const QRectF& visible, bool withDots)
+{
+    if (visible.isEmpty())
+        return;
+    TfrxReportPage* p = page();
+    const QRectF paper(QPointF(0, 0), p->paperSizePx());
+    const double pixel = 1.0 / qMax(1e-6, painter.worldTransform().m11());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (withDots && m_dotView && !m_dots.isNull())
+        painter.drawImage(paper, m_dots);
+    const auto drawGrid = [&](double step, const QPointF& origin, const QColor& color) {
+        // Lines closer than four screen pixels would grey the label over.
+        while (step / pixel < 4)
+            step *= 5;
+        QList<QLineF> lines;
+        for (double x = m_snap.gridValue(visible.left(), origin.x()); x <= visible.right();
+             x += step) {
+            if (x >= visible.left())
+                lines << QLineF(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
+        }
+        for (double y = m_snap.gridValue(visible.top(), origin.y()); y <= visible.bottom();
+             y += step) {
+            if (y >= visible.top())
+                lines << QLineF(QPointF(visible.left(), y), QPointF(visible.right(), y));
+        }
+        painter.setPen(QPen(color, 0));
+        painter.drawLines(lines);
+    };
+    if (m_dotView)
+        drawGrid(96.0 / m_printerDpi, QPointF(0, 0), QColor(255, 140, 0, 70));
+    else if (m_gridVisible && m_snap.gridStep() > 0)
+        drawGrid(m_snap.gridStep(), m_snap.gridOrigin(), QColor(0, 90, 200, 40));
+    painter.restore();
 }
 
 void DesignerScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
@@ -420,6 +503,7 @@ void DesignerScene::setDotView(bool on)
 
 void DesignerScene::invalidateDots()
 {
+    m_dotsBeneathDrag = QImage();
     if (!m_dotView)
         return;
     m_dots = QImage();
@@ -512,7 +596,12 @@ void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
-        hit->setSelected(!hit->isSelected());
+        // A group comes and goes as one.
+        const bool on = !hit->isSelected();
+        m_selectingGroups = true;
+        for (ViewItem* member : groupOf(hit))
+            member->setSelected(on);
+        m_selectingGroups = false;
         event->accept();
         return;
     }
@@ -600,6 +689,7 @@ void DesignerScene::dragMove(const QPointF& scenePos, bool free)
         m_snap.snapMove(m_drag.bounds, scenePos - m_drag.press, 5 * screenPixel(), free);
     for (const auto& [item, start] : std::as_const(m_drag.starts))
         item->setPos(start + r.delta);
+    dragDots(); // the dots follow what is dragged
     setGuides(r.guides);
     showGeometry(m_drag.bounds.translated(r.delta));
 }
@@ -673,6 +763,7 @@ void DesignerScene::dragResize(const QPointF& scenePos, bool free, bool keepAspe
     }
     }
     item->setModelRect(r);
+    dragDots();
     setGuides(snapped.guides);
     const QPointF offset = item->scenePos() - item->pos();
     showGeometry(r.normalized().translated(offset));
@@ -698,26 +789,91 @@ void DesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     invalidateDots();
 }
 
-QImage DesignerScene::printerDots(const QRectF& paper)
+namespace {
+// Each dot black or white as a thermal head prints it.
+void threshold(QImage& dots, const QRect& area)
 {
-    // The label drawn at the printer's resolution, each dot black or white as a thermal
-    // head prints it; shown enlarged, one square a dot.
+    const QRect r = area & dots.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            line[x] = qGray(line[x]) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+}
+} // namespace
+
+QList<QRect> DesignerScene::drawLooks(QImage& dots, const QList<ViewItem*>& items) const
+{
+    const double scale = m_printerDpi / 96.0;
+    QList<QRect> touched;
+    QPainter painter(&dots);
+    painter.scale(scale, scale);
+    for (ViewItem* item : items) {
+        const PreparedObject* look = item->look();
+        if (!look || !item->view()->visible())
+            continue;
+        painter.save();
+        painter.translate(item->scenePos());
+        PagePainter::paintObject(painter, *look);
+        painter.restore();
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        touched << QRectF(box.topLeft() * scale, box.size() * scale)
+                       .toAlignedRect()
+                       .adjusted(-1, -1, 1, 1);
+    }
+    return touched;
+}
+
+QImage DesignerScene::printerDots(const QRectF& paper, const QList<ViewItem*>& leaveOut) const
+{
+    // The label as the printer gets it: only the objects that print, drawn by the output's
+    // painter at the printer's resolution; shown enlarged, one square a dot. Band tints, the
+    // paper's edge, the margins and the selection are the designer's own and stay out.
     const double scale = m_printerDpi / 96.0;
     QImage dots(qMax(1, qCeil(paper.width() * scale)), qMax(1, qCeil(paper.height() * scale)),
                 QImage::Format_RGB32);
     dots.fill(Qt::white);
-    {
-        QPainter painter(&dots);
-        m_renderingDots = true;
-        render(&painter, QRectF(QPointF(0, 0), dots.size()), paper);
-        m_renderingDots = false;
-    }
-    for (int y = 0; y < dots.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
-        for (int x = 0; x < dots.width(); ++x)
-            line[x] = qGray(line[x]) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-    }
+    QList<ViewItem*> items = objectItems();
+    items.removeIf([&](ViewItem* item) { return leaveOut.contains(item); });
+    drawLooks(dots, items);
+    threshold(dots, dots.rect());
     return dots;
+}
+
+QList<ViewItem*> DesignerScene::draggedObjects() const
+{
+    QList<ViewItem*> moving;
+    if (m_drag.mode == Drag::Mode::Resize && m_drag.item)
+        moving << m_drag.item;
+    for (const auto& start : m_drag.starts)
+        moving << start.first;
+    QList<ViewItem*> out;
+    for (ViewItem* item : objectItems()) {
+        // Objects of a dragged band go along with it.
+        for (QGraphicsItem* i = item; i; i = i->parentItem()) {
+            if (i->type() == ViewItem::Type && moving.contains(static_cast<ViewItem*>(i))) {
+                out << item;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void DesignerScene::dragDots()
+{
+    TfrxReportPage* p = page();
+    if (!m_dotView || !p)
+        return;
+    // What stays put is drawn once per drag; each move draws only the dragged objects
+    // over it.
+    const QList<ViewItem*> dragged = draggedObjects();
+    if (m_dotsBeneathDrag.isNull())
+        m_dotsBeneathDrag = printerDots(QRectF(QPointF(0, 0), p->paperSizePx()), dragged);
+    m_dots = m_dotsBeneathDrag.copy();
+    for (const QRect& area : drawLooks(m_dots, dragged))
+        threshold(m_dots, area);
+    update();
 }
 
 void DesignerScene::setGuides(const QList<QLineF>& guides)

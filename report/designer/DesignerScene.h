@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStringList>
+#include <QTransform>
 
 class DesignerDocument;
 class QGraphicsRectItem;
@@ -100,6 +101,9 @@ protected:
 private:
     void addViews(const QList<TfrxView*>& views, QGraphicsItem* parent);
     void trackSelectionOrder();
+    // Selecting one member of a group selects the others.
+    void selectWholeGroups();
+    QList<ViewItem*> groupOf(ViewItem* item) const;
     ViewItem* objectAt(const QPointF& scenePos) const;
     void startMove();
     void dragMove(const QPointF& scenePos, bool free);
@@ -107,7 +111,18 @@ private:
     void setGuides(const QList<QLineF>& guides);
     void showGeometry(const QRectF& sceneBox);
     QPointF paperOrigin() const;
-    QImage printerDots(const QRectF& paper);
+    // The printed objects at the printer's dots, all but leaveOut.
+    QImage printerDots(const QRectF& paper, const QList<ViewItem*>& leaveOut = {}) const;
+    // Paints the objects' looks onto dots; returns, per object, the dots it may have touched.
+    QList<QRect> drawLooks(QImage& dots, const QList<ViewItem*>& items) const;
+    // Objects moved or resized by the drag, those on a dragged band included.
+    QList<ViewItem*> draggedObjects() const;
+    // The dot view's dots with the dragged objects where they are now.
+    void dragDots();
+    // The grid (or the dots with their grid) over the visible part of the paper.
+    void drawGridAndDots(QPainter& painter, const QRectF& visible, bool withDots);
+    // What the grid and dots look like, apart from the view's zoom and scroll position.
+    QList<double> overlaySettings() const;
     // The dot view is drawn again at the next paint.
     void invalidateDots();
 
@@ -138,13 +153,26 @@ private:
     QHash<const TfrxView*, ViewItem*> m_items;
     QStringList m_detachedSelection;
     QList<ViewItem*> m_selectionOrder;
+    bool m_selectingGroups = false;
     SnapEngine m_snap;
     Drag m_drag;
     QList<QLineF> m_guides;
     bool m_gridVisible = true;
     double m_printerDpi = 203;
     bool m_dotView = false;
-    bool m_renderingDots = false;
     QImage m_dots;
+    QImage m_dotsBeneathDrag; // the dots of what a drag leaves in place
+    // Grid and dots as the view shows them, kept while zoom, scroll and settings stay.
+    struct Overlay
+    {
+        QTransform transform;
+        QSize size;
+        QList<double> settings;
+        bool operator==(const Overlay&) const = default;
+    };
+    Overlay m_overlayKey;
+    QImage m_grid;    // the grid alone
+    QImage m_overlay; // dot view: the dots with the grid over them
+    qint64 m_overlayDots = 0;
     DesignerTools::Tool m_tool = DesignerTools::Tool::Select;
 };

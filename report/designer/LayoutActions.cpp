@@ -66,6 +66,9 @@ LayoutActions::LayoutActions(DesignerWindow& window, QToolBar& tools, QToolBar& 
         QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
     add(arrange, Command::Lock, QStringLiteral("锁定"), QKeySequence(Qt::CTRL | Qt::Key_L))
         ->setCheckable(true);
+    add(arrange, Command::Group, QStringLiteral("组合"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    add(arrange, Command::Ungroup, QStringLiteral("取消组合"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     add(arrange, Command::Rotate, QStringLiteral("旋转90°"), QKeySequence(Qt::CTRL | Qt::Key_R));
     arrange.addSeparator();
     add(arrange, Command::ShowGrid, QStringLiteral("网格"))->setCheckable(true);
@@ -250,6 +253,21 @@ void LayoutActions::trigger(Command command)
         });
         scene->update();
         break;
+    case Command::Group:
+    case Command::Ungroup: {
+        QStringList names;
+        for (TfrxView* v : scene->selectedViews()) {
+            if (v->kind() != Frx::Kind::Band)
+                names << v->name();
+        }
+        ObjectGroups groups = m_window.document().groups();
+        const bool changed =
+            command == Command::Group ? !groups.group(names).isEmpty() : groups.ungroup(names);
+        if (changed)
+            m_window.document().edit(DesignerDocument::Change::Geometry,
+                                     [&] { m_window.document().groups() = groups; });
+        break;
+    }
     case Command::Rotate:
         changeSelection(false, [this](const QList<TfrxView*>& v) { rotate(v); });
         break;
@@ -287,7 +305,7 @@ void LayoutActions::rotate(const QList<TfrxView*>& views)
     for (TfrxView* v : views) {
         const Frx::Kind kind = v->kind();
         if ((kind != Frx::Kind::Memo && kind != Frx::Kind::BarCode &&
-             kind != Frx::Kind::Barcode2D) ||
+             kind != Frx::Kind::Barcode2D && kind != Frx::Kind::Picture) ||
             ObjectLock::isLocked(*v))
             continue;
         const int degrees = ((v->intProp(QStringLiteral("Rotation")) + 90) % 360 + 360) % 360;
@@ -407,8 +425,12 @@ void LayoutActions::updateEnabled()
           Command::BringToFront, Command::SendToBack, Command::BringForward, Command::SendBackward,
           Command::Lock, Command::Rotate, Command::Cut, Command::Duplicate})
         action(c)->setEnabled(n > 0);
-    for (Command c : {Command::SameWidth, Command::SameHeight, Command::SameSize})
+    for (Command c : {Command::SameWidth, Command::SameHeight, Command::SameSize, Command::Group})
         action(c)->setEnabled(n > 1);
+    const ObjectGroups& groups = m_window.document().groups();
+    action(Command::Ungroup)->setEnabled(std::any_of(views.begin(), views.end(), [&](TfrxView* v) {
+        return groups.withGroup(v->name()).size() > 1;
+    }));
     action(Command::DistributeHorizontally)->setEnabled(n > 2);
     action(Command::DistributeVertically)->setEnabled(n > 2);
     action(Command::Lock)

@@ -45,6 +45,8 @@ public:
         BringForward,
         SendBackward,
         Lock,
+        Group,
+        Ungroup,
         Rotate,
         Cut,
         Duplicate,

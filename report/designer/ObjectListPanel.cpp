@@ -29,7 +29,7 @@ ObjectListPanel::ObjectListPanel(DesignerDocument& document, DesignerScene& scen
     // Structure changes and undo arrive once the scene holds the new objects.
     connect(&m_scene, &DesignerScene::rebuilt, this, &ObjectListPanel::rebuild);
     connect(&m_document, &DesignerDocument::changed, this, [this](DesignerDocument::Change kind) {
-        if (kind == DesignerDocument::Change::Geometry)
+        if (kind == DesignerDocument::Change::Geometry && !m_toggling)
             rebuild();
     });
     connect(&m_document, &DesignerDocument::aboutToReset, this, [this] {
@@ -122,10 +122,12 @@ void ObjectListPanel::switchToggled(QTreeWidgetItem* row, int column)
     const bool on = row->checkState(column) == Qt::Checked;
     if (column == LockColumn ? on == ObjectLock::isLocked(*v) : on == v->visible())
         return;
+    m_toggling = true;
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
         if (column == LockColumn)
             ObjectLock::setLocked(*v, on);
         else
             v->setVisible(on);
     });
+    m_toggling = false;
 }

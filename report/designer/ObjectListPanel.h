@@ -36,4 +36,7 @@ private:
     DesignerDocument& m_document;
     DesignerScene& m_scene;
     bool m_updating = false;
+    // A toggle's own row already shows the new state; rebuilding then would delete the row
+    // while the tree is still inside its setData.
+    bool m_toggling = false;
 };

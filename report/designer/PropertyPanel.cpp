@@ -173,6 +173,21 @@ PropertyPanel::PropertyPanel(DesignerDocument& document, QWidget* parent)
     form->addRow(textFlags);
     connect(m_wordWrap, &QCheckBox::toggled, this, &PropertyPanel::applyTextFlags);
     connect(m_clipped, &QCheckBox::toggled, this, &PropertyPanel::applyTextFlags);
+    // Smaller type where the text would not fit, down to a smallest size in points.
+    m_shrink = new QCheckBox(QStringLiteral("缩小字号以适应"), this);
+    m_shrinkMinimum = new QDoubleSpinBox(this);
+    m_shrinkMinimum->setRange(1, 72);
+    m_shrinkMinimum->setDecimals(1);
+    m_shrinkMinimum->setSuffix(QStringLiteral(" pt"));
+    m_shrinkMinimum->setValue(4);
+    m_shrinkMinimum->setToolTip(QStringLiteral("最小字号"));
+    auto* shrinkRow = new QHBoxLayout;
+    shrinkRow->addWidget(m_shrink);
+    shrinkRow->addWidget(m_shrinkMinimum);
+    form->addRow(shrinkRow);
+    connect(m_shrink, &QCheckBox::toggled, this, &PropertyPanel::applyTextFlags);
+    connect(m_shrinkMinimum, &QDoubleSpinBox::editingFinished, this,
+            &PropertyPanel::applyTextFlags);
     m_keepAspect = new QCheckBox(QStringLiteral("锁定宽高比"), this);
     form->addRow(m_keepAspect);
     connect(m_keepAspect, &QCheckBox::toggled, this, &PropertyPanel::applyKeepAspect);
@@ -334,6 +349,8 @@ void PropertyPanel::refreshShared()
     m_textColor->setEnabled(allMemos);
     m_wordWrap->setEnabled(allMemos);
     m_clipped->setEnabled(allMemos);
+    m_shrink->setEnabled(allMemos);
+    m_shrinkMinimum->setEnabled(allMemos);
     m_fillColor->setEnabled(!objects.isEmpty() && filled);
     m_lineColor->setEnabled(!objects.isEmpty());
     m_textColor->setColor(v ? v->font().color : QColor(Qt::black));
@@ -342,6 +359,10 @@ void PropertyPanel::refreshShared()
     const auto* first = memo ? static_cast<TfrxMemoView*>(v) : nullptr;
     m_wordWrap->setChecked(first && first->wordWrap());
     m_clipped->setChecked(first && first->clipped());
+    m_shrink->setChecked(first &&
+                         first->prop(QStringLiteral("AutoShrink")) == QLatin1String("FontSize"));
+    if (first && first->hasProp(QStringLiteral("AutoShrinkMinSize")))
+        m_shrinkMinimum->setValue(first->floatProp(QStringLiteral("AutoShrinkMinSize"), 4));
     const auto* picture =
         v && v->kind() == Frx::Kind::Picture ? static_cast<TfrxPictureView*>(v) : nullptr;
     m_keepAspect->setVisible(picture && !multiple());
@@ -387,11 +408,20 @@ void PropertyPanel::applyTextFlags()
         return;
     const bool wrap = m_wordWrap->isChecked();
     const bool clip = m_clipped->isChecked();
+    const bool shrink = m_shrink->isChecked();
+    const double minimum = m_shrinkMinimum->value();
     m_document.edit(DesignerDocument::Change::Geometry, [&] {
         for (TfrxView* o : memos) {
             auto* memo = static_cast<TfrxMemoView*>(o);
             memo->setWordWrap(wrap);
             memo->setBoolProp(QStringLiteral("Clipped"), clip);
+            if (shrink) {
+                memo->setProp(QStringLiteral("AutoShrink"), QStringLiteral("FontSize"));
+                memo->setFloatProp(QStringLiteral("AutoShrinkMinSize"), minimum);
+            } else {
+                memo->removeProp(QStringLiteral("AutoShrink"));
+                memo->removeProp(QStringLiteral("AutoShrinkMinSize"));
+            }
         }
     });
 }

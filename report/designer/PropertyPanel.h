@@ -62,6 +62,8 @@ public:
     ColorCombo* lineColorEdit() const { return m_lineColor; }
     QCheckBox* wordWrapEdit() const { return m_wordWrap; }
     QCheckBox* clipEdit() const { return m_clipped; }
+    QCheckBox* shrinkEdit() const { return m_shrink; }
+    QDoubleSpinBox* shrinkMinimumEdit() const { return m_shrinkMinimum; }
     QCheckBox* keepAspectEdit() const { return m_keepAspect; }
     QSpinBox* fontSizeEdit() const { return m_fontSize; } // points
     QLabel* kindLabel() const { return m_class; }         // 文本, 条码 …
@@ -118,5 +120,7 @@ private:
     ColorCombo* m_lineColor = nullptr;
     QCheckBox* m_wordWrap = nullptr;
     QCheckBox* m_clipped = nullptr;
+    QCheckBox* m_shrink = nullptr;
+    QDoubleSpinBox* m_shrinkMinimum = nullptr; // points
     QCheckBox* m_keepAspect = nullptr;
 };

@@ -20,6 +20,11 @@ ViewItem::ViewItem(TfrxView* view, QGraphicsItem* parent) : QGraphicsItem(parent
     setAcceptHoverEvents(true);
     // Bands lie under their objects; objects keep file order among themselves.
     setZValue(isBand() ? 0 : 1);
+    // A drag moves many objects over many others: each keeps its drawing (laid-out text,
+    // symbol) as pixels until its look or the zoom changes, instead of drawing it anew at
+    // every mouse move.
+    if (!isBand())
+        setCacheMode(DeviceCoordinateCache);
     syncFromModel();
 }
 

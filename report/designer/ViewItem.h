@@ -66,6 +66,9 @@ public:
     // Position and size are kept while the lock is on (the format's move and size
     // restrictions).
     bool isLocked() const;
+    // What the output makes of the object at the item's origin; none for bands and for
+    // objects the output cannot draw.
+    const PreparedObject* look() const { return m_look ? &*m_look : nullptr; }
     // Where the object is drawn, in scene coordinates (what others snap to).
     QRectF sceneBox() const;
 

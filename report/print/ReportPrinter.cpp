@@ -6,6 +6,7 @@
 #include "report/print/PreviewWindow.h"
 #include "report/print/QtTranslations.h"
 #include "report/print/RasterPageSink.h"
+#include "report/render/CountingPageSink.h"
 #include "report/render/PdfPageSink.h"
 #include "report/render/ReportEngine.h"
 
@@ -23,7 +24,8 @@
 
 namespace {
 
-// The paper of the first page a sink is given, the job's media.
+// The paper of the first page a sink is given, the job's media; whether the job's own
+// output failed (rather than the layout feeding it).
 class FirstPaperSink : public PageSink
 {
 public:
@@ -32,15 +34,21 @@ public:
     {
         if (m_pages++ == 0)
             m_paper = page.paperSize;
-        return m_inner.addPage(page, error);
+        if (m_inner.addPage(page, error))
+            return true;
+        m_outputFailed = true;
+        return false;
     }
     bool finish(QString* error) override { return m_inner.finish(error); }
     void abort() override { m_inner.abort(); }
+    double resolution() const override { return m_inner.resolution(); }
     QSizeF paper() const { return m_paper; }
+    bool outputFailed() const { return m_outputFailed; }
 
 private:
     PageSink& m_inner;
     QSizeF m_paper;
+    bool m_outputFailed = false;
 };
 
 } // namespace
@@ -54,15 +62,57 @@ bool ReportPrinter::Print()
 {
     if (m_engine.isPrepared())
         return printPages(m_engine.preparedPages());
-    // Nothing prepared: lay the report out straight into the job, page by page.
-    return printWith([this](PageSink& sink) { return m_engine.layout(sink); });
+    // Nothing prepared: lay the report out straight into the job, page by page; a long run
+    // never holds its pages.
+    m_failure = Failure::None;
+    m_streaming = true;
+    const bool printed = printWith([this](PageSink& sink) { return layoutInto(sink); });
+    m_streaming = false;
+    return printed;
+}
+
+bool ReportPrinter::layoutInto(PageSink& sink)
+{
+    if (!m_engine.layout(sink)) {
+        m_failure = Failure::Layout;
+        return false;
+    }
+    if (sink.pageCount() == 0) {
+        m_failure = Failure::NoPages;
+        return m_engine.failed(QStringLiteral("报表没有可打印的页面"));
+    }
+    return true;
+}
+
+bool ReportPrinter::refuse(const QString& reason)
+{
+    // A streamed job is laid out only once the printer takes it: what is wrong with the
+    // label itself is still told first, as when its pages were prepared before.
+    if (m_streaming) {
+        CountingPageSink counter;
+        if (!layoutInto(counter))
+            return false;
+    }
+    m_failure = Failure::Output;
+    return m_engine.failed(reason);
+}
+
+QString ReportPrinter::jobTitle(int pages) const
+{
+    if (m_jobTitle)
+        return m_jobTitle(pages);
+    return m_engine.report().Root().prop(QStringLiteral("ReportOptions.Name"),
+                                         QStringLiteral("Ferrovane label"));
 }
 
 bool ReportPrinter::printPages(const std::vector<PreparedPage>& pages)
 {
     m_engine.clearError();
-    if (pages.empty())
+    m_failure = Failure::None;
+    if (pages.empty()) {
+        m_failure = Failure::NoPages;
         return m_engine.failed(QStringLiteral("报表没有可打印的页面"));
+    }
     return printWith([this, &pages](PageSink& sink) {
         QString reason;
         for (const PreparedPage& page : pages) {
@@ -82,8 +132,8 @@ bool ReportPrinter::printWith(const std::function<bool(PageSink&)>& feed)
         name = QPrinterInfo::defaultPrinterName();
     const bool known = !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
     if (!known && !report.ShowDialog()) {
-        return m_engine.failed(name.isEmpty() ? QStringLiteral("没有安装打印机")
-                                              : QStringLiteral("打印机“%1”未安装").arg(name));
+        return refuse(name.isEmpty() ? QStringLiteral("没有安装打印机")
+                                     : QStringLiteral("打印机“%1”未安装").arg(name));
     }
     int copies = qMax(1, report.Copies());
     if (report.ShowDialog()) {
@@ -118,19 +168,17 @@ bool ReportPrinter::submit(const QString& printerName, int copies,
     PrinterStatus printer;
     QString reason;
     if (!CupsPrinters::status(printerName, &printer, &reason))
-        return m_engine.failed(reason);
+        return refuse(reason);
     if (const QString refusal = printer.refusal(); !refusal.isEmpty())
-        return m_engine.failed(refusal);
+        return refuse(refusal);
 
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ferrovane-print-XXXXXX"));
-    if (!folder.isValid())
+    if (!folder.isValid()) {
+        m_failure = Failure::Output;
         return m_engine.failed(
             QStringLiteral("无法创建打印用的临时文件夹：%1").arg(folder.errorString()));
-    TfrxReport& report = m_engine.report();
+    }
     CupsJob::Options options;
-    options.title = !m_jobTitle.isEmpty() ? m_jobTitle
-                                          : report.Root().prop(QStringLiteral("ReportOptions.Name"),
-                                                               QStringLiteral("Ferrovane label"));
     options.copies = copies;
     // Pages drawn at the printer's own resolution put barcode modules on whole dots.
     const int dpi = printer.resolutions.isEmpty() ? 0 : printer.resolutions.front();
@@ -142,28 +190,44 @@ bool ReportPrinter::submit(const QString& printerName, int copies,
         output = std::make_unique<RasterPageSink>(path, dpi, copies);
         options.format = QString::fromLatin1(RasterPageSink::MimeType);
         options.copies = 1; // the raster's pages carry the copies
-    } else {
-        auto pdf = std::make_unique<PdfPageSink>(path);
-        pdf->setTitle(options.title);
+    }
+    PdfPageSink* pdf = nullptr;
+    if (!output) {
+        output = std::make_unique<PdfPageSink>(path);
+        pdf = static_cast<PdfPageSink*>(output.get());
         if (dpi > 0)
             pdf->setResolution(dpi);
-        output = std::move(pdf);
     }
     FirstPaperSink sink(*output);
+    // Nothing reaches the printer unless every page was drawn.
     if (!feed(sink)) {
         sink.abort();
+        if (sink.outputFailed())
+            m_failure = Failure::Output;
         return false;
     }
-    if (!sink.finish(&reason))
+    // The number of pages, and so the title, is known now, before the job is complete.
+    options.title = jobTitle(sink.pageCount());
+    if (pdf)
+        pdf->setTitle(options.title);
+    if (!sink.finish(&reason)) {
+        m_failure = Failure::Output;
         return m_engine.failed(reason);
+    }
 
     options.mediaMm = sink.paper();
     const int id = CupsJob::submit(printerName, path, options, &reason);
-    if (id <= 0)
+    if (id <= 0) {
+        m_failure = Failure::Output;
         return m_engine.failed(reason);
+    }
     m_job.printer = printerName;
     m_job.id = id;
-    return awaitJob(printerName);
+    if (!awaitJob(printerName)) {
+        m_failure = Failure::Output;
+        return false;
+    }
+    return true;
 }
 
 bool ReportPrinter::awaitJob(const QString& printerName)

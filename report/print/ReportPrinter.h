@@ -31,19 +31,35 @@ public:
         bool printing = false;
     };
 
+    // Why the last Print failed.
+    enum class Failure
+    {
+        None,
+        Layout,  // the report could not be laid out (the engine's errors say why)
+        NoPages, // the layout gave no page
+        Output,  // the printer, the print dialog or the job's file
+    };
+
     explicit ReportPrinter(ReportEngine& engine, QWidget* parent = nullptr);
 
     // Prints the prepared pages with the report's print options; without a preparation
-    // the report is laid out straight into the job, page by page. False when preparing or
-    // printing failed, the printer refused or failed the job within the wait, or the user
-    // cancelled the print dialog (then errorString() is empty).
+    // the report is laid out straight into the job, page by page, and nothing reaches the
+    // printer unless the whole layout succeeds. False when preparing or printing failed,
+    // the printer refused or failed the job within the wait, or the user cancelled the
+    // print dialog (then errorString() is empty).
     bool Print();
+    Failure lastFailure() const { return m_failure; }
     // Prepares and shows the modal preview window.
     bool ShowReport(bool clearLastReport = true);
     bool ShowPreparedReport();
 
     // The job's name in queues and PDF printers' file names; by default the report's name.
-    void setJobTitle(const QString& title) { m_jobTitle = title; }
+    void setJobTitle(const QString& title)
+    {
+        m_jobTitle = [title](int) { return title; };
+    }
+    // The name from the number of pages, known once the job is laid out.
+    void setJobTitle(std::function<QString(int pages)> title) { m_jobTitle = std::move(title); }
     // How long Print waits for the printer to take the job (milliseconds, 0: not at all).
     void setJobWait(int milliseconds) { m_jobWaitMs = milliseconds; }
     const Job& lastJob() const { return m_job; }
@@ -57,10 +73,17 @@ private:
     bool printWith(const std::function<bool(PageSink&)>& feed);
     bool submit(const QString& printerName, int copies, const std::function<bool(PageSink&)>& feed);
     bool awaitJob(const QString& printerName);
+    bool layoutInto(PageSink& sink);
+    bool refuse(const QString& reason);
+    QString jobTitle(int pages) const;
 
     ReportEngine& m_engine;
     QWidget* m_parent = nullptr;
-    QString m_jobTitle;
+    std::function<QString(int pages)> m_jobTitle;
+    // Laid out page by page into the job: the layout's own failures come before the
+    // printer's.
+    bool m_streaming = false;
+    Failure m_failure = Failure::None;
     int m_jobWaitMs = 5000;
     Job m_job;
     QString m_exportName;

@@ -17,10 +17,46 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <cmath>
 
 namespace {
+
+// The largest whole pixel size, from the minimum up to the designed one, at which the text
+// fits its box; the minimum when none does. A halving search: a few layouts whatever size
+// the file asks for.
+void shrinkToFit(PreparedObject::Memo* m, const QRectF& box, double minimumPt)
+{
+    const int designed = m->font.pixelSize();
+    if (designed <= 1 || m->text.isEmpty())
+        return;
+    const bool sideways = ((m->rotation % 360) + 360) % 360 / 90 % 2 == 1;
+    const double width = sideways ? box.height() : box.width();
+    const double height = sideways ? box.width() : box.height();
+    const auto fits = [&](int pixels) {
+        m->font.setPixelSize(pixels);
+        if (!m->wordWrap && TextPainter::naturalWidth(*m) > width + 0.01)
+            return false;
+        return TextPainter::neededHeight(*m, width) <= height + 0.01;
+    };
+    if (fits(designed))
+        return;
+    const int minimum = qBound(1, qRound(qBound(0.0, minimumPt, 1e4) * 96 / 72), designed);
+    int best = minimum;
+    int low = minimum;
+    int high = designed - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        if (fits(middle)) {
+            best = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    m->font.setPixelSize(best);
+}
 
 PreparedObject::Line toLine(const QColor& color, double width, Frx::FrameStyle style)
 {
@@ -271,6 +307,9 @@ bool ObjectPreparer::prepareMemo(const TfrxMemoView& memo, PreparedObject* objec
     m.charSpacing = memo.charSpacing();
     m.rotation = memo.rotation();
     m.clipped = memo.clipped();
+    // Shrunk the same way for the designer's text as for the printed one.
+    if (memo.prop(QStringLiteral("AutoShrink")) == QLatin1String("FontSize") && !memo.autoWidth())
+        shrinkToFit(&m, object->rect, memo.floatProp(QStringLiteral("AutoShrinkMinSize"), 0));
     if (m_designView)
         return true; // the designed box: the text is not the printed one
     if (memo.autoWidth() && m.rotation % 180 == 0) {
@@ -473,6 +512,9 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     picture.stretched = view.stretched();
     picture.keepAspectRatio = view.keepAspectRatio();
     picture.center = view.center();
+    // A quarter turn counter-clockwise per 90 degrees; other angles are not stored.
+    const int rotation = view.intProp(QStringLiteral("Rotation"), 0);
+    picture.rotation = rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0;
 
     QByteArray bytes = view.imageData();
     if (!m_designView && !view.dataSetName().isEmpty() && !view.dataField().isEmpty()) {
@@ -494,9 +536,16 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
     if (bytes.isEmpty())
         return true;
     QString reason;
+    // The picture is turned once here: placing and drawing it work on the turned image,
+    // the same for the designer and every output.
+    const auto turn = [&picture] {
+        if (picture.rotation && !picture.image.isNull())
+            picture.image = picture.image.transformed(QTransform().rotate(-picture.rotation));
+    };
     if (!m_pictures || m_designView) {
         // Bytes that hold no picture leave the object empty, as an unloadable picture does.
         PictureDecoder::decode(bytes, &picture.image, &reason);
+        turn();
         return true;
     }
     const QRectF box = object->rect;
@@ -508,8 +557,11 @@ bool ObjectPreparer::preparePicture(const TfrxPictureView& view, PreparedObject*
         const double scale = m_pictureDpi / 96.0;
         fitInto = QSize(int(std::ceil(qMin(box.width() * scale, 1e5))),
                         int(std::ceil(qMin(box.height() * scale, 1e5))));
+        if (picture.rotation % 180 != 0)
+            fitInto.transpose(); // fitted before it is turned
     }
     picture.image = m_pictures->picture(bytes, fitInto, picture.keepAspectRatio);
+    turn();
     return true;
 }
 

@@ -19,7 +19,8 @@ public:
     // A printer's dots per inch: the pages are drawn on its dots (barcode modules on whole
     // dots) as on the printer itself. Set before the first page.
     void setResolution(int dpi) { m_dpi = dpi; }
-    // The document's title (what a PDF viewer shows). Set before the first page.
+    // The document's title (what a PDF viewer shows); may be set until finish(), when the
+    // title depends on the pages written.
     void setTitle(const QString& title) { m_title = title; }
 
     bool addPage(const PreparedPage& page, QString* error) override;
@@ -27,9 +28,12 @@ public:
     void abort() override;
 
 private:
+    static const QString Creator;
+
     QSaveFile m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     int m_dpi = 0;
     QString m_title;
+    QString m_writtenTitle;
 };

@@ -84,6 +84,7 @@ struct PreparedObject
         bool stretched = true;
         bool keepAspectRatio = true;
         bool center = false;
+        int rotation = 0; // 0, 90, 180 or 270 degrees counter-clockwise, already in image
     };
 
     Kind kind = Kind::Memo;

@@ -194,6 +194,23 @@ private:
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     }
 
+    // A GET with `lines` header lines of its own whose head counts exactly `size` as the gateway
+    // counts it: the request line with 13 for the separators and version, each header line
+    // with ": ", CR LF and the record the server keeps of it.
+    static QByteArray headOf(int size, int lines)
+    {
+        const int perLine = 4 + GatewayLimits::HeaderRecordSize;
+        const int left = size - (3 + 11 + 13) - (4 + 9 + perLine) - (10 + 5 + perLine);
+        QByteArray fields;
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray name = "X-Field-" + QByteArray::number(i);
+            const int budget = i + 1 < lines ? left / lines : left - (lines - 1) * (left / lines);
+            fields += name + ": " + QByteArray(budget - name.size() - perLine, 'v') + "\r\n";
+        }
+        return "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n" + fields +
+               "Connection: close\r\n\r\n";
+    }
+
     static QByteArray withHeaders(int count, int valueSize)
     {
         QByteArray request = HttpProbe::Request("GET", "/index.html");
@@ -441,13 +458,17 @@ private slots:
         QCOMPARE(get().status, 200);
     }
 
-    // Our own head limits answer with our headers; a head beyond even what the server
-    // library holds still gets its 431 or 414, and the gateway keeps serving.
+    // Our own head limits answer with our headers. A head at the limit fits the server
+    // library's memory for the connection even in 100 lines, so everything over the limit up to
+    // what that memory holds gets our answer; a head beyond it gets the library's 431 or 414.
+    // Every refusal closes the connection, and the gateway keeps serving.
     void headLimits_data()
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("ours");
+        const GatewayLimits limits;
+        const int head = limits.maxHead;
         const QByteArray target = "/index.html?";
         // The request line "GET <target> HTTP/1.1": the target alone is limited to 8 KB.
         QTest::newRow("target of 8 KB")
@@ -456,15 +477,21 @@ private slots:
         QTest::newRow("target over 8 KB")
             << HttpProbe::Request("GET", target + QByteArray(8193 - target.size(), 'q')) << 414
             << true;
+        QTest::newRow("target of 20 KB")
+            << HttpProbe::Request("GET", target + QByteArray(20 * 1024, 'q')) << 414 << true;
         QTest::newRow("target of 1 MB")
             << HttpProbe::Request("GET", target + QByteArray(1 << 20, 'q')) << 414 << false;
-        QTest::newRow("head near 16 KB") << withHeaders(1, 15 * 1024) << 200 << true;
-        QTest::newRow("head over 16 KB") << withHeaders(1, 17 * 1024) << 431 << true;
-        QTest::newRow("head over 16 KB in many lines") << withHeaders(20, 1000) << 431 << true;
+        QTest::newRow("head at the limit in 3 lines") << headOf(head, 1) << 200 << true;
+        QTest::newRow("head one byte over in 3 lines") << headOf(head + 1, 1) << 431 << true;
+        QTest::newRow("head at the limit in 100 lines") << headOf(head, 98) << 200 << true;
+        QTest::newRow("head one byte over in 100 lines") << headOf(head + 1, 98) << 431 << true;
+        QTest::newRow("head of 33 KB") << withHeaders(1, 33 * 1024) << 431 << false;
+        QTest::newRow("head of 100 KB") << withHeaders(1, 100 * 1024) << 431 << false;
+        QTest::newRow("head of 1 MB") << withHeaders(1, 1 << 20) << 431 << false;
         QTest::newRow("100 header lines") << withHeaders(98, 10) << 200 << true;
         QTest::newRow("101 header lines") << withHeaders(99, 10) << 431 << true;
         QTest::newRow("300 header lines") << withHeaders(300, 1) << 431 << true;
-        QTest::newRow("head of 1 MB") << withHeaders(1, 1 << 20) << 431 << false;
+        QTest::newRow("10000 header lines") << withHeaders(10000, 1) << 431 << false;
     }
 
     void headLimits()
@@ -479,6 +506,8 @@ private slots:
             verifyOurHeaders(answer);
         if (status == 200)
             QCOMPARE(answer.body, StartPage);
+        else
+            QCOMPARE(answer.headers.value("connection"), QByteArray("close"));
         QCOMPARE(send(HttpProbe::Request("GET", "/index.html")).body, StartPage);
     }
 
@@ -659,6 +688,24 @@ private slots:
         QCOMPARE(answer.body, QByteArray());
         writeStartPage("<p>start</p>");
         QCOMPARE(get().body, StartPage);
+    }
+
+    // A connection kept open may get the page as it was a moment ago, never for longer.
+    void keptAliveConnectionSeesAChangedStartPage()
+    {
+        const int port = m_port;
+        const int fd = HttpProbe::Connect(port);
+        QVERIFY(fd >= 0);
+        QVERIFY(HttpProbe::SendAll(fd, keptAlive("/index.html")));
+        QCOMPARE(HttpProbe::ReceiveOne(fd, 20000).body, StartPage);
+        writeStartPage("<p>later</p>");
+        QTest::qWait(300);
+        QVERIFY(HttpProbe::SendAll(fd, keptAlive("/index.html")));
+        const HttpAnswer answer = HttpProbe::ReceiveOne(fd, 20000);
+        ::close(fd);
+        writeStartPage("<p>start</p>");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray("<p>later</p>\r\n"));
     }
 
     void allowedOrigins_data()

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cups/cups.h>
+
 #include <functional>
 #include <memory>
 
@@ -112,6 +114,21 @@ private:
     }
     static bool hasQueue(const QString& name) { return !QPrinterInfo::printerInfo(name).isNull(); }
 
+    // Titles of the printer's jobs, done or not, that start with prefix.
+    static QStringList jobTitles(const QString& printer, const QString& prefix)
+    {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0,
+                                       CUPS_WHICHJOBS_ALL);
+        QStringList titles;
+        for (int i = 0; i < count; ++i) {
+            const QString title = QString::fromUtf8(jobs[i].title);
+            if (title.startsWith(prefix))
+                titles << title;
+        }
+        cupsFreeJobs(count, jobs);
+        return titles;
+    }
     // The file queue's output once its jobs are done, when it holds marker; pages from pdfinfo.
     static QString fileQueueText(const QString& marker, int* pages)
     {
@@ -394,6 +411,72 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("壹佰元零伍分")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("141.7")) && text.contains(QStringLiteral("85.0")),
                  qPrintable(text));
+    }
+
+    // A job for the remembered printer is laid out straight into the printer's file: it
+    // arrives whole, labels times copies, or, when the layout stops part way or gives no
+    // page, nothing is sent and the page hears why.
+    void streamedJob_data()
+    {
+        QTest::addColumn<int>("records"); // -1: a format without pages
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("limit");   // a [Report] key=value, or empty
+        QTest::addColumn<QString>("failure"); // empty: printed
+        QTest::newRow("4 labels, 2 copies") << 4 << 2 << ""
+                                            << "";
+        QTest::newRow("page limit on the third label")
+            << 4 << 1 << "MaxPages=2"
+            << "准备标签时出错：报表超过2页（设置MaxPages）";
+        QTest::newRow("no page") << -1 << 1 << ""
+                                 << "标签没有可打印的页面（数据为空？）。";
+    }
+
+    void streamedJob()
+    {
+        QFETCH(int, records);
+        QFETCH(int, copies);
+        QFETCH(QString, limit);
+        QFETCH(QString, failure);
+        if (!hasQueue(QStringLiteral("PDFFile")))
+            QSKIP("CUPS queue PDFFile not installed");
+        writeSettings(QStringLiteral("0"), QStringLiteral("PDFFile"));
+        if (!limit.isEmpty()) {
+            IniFile(iniPath()).writeString(QStringLiteral("Report"), limit.section('=', 0, 0),
+                                           limit.section('=', 1));
+        }
+        answerFormat(records < 0 ? std::string("<TfrxReport></TfrxReport>")
+                                 : m_format.toStdString(),
+                     copies);
+        const QString marker =
+            QStringLiteral("S") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        Json req = request("0", marker);
+        req["labelId"] = marker.toStdString(); // names the job
+        Json rows = Json::array();
+        for (int i = 1; i <= records; ++i) {
+            rows.push_back(Json{{"NAME", QStringLiteral("%1-%2").arg(marker).arg(i).toStdString()},
+                                {"PRICE", i}});
+        }
+        req["printData"][0]["forPrint"] = rows;
+
+        ModalAnswerer modal({});
+        const Json result = execute(req);
+        QVERIFY2(modal.seen().isEmpty(), qPrintable(modal.seen().join(',')));
+        if (!failure.isEmpty()) {
+            verifyFailure(result, failure);
+            QVERIFY2(jobTitles(QStringLiteral("PDFFile"), marker).isEmpty(),
+                     qPrintable(jobTitles(QStringLiteral("PDFFile"), marker).join(',')));
+            QCOMPARE(setting("Setting", "LblPrinterName"), QStringLiteral("PDFFile"));
+            return;
+        }
+        QCOMPARE(result.value("status", 0), 200);
+        int pages = 0;
+        const QString text = fileQueueText(marker + QStringLiteral("-%1").arg(records), &pages);
+        QVERIFY2(!text.isEmpty(), "the job did not reach the file queue");
+        QCOMPARE(pages, records * copies);
+        for (int i = 1; i <= records; ++i)
+            QVERIFY2(text.contains(QStringLiteral("%1-%2").arg(marker).arg(i)), qPrintable(text));
+        QCOMPARE(jobTitles(QStringLiteral("PDFFile"), marker),
+                 QStringList{QStringLiteral("%1 ×%2").arg(marker).arg(records * copies)});
     }
 
     // The print dialog shows when asked for or when no printer is remembered; the result

@@ -18,6 +18,7 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/designer/ViewItem.h"
+#include "report/render/PagePainter.h"
 #include "report/render/ReportEngine.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
@@ -113,20 +115,32 @@ private slots:
     void arrange();
     void zOrder();
     void lock();
+    void lockStored_data();
+    void lockStored();
+    void groups_data();
+    void groups();
     void snapping_data();
     void snapping();
     void nudge_data();
     void nudge();
     void rotate90();
+    void rotatePicture_data();
+    void rotatePicture();
     void zoom();
     void clipboardBetweenDesigners();
     void undoOfMultiObjectAlign();
     void multiEdit();
     void textFlags();
+    void shrinkToFit_data();
+    void shrinkToFit();
     void ellipseWithFill();
     void pictureAspectLock_data();
     void pictureAspectLock();
     void dotView();
+    void dotViewPrintsOnlyPrintedInk_data();
+    void dotViewPrintsOnlyPrintedInk();
+    void dotViewFollowsDrag();
+    void resizeShownWhileDragging();
     void viewRemembered();
     void objectList();
 
@@ -590,6 +604,126 @@ void TstDesignerLayout::lock()
     QVERIFY(!view("B")->hasProp(QStringLiteral("Restrictions")));
 }
 
+void TstDesignerLayout::lockStored_data()
+{
+    // Restrictions as the format holds them: 1 no modify, 2 no size, 4 no move, 8 no delete,
+    // 16 no edit. The lock is no move and no size; other restrictions stay as they are.
+    QTest::addColumn<QString>("before"); // in the file; empty: none
+    QTest::addColumn<QString>("locked"); // after Ctrl+L
+    QTest::addColumn<QString>("after");  // after Ctrl+L again; empty: the property goes
+    QTest::newRow("lock round trip") << QString() << QStringLiteral("6") << QString();
+    QTest::newRow("lock keeps no delete")
+        << QStringLiteral("8") << QStringLiteral("14") << QStringLiteral("8");
+    QTest::newRow("lock keeps no edit")
+        << QStringLiteral("17") << QStringLiteral("23") << QStringLiteral("17");
+}
+
+void TstDesignerLayout::lockStored()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, locked);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("label.fr3"));
+    if (!before.isEmpty())
+        view("B")->setProp(QStringLiteral("Restrictions"), before);
+    open();
+    selectByClicks({"B"});
+    QVERIFY(!ObjectLock::isLocked(*view("B")));
+    QTest::keyClick(pageView(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(view("B")->prop(QStringLiteral("Restrictions")), locked);
+    // Saved to a file and opened again: the attribute is there and the object is locked.
+    QString error;
+    QVERIFY2(m_report.SaveToFile(file, &error), qPrintable(error));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains(QStringLiteral("Restrictions=\"%1\"").arg(locked).toUtf8()));
+    TfrxReport back;
+    QVERIFY2(back.LoadFromFile(file, &error), qPrintable(error));
+    auto* b = dynamic_cast<TfrxView*>(back.FindObject("B"));
+    QVERIFY(b && ObjectLock::isLocked(*b));
+    QCOMPARE(b->prop(QStringLiteral("Restrictions")), locked);
+    QTest::keyClick(pageView(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!ObjectLock::isLocked(*view("B")));
+    QCOMPARE(view("B")->hasProp(QStringLiteral("Restrictions")), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(view("B")->prop(QStringLiteral("Restrictions")), after);
+}
+
+void TstDesignerLayout::groups_data()
+{
+    // Steps after B and C were grouped; then the click on B and what it selects.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("group") << QStringList() << QStringList{"B", "C"};
+    QTest::newRow("ungroup") << QStringList{"ungroup"} << QStringList{"B"};
+    QTest::newRow("undo of group") << QStringList{"undo"} << QStringList{"B"};
+    QTest::newRow("redo of group") << QStringList{"undo", "redo"} << QStringList{"B", "C"};
+    QTest::newRow("undo of ungroup") << QStringList{"ungroup", "undo"} << QStringList{"B", "C"};
+    QTest::newRow("shift and ctrl click")
+        << QStringList{"shift and ctrl click"} << QStringList{"B", "C"};
+    QTest::newRow("regroup takes a member out")
+        << QStringList{"regroup A B"} << QStringList{"A", "B"};
+}
+
+void TstDesignerLayout::groups()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, selected);
+    open();
+    m_window->scene()->snap().setObjectSnap(false);
+    selectByClicks({"B", "C"});
+    QVERIFY(command(LayoutActions::Command::Group)->isEnabled());
+    QTest::keyClick(pageView(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(m_window->document().groups().groups().size(), 1);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("ungroup")) {
+            m_window->scene()->clearSelection();
+            click(sceneOf("B", QPointF(6, 4)));
+            QVERIFY(command(LayoutActions::Command::Ungroup)->isEnabled());
+            QTest::keyClick(pageView(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (step == QLatin1String("undo")) {
+            m_window->undoAction()->trigger();
+        } else if (step == QLatin1String("redo")) {
+            QTest::keyClick(pageView(), Qt::Key_Y, Qt::ControlModifier);
+        } else if (step == QLatin1String("shift and ctrl click")) {
+            // Shift-click on B brings its whole group along; Ctrl-click takes it away again.
+            m_window->scene()->clearSelection();
+            click(sceneOf("A", QPointF(6, 4)));
+            click(sceneOf("B", QPointF(6, 4)), Qt::ShiftModifier);
+            QCOMPARE(m_window->scene()->selectedViews().size(), 3);
+            click(sceneOf("B", QPointF(6, 4)), Qt::ControlModifier);
+            QCOMPARE(m_window->scene()->selectedViews().size(), 1);
+        } else if (step == QLatin1String("regroup A B")) {
+            // B joins A's new group and leaves C alone, no longer grouped.
+            m_window->document().edit(DesignerDocument::Change::Geometry, [&] {
+                m_window->document().groups().group({"A", "B"});
+            });
+        }
+    }
+    // One click on B chooses what is grouped with it.
+    m_window->scene()->clearSelection();
+    click(sceneOf("B", QPointF(6, 4)));
+    QStringList names;
+    for (TfrxView* v : m_window->scene()->selectedViews())
+        names << v->name();
+    names.sort();
+    QCOMPARE(names, selected);
+    // A drag of B takes exactly what is selected with it along.
+    QHash<QString, QRectF> was;
+    for (const QString name : {"A", "B", "C"})
+        was[name] = rectOf(name);
+    drag(sceneOf("B", QPointF(6, 4)), sceneOf("B", QPointF(6, 4)) + QPointF(mm(2), mm(2)));
+    QStringList moved;
+    for (const QString name : {"A", "B", "C"}) {
+        if (!near(rectOf(name), was[name]))
+            moved << name;
+    }
+    QCOMPARE(moved, selected);
+    // The groups are the session's: the saved file stays the format's own.
+    QVERIFY(!m_report.SaveToData().contains("组合"));
+}
+
 void TstDesignerLayout::snapping_data()
 {
     QTest::addColumn<QString>("name");
@@ -688,6 +822,79 @@ void TstDesignerLayout::rotate90()
         command(LayoutActions::Command::Rotate)->trigger();
     QVERIFY(!memo->hasProp(QStringLiteral("Rotation")));
     verifyRects({{"C", mmRect(15, 25, 12, 5)}});
+}
+
+void TstDesignerLayout::rotatePicture_data()
+{
+    QTest::addColumn<int>("turns");      // quarter turns, each the Rotate command once
+    QTest::addColumn<QPointF>("blueAt"); // fraction of the turned box
+    QTest::addColumn<QPointF>("redAt");
+    // The picture is red on its left half and blue on its right; turned counter-clockwise
+    // as texts and barcodes turn.
+    QTest::newRow("rotate picture 90") << 1 << QPointF(0.5, 0.25) << QPointF(0.5, 0.75);
+    QTest::newRow("rotate picture 180") << 2 << QPointF(0.25, 0.5) << QPointF(0.75, 0.5);
+    QTest::newRow("rotate picture 270") << 3 << QPointF(0.5, 0.75) << QPointF(0.5, 0.25);
+}
+
+void TstDesignerLayout::rotatePicture()
+{
+    QFETCH(int, turns);
+    QFETCH(QPointF, blueAt);
+    QFETCH(QPointF, redAt);
+    QTemporaryDir dir;
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 40; x < 80; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    QVERIFY(picture.save(dir.filePath("p.png")));
+    open();
+    selectByClicks({"A"});
+    TfrxView* added = m_window->insertPicture(dir.filePath("p.png"));
+    QVERIFY(added);
+    const QString name = added->name();
+    // Where the turned box stays on the paper.
+    added->setRect(QRectF(QPointF(mm(30), mm(14)), added->rect().size()));
+    m_window->scene()->syncItems();
+    m_window->scene()->select(added);
+    const QRectF was = rectOf(name);
+    for (int i = 0; i < turns; ++i)
+        command(LayoutActions::Command::Rotate)->trigger();
+    QCOMPARE(added->intProp(QStringLiteral("Rotation")), turns * 90);
+    // The box turns about its centre with the picture.
+    const QRectF box = rectOf(name);
+    QCOMPARE(turns % 2 ? box.size().transposed() : box.size(), was.size());
+    QVERIFY(qAbs(box.center().x() - was.center().x()) < 0.01);
+    QVERIFY(qAbs(box.center().y() - was.center().y()) < 0.01);
+    const auto colourAt = [](const QImage& image, const QPoint& p) {
+        const QColor c = image.pixelColor(p);
+        return c.blue() > 200 && c.red() < 60   ? QStringLiteral("blue")
+               : c.red() > 200 && c.blue() < 60 ? QStringLiteral("red")
+                                                : c.name();
+    };
+    // Shown so in the designer ...
+    m_window->scene()->clearSelection();
+    const auto scenePoint = [&](const QPointF& f) {
+        return sceneOf(name, QPointF(box.width() * f.x(), box.height() * f.y()));
+    };
+    const QImage shown = pageView()->viewport()->grab().toImage();
+    QCOMPARE(colourAt(shown, at(scenePoint(blueAt))), QStringLiteral("blue"));
+    QCOMPARE(colourAt(shown, at(scenePoint(redAt))), QStringLiteral("red"));
+    // ... and printed so.
+    TfrxReport printed;
+    QVERIFY(printed.LoadFromData(m_report.SaveToData()));
+    ReportEngine engine(printed);
+    QVERIFY(engine.exportPng(dir.filePath("r.png"), 203));
+    const QImage page(dir.filePath("r.png"));
+    const double scale = 203.0 / 96;
+    const auto pagePoint = [&](const QPointF& f) {
+        return ((sceneOf(name, QPointF(box.width() * f.x(), box.height() * f.y()))) * scale)
+            .toPoint();
+    };
+    QCOMPARE(colourAt(page, pagePoint(blueAt)), QStringLiteral("blue"));
+    QCOMPARE(colourAt(page, pagePoint(redAt)), QStringLiteral("red"));
+    verifyPrintedWhereShown({name});
 }
 
 void TstDesignerLayout::zoom()
@@ -821,6 +1028,96 @@ void TstDesignerLayout::textFlags()
     QVERIFY(!memo->clipped());
 }
 
+void TstDesignerLayout::shrinkToFit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<double>("minimum"); // pt
+    QTest::addColumn<int>("pixels");     // expected size: 0 smaller than designed, -1 designed
+    // A is 15 x 5 mm with 13 px type.
+    QTest::newRow("shrink to fit one line")
+        << QStringLiteral("甲乙丙丁戊己庚辛") << false << 4.0 << 0;
+    QTest::newRow("shrink to fit wrapped lines")
+        << QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯") << true << 4.0 << 0;
+    QTest::newRow("shrink stops at minimum")
+        << QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯") << false << 9.0 << 12;
+    QTest::newRow("shrink leaves fitting text") << QStringLiteral("甲") << false << 4.0 << -1;
+}
+
+void TstDesignerLayout::shrinkToFit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    QFETCH(double, minimum);
+    QFETCH(int, pixels);
+    auto* a = static_cast<TfrxMemoView*>(view("A"));
+    a->setMemoText(text);
+    a->setWordWrap(wrap);
+    a->setIntProp(QStringLiteral("Frame.Typ"), 0);
+    open();
+    ViewItem* item = m_window->scene()->itemFor(a);
+    const int designed = item->look()->memo.font.pixelSize();
+    selectByClicks({"A"});
+    PropertyPanel* panel = m_window->propertyPanel();
+    QVERIFY(panel->shrinkEdit()->isEnabled());
+    panel->shrinkMinimumEdit()->setValue(minimum);
+    panel->shrinkEdit()->setChecked(true);
+    QCOMPARE(a->prop(QStringLiteral("AutoShrink")), QStringLiteral("FontSize"));
+    QCOMPARE(a->floatProp(QStringLiteral("AutoShrinkMinSize")), minimum);
+    item = m_window->scene()->itemFor(a);
+    const int shown = item->look()->memo.font.pixelSize();
+    if (pixels == 0)
+        QVERIFY2(shown < designed && shown >= qRound(minimum * 96 / 72),
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(shown).arg(designed)));
+    else
+        QCOMPARE(shown, pixels < 0 ? designed : pixels);
+    // The saved label prints the text as the designer draws it, at 96 and 203 dpi.
+    const QByteArray saved = m_report.SaveToData();
+    QTemporaryDir dir;
+    for (double dpi : {96.0, 203.0}) {
+        TfrxReport printed;
+        QVERIFY(printed.LoadFromData(saved));
+        for (TfrxView* v : printed.AllViews()) {
+            if (v->kind() != Frx::Kind::Band && v->name() != QLatin1String("A"))
+                v->setVisible(false);
+        }
+        ReportEngine engine(printed);
+        const QString file = dir.filePath(QStringLiteral("a-%1.png").arg(dpi));
+        QVERIFY2(engine.exportPng(file, dpi), qPrintable(engine.errorString()));
+        const QImage page(file);
+        QImage drawn(page.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.scale(dpi / 96, dpi / 96);
+            painter.translate(item->scenePos());
+            PagePainter::paintObject(painter, *item->look());
+        }
+        const QRect printedInk = ink(page);
+        const QRect shownInk = ink(drawn);
+        QVERIFY(!printedInk.isEmpty());
+        const QString message = QStringLiteral("%1 dpi: shown %2,%3 %4x%5, printed %6,%7 %8x%9")
+                                    .arg(dpi)
+                                    .arg(shownInk.x())
+                                    .arg(shownInk.y())
+                                    .arg(shownInk.width())
+                                    .arg(shownInk.height())
+                                    .arg(printedInk.x())
+                                    .arg(printedInk.y())
+                                    .arg(printedInk.width())
+                                    .arg(printedInk.height());
+        QVERIFY2(qAbs(shownInk.left() - printedInk.left()) <= 1 &&
+                     qAbs(shownInk.top() - printedInk.top()) <= 1 &&
+                     qAbs(shownInk.right() - printedInk.right()) <= 1 &&
+                     qAbs(shownInk.bottom() - printedInk.bottom()) <= 1,
+                 qPrintable(message));
+    }
+    // Switched off, the text takes its designed size again and the properties go.
+    panel->shrinkEdit()->setChecked(false);
+    QVERIFY(!a->hasProp(QStringLiteral("AutoShrink")));
+    QCOMPARE(m_window->scene()->itemFor(a)->look()->memo.font.pixelSize(), designed);
+}
+
 void TstDesignerLayout::ellipseWithFill()
 {
     open();
@@ -916,6 +1213,93 @@ void TstDesignerLayout::dotView()
     // 300 dpi draws finer dots.
     m_window->layoutActions()->dpiEdit()->setCurrentIndex(1);
     QCOMPARE(m_window->scene()->printerDpi(), 300.0);
+}
+
+void TstDesignerLayout::dotViewPrintsOnlyPrintedInk_data()
+{
+    QTest::addColumn<QString>("hidden"); // an object switched off for printing
+    QTest::addColumn<QRectF>("area");    // mm on the paper, free of printed ink
+    // The data band's tint and the paper's edge are the designer's, not the printer's.
+    QTest::newRow("dot view without tint") << QString() << QRectF(1, 33, 40, 6);
+    QTest::newRow("dot view without paper edge") << QString() << QRectF(0, 0, 50, 2);
+    QTest::newRow("dot view without hidden object") << QStringLiteral("C") << QRectF(14, 24, 14, 7);
+}
+
+void TstDesignerLayout::dotViewPrintsOnlyPrintedInk()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QRectF, area);
+    if (!hidden.isEmpty())
+        view(hidden)->setVisible(false);
+    open();
+    m_window->setZoom(4.0);
+    m_window->scene()->clearSelection();
+    command(LayoutActions::Command::DotView)->trigger();
+    const QRectF scene = mmRect(area.x(), area.y(), area.width(), area.height());
+    pageView()->ensureVisible(scene, 0, 0);
+    // The first picture after switching on is already the printer's.
+    const QImage dots = pageView()->viewport()->grab().toImage();
+    const QRect shown = pageView()->mapFromScene(scene).boundingRect() & dots.rect();
+    QVERIFY(!shown.isEmpty());
+    // White dots under the dot grid's orange: never black, never the band's blue.
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const QColor c = dots.pixelColor(x, y);
+            QVERIFY2(c.red() > 200 && c.blue() <= c.red(),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+        }
+    }
+    // What prints there still shows: A's frame is black dots.
+    const QPoint frame = pageView()->mapFromScene(sceneOf("A", QPointF(0, 9)));
+    if (dots.rect().contains(frame))
+        QCOMPARE(dots.pixelColor(frame).lightness() < 60, true);
+}
+
+void TstDesignerLayout::dotViewFollowsDrag()
+{
+    open();
+    m_window->setZoom(2.0);
+    command(LayoutActions::Command::DotView)->trigger();
+    m_window->scene()->snap().setObjectSnap(false);
+    // C's left frame, dragged 10 mm to the right: while the mouse is down the dots show it
+    // there and no longer where it was.
+    const QPointF was = sceneOf("C", QPointF(0, 9));
+    const QPointF grip = sceneOf("C", QPointF(6, 9));
+    press(grip);
+    moveTo(grip + QPointF(mm(5), 0));
+    moveTo(grip + QPointF(mm(10), 0));
+    const QImage dots = pageView()->viewport()->grab().toImage();
+    const QColor now = dots.pixelColor(at(was + QPointF(mm(10), 0)));
+    const QColor before = dots.pixelColor(at(was));
+    release(grip + QPointF(mm(10), 0));
+    QVERIFY2(now.lightness() < 60, qPrintable(now.name()));
+    QVERIFY2(before.lightness() > 200, qPrintable(before.name()));
+}
+
+void TstDesignerLayout::resizeShownWhileDragging()
+{
+    // Objects keep their drawing as pixels between paints: a resize must draw anew at once.
+    open();
+    m_window->setZoom(2.0);
+    m_window->scene()->snap().setObjectSnap(false);
+    ViewItem* item = m_window->scene()->itemFor(view("B"));
+    m_window->scene()->select(item->view());
+    QPointF corner;
+    for (const auto& h : item->handles()) {
+        if (h.first == ViewItem::BottomRight)
+            corner = item->mapToScene(h.second);
+    }
+    const QPointF edge = corner + QPointF(mm(4), -mm(2)); // the right frame once widened
+    const QImage before = pageView()->viewport()->grab().toImage();
+    press(corner);
+    moveTo(corner + QPointF(mm(2), 0));
+    moveTo(corner + QPointF(mm(4), 0));
+    const QImage during = pageView()->viewport()->grab().toImage();
+    release(corner + QPointF(mm(4), 0));
+    QVERIFY2(before.pixelColor(at(edge)).lightness() > 200,
+             qPrintable(before.pixelColor(at(edge)).name()));
+    QVERIFY2(during.pixelColor(at(edge)).lightness() < 100,
+             qPrintable(during.pixelColor(at(edge)).name()));
 }
 
 void TstDesignerLayout::viewRemembered()

@@ -2,12 +2,14 @@
 #include "ReportFixture.h"
 
 #include "report/render/FontMapper.h"
+#include "report/render/PdfPageSink.h"
 #include "report/render/PdfTextLayer.h"
 #include "report/render/PngPageSink.h"
 #include "report/render/TextPainter.h"
 #include "report/render/ZintBarcodeDrawer.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +86,8 @@ private slots:
     void pdfTextIsWhatWasPrinted();
     void characterMapRanges_data();
     void characterMapRanges();
+    void titleSetAfterThePages_data();
+    void titleSetAfterThePages();
 
 private:
     QTemporaryDir m_dir;
@@ -351,7 +355,9 @@ void TestPrintQuality::pdfTextIsWhatWasPrinted()
     QVERIFY2(fixture.exportPdf(pdf), qPrintable(fixture.error()));
     const QString text = OutputProbe::pdfText(pdf);
     for (const char* word : {"大米", "高山", "一店", "销售单", "Ferrovane"})
-        QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));    // The mend is an update appended to the file: readers still see the one page.
+        QVERIFY2(text.contains(QString::fromUtf8(word)),
+                 qPrintable(text)); // The mend is an update appended to the file: readers still see
+                                    // the one page.
     QCOMPARE(OutputProbe::pdfPageCount(pdf), 1);
 }
 
@@ -377,6 +383,62 @@ void TestPrintQuality::characterMapRanges()
     QCOMPARE(PdfTextLayer::mendCMap(cmap, &out), !mended.isEmpty());
     if (!mended.isEmpty())
         QCOMPARE(out, "begincmap\n1 beginbfrange\n" + mended + "\nendbfrange\nendcmap\n");
+}
+
+// A print job's name holds its number of pages, known only once they are written: the title
+// set then is what readers show, and the mended text layer stays.
+void TestPrintQuality::titleSetAfterThePages_data()
+{
+    QTest::addColumn<QString>("before"); // set before the first page
+    QTest::addColumn<QString>("after");  // set once the pages are written
+    QTest::addColumn<QString>("text");
+    QTest::newRow("late title") << ""
+                                << "product-cn ×2"
+                                << "Ferrovane";
+    QTest::newRow("late title over an early one, mended text") << "product-cn"
+                                                               << "product-cn 大米 ×2"
+                                                               << "大米 高山";
+    QTest::newRow("early title kept") << "标签 ×2"
+                                      << "标签 ×2"
+                                      << "大米";
+}
+
+void TestPrintQuality::titleSetAfterThePages()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, text);
+    if (!OutputProbe::haveTool("pdftotext") || !OutputProbe::haveTool("pdfinfo"))
+        QSKIP("poppler-utils are not installed");
+    ReportFixture fixture;
+    QVERIFY2(fixture.load(onePageFormat(60, 40,
+                                        QStringLiteral(R"(
+    <TfrxMemoView Name="M1" Left="4" Top="4" Width="200" Height="30" Font.Height="-20" Font.Name="宋体" Text="%1"/>)")
+                                            .arg(text))),
+             qPrintable(fixture.error()));
+    const QString pdf = m_dir.filePath(QStringLiteral("title-%1.pdf").arg(QTest::currentDataTag()));
+    PdfPageSink sink(pdf);
+    sink.setTitle(before);
+    QVERIFY(fixture.engine().layout(sink));
+    QVERIFY(fixture.engine().layout(sink)); // a second page
+    sink.setTitle(after);
+    QString error;
+    QVERIFY2(sink.finish(&error), qPrintable(error));
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    QVERIFY(info.waitForFinished(20000));
+    const QString report = QString::fromUtf8(info.readAllStandardOutput());
+    // A reader that had to rebuild the cross-references says so.
+    const QByteArray complaints = info.readAllStandardError();
+    QVERIFY2(complaints.isEmpty(), complaints.constData());
+    const auto title =
+        QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption)
+            .match(report);
+    QVERIFY2(title.hasMatch(), qPrintable(report));
+    QCOMPARE(title.captured(1).trimmed(), after);
+    QCOMPARE(OutputProbe::pdfPageCount(pdf), 2);
+    QVERIFY2(OutputProbe::pdfText(pdf).contains(text), qPrintable(OutputProbe::pdfText(pdf)));
 }
 
 QTEST_MAIN(TestPrintQuality)
