@@ -11,8 +11,8 @@ CallWorkers::~CallWorkers()
 bool CallWorkers::Run(std::function<void()> work)
 {
     {
-        std::lock_guard lock(FMutex);
-        ++FRunning;
+        std::lock_guard lock(m_mutex);
+        ++m_running;
     }
     try {
         std::thread([this, work = std::move(work)] {
@@ -22,14 +22,14 @@ bool CallWorkers::Run(std::function<void()> work)
                 // The work answers its own failures; nothing may end the process here.
             }
             // Nothing of this object is touched once the count is given back.
-            std::lock_guard lock(FMutex);
-            --FRunning;
-            FIdle.notify_all();
+            std::lock_guard lock(m_mutex);
+            --m_running;
+            m_idle.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        std::lock_guard lock(FMutex);
-        --FRunning;
-        FIdle.notify_all();
+        std::lock_guard lock(m_mutex);
+        --m_running;
+        m_idle.notify_all();
         return false;
     }
     return true;
@@ -37,12 +37,12 @@ bool CallWorkers::Run(std::function<void()> work)
 
 void CallWorkers::WaitUntilIdle()
 {
-    std::unique_lock lock(FMutex);
-    FIdle.wait(lock, [this] { return FRunning == 0; });
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_running == 0; });
 }
 
 int CallWorkers::Running() const
 {
-    std::lock_guard lock(FMutex);
-    return FRunning;
+    std::lock_guard lock(m_mutex);
+    return m_running;
 }

@@ -22,7 +22,7 @@ public:
     int Running() const;
 
 private:
-    mutable std::mutex FMutex;
-    std::condition_variable FIdle;
-    int FRunning = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_running = 0;
 };

@@ -14,19 +14,19 @@ constexpr std::chrono::seconds TrimDelay{1};
 } // namespace
 
 ConnectionWatch::ConnectionWatch(int servedLimit)
-    : FServedLimit(servedLimit), FThread([this] { run(); })
+    : m_servedLimit(servedLimit), m_thread([this] { run(); })
 {
 }
 
 ConnectionWatch::~ConnectionWatch()
 {
     {
-        std::lock_guard lock(FMutex);
-        FStopping = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    FWake.notify_all();
-    FThread.join();
-    for (auto& [key, entry] : FEntries)
+    m_wake.notify_all();
+    m_thread.join();
+    for (auto& [key, entry] : m_entries)
         if (entry->fd >= 0)
             ::close(entry->fd);
 }
@@ -38,11 +38,11 @@ ConnectionWatch::Entry* ConnectionWatch::Open(int fd, std::chrono::milliseconds 
     entry->hasDeadline = true;
     entry->deadline = Clock::now() + deadline;
     Entry* raw = entry.get();
-    std::lock_guard lock(FMutex);
-    raw->overLimit = FServed >= FServedLimit;
+    std::lock_guard lock(m_mutex);
+    raw->overLimit = m_served >= m_servedLimit;
     if (!raw->overLimit)
-        ++FServed;
-    FEntries.emplace(raw, std::move(entry));
+        ++m_served;
+    m_entries.emplace(raw, std::move(entry));
     deadlineSet(raw->deadline);
     return raw;
 }
@@ -51,27 +51,27 @@ void ConnectionWatch::Close(Entry* entry)
 {
     std::unique_ptr<Entry> owned;
     {
-        std::lock_guard lock(FMutex);
-        const auto it = FEntries.find(entry);
-        if (it == FEntries.end())
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(entry);
+        if (it == m_entries.end())
             return;
         owned = std::move(it->second);
-        FEntries.erase(it);
+        m_entries.erase(it);
         if (!owned->overLimit)
-            --FServed;
-        if (FEntries.empty()) {
-            FTrimAt = Clock::now() + TrimDelay;
-            deadlineSet(FTrimAt);
+            --m_served;
+        if (m_entries.empty()) {
+            m_trimAt = Clock::now() + TrimDelay;
+            deadlineSet(m_trimAt);
         }
     }
-    FClosed.notify_all();
+    m_closed.notify_all();
     if (owned->fd >= 0)
         ::close(owned->fd);
 }
 
 void ConnectionWatch::SetDeadline(Entry* entry, std::chrono::milliseconds fromNow)
 {
-    std::lock_guard lock(FMutex);
+    std::lock_guard lock(m_mutex);
     entry->hasDeadline = true;
     entry->deadline = Clock::now() + fromNow;
     deadlineSet(entry->deadline);
@@ -79,13 +79,13 @@ void ConnectionWatch::SetDeadline(Entry* entry, std::chrono::milliseconds fromNo
 
 void ConnectionWatch::ClearDeadline(Entry* entry)
 {
-    std::lock_guard lock(FMutex);
+    std::lock_guard lock(m_mutex);
     entry->hasDeadline = false;
 }
 
 void ConnectionWatch::Answering(Entry* entry, std::chrono::milliseconds deadline)
 {
-    std::lock_guard lock(FMutex);
+    std::lock_guard lock(m_mutex);
     entry->reading = false;
     entry->hasDeadline = deadline.count() > 0;
     if (entry->hasDeadline) {
@@ -96,7 +96,7 @@ void ConnectionWatch::Answering(Entry* entry, std::chrono::milliseconds deadline
 
 void ConnectionWatch::AwaitNext(Entry* entry, std::chrono::milliseconds deadline)
 {
-    std::lock_guard lock(FMutex);
+    std::lock_guard lock(m_mutex);
     entry->reading = true;
     entry->keptAlive = true;
     entry->hasDeadline = true;
@@ -106,28 +106,28 @@ void ConnectionWatch::AwaitNext(Entry* entry, std::chrono::milliseconds deadline
 
 void ConnectionWatch::EndReading()
 {
-    std::lock_guard lock(FMutex);
-    for (auto& [key, entry] : FEntries)
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, entry] : m_entries)
         if (entry->reading)
             end(*entry);
 }
 
 bool ConnectionWatch::WaitUntilClosed(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(FMutex);
-    return FClosed.wait_for(lock, timeout, [this] { return FEntries.empty(); });
+    std::unique_lock lock(m_mutex);
+    return m_closed.wait_for(lock, timeout, [this] { return m_entries.empty(); });
 }
 
 int ConnectionWatch::Served() const
 {
-    std::lock_guard lock(FMutex);
-    return FServed;
+    std::lock_guard lock(m_mutex);
+    return m_served;
 }
 
 int ConnectionWatch::Connections() const
 {
-    std::lock_guard lock(FMutex);
-    return static_cast<int>(FEntries.size());
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_entries.size());
 }
 
 void ConnectionWatch::end(Entry& entry)
@@ -140,26 +140,26 @@ void ConnectionWatch::end(Entry& entry)
 
 void ConnectionWatch::run()
 {
-    std::unique_lock lock(FMutex);
-    while (!FStopping) {
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
         // Asleep until the earliest deadline: an idle dock is never woken.
-        Clock::time_point earliest = FTrimAt;
-        for (auto& [key, entry] : FEntries)
+        Clock::time_point earliest = m_trimAt;
+        for (auto& [key, entry] : m_entries)
             if (entry->hasDeadline && !entry->ended && entry->deadline < earliest)
                 earliest = entry->deadline;
-        FWakeAt = earliest;
+        m_wakeAt = earliest;
         if (earliest == Clock::time_point::max())
-            FWake.wait(lock);
+            m_wake.wait(lock);
         else
-            FWake.wait_until(lock, earliest);
-        FWakeAt = Clock::time_point::min(); // awake: no one needs to wake it
+            m_wake.wait_until(lock, earliest);
+        m_wakeAt = Clock::time_point::min(); // awake: no one needs to wake it
         const Clock::time_point now = Clock::now();
-        for (auto& [key, entry] : FEntries)
+        for (auto& [key, entry] : m_entries)
             if (entry->hasDeadline && entry->deadline <= now)
                 end(*entry);
-        if (FTrimAt <= now) {
-            FTrimAt = Clock::time_point::max();
-            if (FEntries.empty()) {
+        if (m_trimAt <= now) {
+            m_trimAt = Clock::time_point::max();
+            if (m_entries.empty()) {
                 lock.unlock();
                 ::malloc_trim(0);
                 lock.lock();
@@ -171,6 +171,6 @@ void ConnectionWatch::run()
 void ConnectionWatch::deadlineSet(const Clock::time_point& deadline)
 {
     // Only a deadline before the one the watch sleeps until needs it awake.
-    if (deadline < FWakeAt)
-        FWake.notify_one();
+    if (deadline < m_wakeAt)
+        m_wake.notify_one();
 }

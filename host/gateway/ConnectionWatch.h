@@ -59,14 +59,14 @@ private:
     // With the mutex held: wakes the watch when the deadline comes before its wake-up.
     void deadlineSet(const Clock::time_point& deadline);
 
-    const int FServedLimit;
-    mutable std::mutex FMutex;
-    std::condition_variable FWake;
-    std::condition_variable FClosed;
-    std::unordered_map<Entry*, std::unique_ptr<Entry>> FEntries;
-    int FServed = 0;
-    bool FStopping = false;
-    Clock::time_point FWakeAt = Clock::time_point::min(); // when the sleeping watch wakes
-    Clock::time_point FTrimAt = Clock::time_point::max(); // when freed memory goes back
-    std::thread FThread;
+    const int m_servedLimit;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_closed;
+    std::unordered_map<Entry*, std::unique_ptr<Entry>> m_entries;
+    int m_served = 0;
+    bool m_stopping = false;
+    Clock::time_point m_wakeAt = Clock::time_point::min(); // when the sleeping watch wakes
+    Clock::time_point m_trimAt = Clock::time_point::max(); // when freed memory goes back
+    std::thread m_thread;
 };

@@ -10,39 +10,39 @@ using Json = nlohmann::ordered_json;
 class Reader
 {
 public:
-    Reader(std::string_view text, int maxDepth) : FText(text), FMaxDepth(maxDepth) {}
+    Reader(std::string_view text, int maxDepth) : m_text(text), m_maxDepth(maxDepth) {}
 
     Json document()
     {
         Json value = this->value(0);
         skipSpace();
-        if (FAt != FText.size())
+        if (m_at != m_text.size())
             fail("值后面还有多余的内容");
         return value;
     }
 
-    size_t position() const { return FAt; }
+    size_t position() const { return m_at; }
 
 private:
     [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
-    bool atEnd() const { return FAt >= FText.size(); }
-    char peek() const { return atEnd() ? '\0' : FText[FAt]; }
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text[m_at]; }
 
     void skipSpace()
     {
         while (!atEnd()) {
-            const char c = FText[FAt];
+            const char c = m_text[m_at];
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                ++FAt;
-            } else if (c == '/' && FAt + 1 < FText.size() && FText[FAt + 1] == '/') {
-                while (!atEnd() && FText[FAt] != '\n')
-                    ++FAt;
-            } else if (c == '/' && FAt + 1 < FText.size() && FText[FAt + 1] == '*') {
-                const size_t end = FText.find("*/", FAt + 2);
+                ++m_at;
+            } else if (c == '/' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '/') {
+                while (!atEnd() && m_text[m_at] != '\n')
+                    ++m_at;
+            } else if (c == '/' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '*') {
+                const size_t end = m_text.find("*/", m_at + 2);
                 if (end == std::string_view::npos)
                     fail("注释没有结束");
-                FAt = end + 2;
+                m_at = end + 2;
             } else {
                 return;
             }
@@ -55,8 +55,8 @@ private:
         switch (peek()) {
         case '{':
         case '[':
-            if (depth >= FMaxDepth)
-                fail("嵌套超过" + std::to_string(FMaxDepth) + "层");
+            if (depth >= m_maxDepth)
+                fail("嵌套超过" + std::to_string(m_maxDepth) + "层");
             return peek() == '{' ? object(depth + 1) : array(depth + 1);
         case '"':
         case '\'':
@@ -73,11 +73,11 @@ private:
 
     Json object(int depth)
     {
-        ++FAt; // '{'
+        ++m_at; // '{'
         Json result = Json::object();
         skipSpace();
         if (peek() == '}') {
-            ++FAt;
+            ++m_at;
             return result;
         }
         for (;;) {
@@ -86,15 +86,15 @@ private:
             skipSpace();
             if (peek() != ':')
                 fail("成员名后缺少冒号");
-            ++FAt;
+            ++m_at;
             result[name] = value(depth);
             skipSpace();
             if (peek() == ',') {
-                ++FAt;
+                ++m_at;
                 continue;
             }
             if (peek() == '}') {
-                ++FAt;
+                ++m_at;
                 return result;
             }
             fail("对象中缺少逗号或右花括号");
@@ -103,22 +103,22 @@ private:
 
     Json array(int depth)
     {
-        ++FAt; // '['
+        ++m_at; // '['
         Json result = Json::array();
         skipSpace();
         if (peek() == ']') {
-            ++FAt;
+            ++m_at;
             return result;
         }
         for (;;) {
             result.push_back(value(depth));
             skipSpace();
             if (peek() == ',') {
-                ++FAt;
+                ++m_at;
                 continue;
             }
             if (peek() == ']') {
-                ++FAt;
+                ++m_at;
                 return result;
             }
             fail("数组中缺少逗号或右方括号");
@@ -133,10 +133,10 @@ private:
 
     std::string_view token()
     {
-        const size_t start = FAt;
-        while (!atEnd() && !delimiter(FText[FAt]))
-            ++FAt;
-        return FText.substr(start, FAt - start);
+        const size_t start = m_at;
+        while (!atEnd() && !delimiter(m_text[m_at]))
+            ++m_at;
+        return m_text.substr(start, m_at - start);
     }
 
     std::string bareName()
@@ -162,18 +162,18 @@ private:
     // A string in double or single quotes; its escapes are read by the JSON library.
     std::string string()
     {
-        const char quote = FText[FAt++];
+        const char quote = m_text[m_at++];
         std::string standard = "\"";
         for (;;) {
             if (atEnd())
                 fail("字符串没有结束");
-            const char c = FText[FAt++];
+            const char c = m_text[m_at++];
             if (c == quote)
                 break;
             if (c == '\\') {
                 if (atEnd())
                     fail("字符串没有结束");
-                const char next = FText[FAt++];
+                const char next = m_text[m_at++];
                 if (next == '\'') {
                     standard += '\'';
                 } else {
@@ -193,9 +193,9 @@ private:
         return value.get<std::string>();
     }
 
-    std::string_view FText;
-    int FMaxDepth;
-    size_t FAt = 0;
+    std::string_view m_text;
+    int m_maxDepth;
+    size_t m_at = 0;
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "host/gateway/RequestBody.h"
 
-RequestBody::RequestBody(qint64 limit, Coding coding, bool keep) : FLimit(limit), FKeep(keep)
+RequestBody::RequestBody(qint64 limit, Coding coding, bool keep) : m_limit(limit), m_keep(keep)
 {
     if (coding != Coding::Identity)
-        FInflater = std::make_unique<Inflater>(
+        m_inflater = std::make_unique<Inflater>(
             coding == Coding::Gzip ? Inflater::Header::Gzip : Inflater::Header::ZlibOrGzip);
 }
 
@@ -25,42 +25,42 @@ bool RequestBody::CodingOf(const QByteArray& contentEncoding, Coding* coding)
 
 void RequestBody::keep(const char* data, qint64 size)
 {
-    FSize += size;
-    if (FSize > FLimit) {
-        FState = State::TooLarge;
-        FBytes.clear();
-        FBytes.squeeze();
+    m_size += size;
+    if (m_size > m_limit) {
+        m_state = State::TooLarge;
+        m_bytes.clear();
+        m_bytes.squeeze();
         return;
     }
-    if (FKeep)
-        FBytes.append(data, size);
+    if (m_keep)
+        m_bytes.append(data, size);
 }
 
 void RequestBody::Append(const char* data, size_t size)
 {
-    if (FState != State::Reading || size == 0)
+    if (m_state != State::Reading || size == 0)
         return;
-    if (!FInflater) {
+    if (!m_inflater) {
         keep(data, static_cast<qint64>(size));
         return;
     }
     // Bytes behind the end of the stream are not part of the body.
     const Inflater::Result result =
-        FInflater->feed(data, static_cast<qint64>(size), [this](const char* piece, qint64 n) {
+        m_inflater->feed(data, static_cast<qint64>(size), [this](const char* piece, qint64 n) {
             keep(piece, n);
-            return FState == State::Reading;
+            return m_state == State::Reading;
         });
     if (result == Inflater::Result::Corrupt) {
-        FState = State::Corrupt;
-        FBytes.clear();
+        m_state = State::Corrupt;
+        m_bytes.clear();
     }
 }
 
 void RequestBody::Finish()
 {
-    if (FState == State::Reading && FInflater && !FInflater->ended() &&
-        (FSize > 0 || FInflater->started())) {
-        FState = State::Corrupt;
-        FBytes.clear();
+    if (m_state == State::Reading && m_inflater && !m_inflater->ended() &&
+        (m_size > 0 || m_inflater->started())) {
+        m_state = State::Corrupt;
+        m_bytes.clear();
     }
 }

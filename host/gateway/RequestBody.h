@@ -38,17 +38,17 @@ public:
     // The body has ended: a compressed stream cut short counts as corrupt.
     void Finish();
 
-    State state() const { return FState; }
+    State state() const { return m_state; }
     // The (inflated) bytes; empty unless the body was to be kept.
-    const QByteArray& bytes() const { return FBytes; }
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
     void keep(const char* data, qint64 size);
 
-    const qint64 FLimit;
-    const bool FKeep;
-    qint64 FSize = 0;
-    State FState = State::Reading;
-    QByteArray FBytes;
-    std::unique_ptr<Inflater> FInflater;
+    const qint64 m_limit;
+    const bool m_keep;
+    qint64 m_size = 0;
+    State m_state = State::Reading;
+    QByteArray m_bytes;
+    std::unique_ptr<Inflater> m_inflater;
 };

@@ -186,9 +186,9 @@ struct ServerCallbacks
             const MHD_ConnectionInfo* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             *socketContext =
-                server->FWatch->Open(info ? info->connect_fd : -1, server->FLimits.headDeadline);
+                server->m_watch->Open(info ? info->connect_fd : -1, server->m_limits.headDeadline);
         } else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *socketContext) {
-            server->FWatch->Close(static_cast<Entry*>(*socketContext));
+            server->m_watch->Close(static_cast<Entry*>(*socketContext));
             *socketContext = nullptr;
         }
     }
@@ -203,7 +203,7 @@ struct ServerCallbacks
         // The connection stays for the next request, whose head has its own deadline.
         auto* server = static_cast<TGatewayServer*>(cls);
         if (Entry* entry = entryOf(connection))
-            server->FWatch->AwaitNext(entry, server->FLimits.headDeadline);
+            server->m_watch->AwaitNext(entry, server->m_limits.headDeadline);
     }
 
     // The request line has arrived: its target is measured before the library splits it.
@@ -268,8 +268,8 @@ struct ServerCallbacks
 };
 
 TGatewayServer::TGatewayServer(Admission admission, Handler handler, const Limits& limits)
-    : FAdmission(std::move(admission)), FHandler(std::move(handler)), FLimits(limits),
-      FWatch(std::make_unique<ConnectionWatch>(limits.maxServed))
+    : m_admission(std::move(admission)), m_handler(std::move(handler)), m_limits(limits),
+      m_watch(std::make_unique<ConnectionWatch>(limits.maxServed))
 {
 }
 
@@ -286,7 +286,7 @@ bool TGatewayServer::IsFormEncoded(const QByteArray& contentType)
 
 void TGatewayServer::SetMayWait(std::function<bool(const Request&)> mayWait)
 {
-    FMayWait = std::move(mayWait);
+    m_mayWait = std::move(mayWait);
 }
 
 bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply,
@@ -299,19 +299,19 @@ bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, cons
     // handler) goes out as the same response, without copying or building it again.
     MHD_Response* response = nullptr;
     {
-        std::lock_guard lock(FLastMutex);
-        if (FLastResponse && FLastBody.constData() == reply.body.constData() &&
-            FLastBody.size() == reply.body.size() && FLastStatus == reply.status &&
-            FLastContentType == reply.contentType) {
-            response = FLastResponse;
+        std::lock_guard lock(m_lastMutex);
+        if (m_lastResponse && m_lastBody.constData() == reply.body.constData() &&
+            m_lastBody.size() == reply.body.size() && m_lastStatus == reply.status &&
+            m_lastContentType == reply.contentType) {
+            response = m_lastResponse;
         } else {
-            if (FLastResponse)
-                MHD_destroy_response(FLastResponse);
-            FLastResponse = responseOf(reply, true, false);
-            FLastBody = reply.body;
-            FLastStatus = reply.status;
-            FLastContentType = reply.contentType;
-            response = FLastResponse;
+            if (m_lastResponse)
+                MHD_destroy_response(m_lastResponse);
+            m_lastResponse = responseOf(reply, true, false);
+            m_lastBody = reply.body;
+            m_lastStatus = reply.status;
+            m_lastContentType = reply.contentType;
+            response = m_lastResponse;
         }
         if (response)
             return MHD_queue_response(connection, static_cast<unsigned>(reply.status), response) ==
@@ -323,16 +323,16 @@ bool TGatewayServer::answer(MHD_Connection* connection, Exchange& exchange, cons
 std::optional<TGatewayServer::Reply> TGatewayServer::checkHead(MHD_Connection* connection,
                                                                const Exchange& exchange) const
 {
-    if (exchange.targetSize > static_cast<size_t>(FLimits.maxTarget))
-        return failure(414, QStringLiteral("请求地址超过%1字节的上限。").arg(FLimits.maxTarget));
+    if (exchange.targetSize > static_cast<size_t>(m_limits.maxTarget))
+        return failure(414, QStringLiteral("请求地址超过%1字节的上限。").arg(m_limits.maxTarget));
     HeadCensus census;
     MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &countHeader, &census);
     // The request line: method, target, version and the separators.
     census.size += static_cast<qint64>(exchange.request.method.size() + exchange.targetSize) + 13;
-    if (census.count > FLimits.maxHeaders)
-        return failure(431, QStringLiteral("请求头超过%1行的上限。").arg(FLimits.maxHeaders));
-    if (census.size > FLimits.maxHead)
-        return failure(431, QStringLiteral("请求头超过%1 KB的上限。").arg(FLimits.maxHead / 1024));
+    if (census.count > m_limits.maxHeaders)
+        return failure(431, QStringLiteral("请求头超过%1行的上限。").arg(m_limits.maxHeaders));
+    if (census.size > m_limits.maxHead)
+        return failure(431, QStringLiteral("请求头超过%1 KB的上限。").arg(m_limits.maxHead / 1024));
     // Framing two parties could read differently is refused, never guessed at.
     const QString ambiguous = QStringLiteral("请求的格式有歧义：%1。");
     if (exchange.targetControl || census.controlCharacter)
@@ -350,7 +350,7 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
                                  ConnectionWatch::Entry* entry, const char* url, const char* method)
 {
     if (entry)
-        FWatch->SetDeadline(entry, FLimits.bodyDeadline);
+        m_watch->SetDeadline(entry, m_limits.bodyDeadline);
     Request& request = exchange.request;
     // Written on this connection's thread when its last answer went out.
     request.keptAlive = entry && entry->keptAlive;
@@ -364,27 +364,27 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
         return answer(
             connection, exchange,
             failure(503, QStringLiteral("扩展坞正忙：同时处理的连接已达%1个，请稍后再试。")
-                             .arg(FLimits.maxServed)),
+                             .arg(m_limits.maxServed)),
             true, true);
     if (const std::optional<Reply> refusal = checkHead(connection, exchange))
         return answer(connection, exchange, *refusal, true, true);
     if (!exchange.handled) {
         // The body is read and dropped, so closing does not reset the connection early.
         exchange.body =
-            std::make_unique<RequestBody>(FLimits.maxBody, RequestBody::Coding::Identity, false);
+            std::make_unique<RequestBody>(m_limits.maxBody, RequestBody::Coding::Identity, false);
         return true;
     }
-    if (FAdmission) {
-        if (const std::optional<Reply> refusal = FAdmission(request))
+    if (m_admission) {
+        if (const std::optional<Reply> refusal = m_admission(request))
             return answer(connection, exchange, *refusal, true, true);
     }
     const QByteArray length = headerValue(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
     bool numeric = false;
     const qulonglong declared = length.trimmed().toULongLong(&numeric);
-    if (numeric && declared > static_cast<qulonglong>(FLimits.maxBody))
+    if (numeric && declared > static_cast<qulonglong>(m_limits.maxBody))
         return answer(connection, exchange,
                       failure(413, QStringLiteral("请求内容超过%1 MB的上限。")
-                                       .arg(FLimits.maxBody / (1024 * 1024))),
+                                       .arg(m_limits.maxBody / (1024 * 1024))),
                       true, true);
     RequestBody::Coding coding = RequestBody::Coding::Identity;
     const QByteArray encoding = headerValue(connection, MHD_HTTP_HEADER_CONTENT_ENCODING);
@@ -394,18 +394,18 @@ bool TGatewayServer::headArrived(MHD_Connection* connection, Exchange& exchange,
                                        .arg(QString::fromLatin1(encoding.left(100)))),
                       true, true);
     const bool keep = request.method == "POST" && IsFormEncoded(request.contentType);
-    exchange.body = std::make_unique<RequestBody>(FLimits.maxBody, coding, keep);
+    exchange.body = std::make_unique<RequestBody>(m_limits.maxBody, coding, keep);
     return true;
 }
 
 bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchange,
                                     ConnectionWatch::Entry* entry)
 {
-    const bool mayWait = exchange.handled && FMayWait && FMayWait(exchange.request);
+    const bool mayWait = exchange.handled && m_mayWait && m_mayWait(exchange.request);
     // A plug-in call may keep a window open as long as the person needs; other answers are
     // ready at once and have the time to go out.
     if (entry)
-        FWatch->Answering(entry, mayWait ? std::chrono::milliseconds(0) : FLimits.sendDeadline);
+        m_watch->Answering(entry, mayWait ? std::chrono::milliseconds(0) : m_limits.sendDeadline);
     if (!exchange.handled)
         return answer(connection, exchange, Reply{200, QByteArray(), QByteArray()}, false);
     if (exchange.body) {
@@ -413,7 +413,7 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         if (exchange.body->state() == RequestBody::State::TooLarge)
             return answer(connection, exchange,
                           failure(413, QStringLiteral("请求内容超过%1 MB的上限。")
-                                           .arg(FLimits.maxBody / (1024 * 1024))),
+                                           .arg(m_limits.maxBody / (1024 * 1024))),
                           true);
         if (exchange.body->state() == RequestBody::State::Corrupt)
             return answer(connection, exchange,
@@ -426,7 +426,7 @@ bool TGatewayServer::requestArrived(MHD_Connection* connection, Exchange& exchan
         exchange.waiting = true;
         MHD_suspend_connection(connection);
         Exchange* pending = &exchange;
-        const bool started = FWorkers.Run([this, connection, pending] {
+        const bool started = m_workers.Run([this, connection, pending] {
             pending->reply = handle(pending->request);
             pending->ready = true;
             MHD_resume_connection(connection);
@@ -447,14 +447,14 @@ bool TGatewayServer::resumed(MHD_Connection* connection, Exchange& exchange,
     if (!exchange.ready)
         return true; // woken before the worker was done
     if (entry)
-        FWatch->SetDeadline(entry, FLimits.sendDeadline);
+        m_watch->SetDeadline(entry, m_limits.sendDeadline);
     return answer(connection, exchange, exchange.reply, true);
 }
 
 TGatewayServer::Reply TGatewayServer::handle(const Request& request)
 {
     try {
-        return FHandler(request);
+        return m_handler(request);
     } catch (const std::exception& e) {
         return failure(500, QString::fromUtf8(e.what()));
     } catch (...) {
@@ -464,7 +464,7 @@ TGatewayServer::Reply TGatewayServer::handle(const Request& request)
 
 bool TGatewayServer::Start(int port, QString* error)
 {
-    if (FDaemon)
+    if (m_daemon)
         return true;
     QString reason;
     const int fd = port > 0 && port <= 65535 ? listenOn(port, &reason) : -1;
@@ -479,28 +479,28 @@ bool TGatewayServer::Start(int port, QString* error)
     // At least two: the library's epoll loop without a pool (one thread) left connections
     // unserved after a burst in our runs, its pool does not.
     const unsigned threads =
-        std::max(2U, FLimits.threads > 0 ? static_cast<unsigned>(FLimits.threads)
-                                         : std::thread::hardware_concurrency());
+        std::max(2U, m_limits.threads > 0 ? static_cast<unsigned>(m_limits.threads)
+                                          : std::thread::hardware_concurrency());
     // The library's idle time-out is the backstop for a connection that stalls; the watch
     // keeps the deadlines a trickling client could otherwise stretch.
     const auto longest =
-        std::max({FLimits.headDeadline, FLimits.bodyDeadline, FLimits.sendDeadline});
+        std::max({m_limits.headDeadline, m_limits.bodyDeadline, m_limits.sendDeadline});
     const unsigned idleSeconds =
         static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(longest).count());
     const size_t memory =
-        std::max(ConnectionMemory, static_cast<size_t>(std::max(FLimits.maxHead, 0)) + AnswerRoom);
+        std::max(ConnectionMemory, static_cast<size_t>(std::max(m_limits.maxHead, 0)) + AnswerRoom);
     // MHD_OPTION_CONNECTION_LIMIT lies above our own limit: the library closes connections
     // beyond its limit without a word, while those between get our 503.
-    FDaemon = MHD_start_daemon(
+    m_daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &ServerCallbacks::access, this, MHD_OPTION_LISTEN_SOCKET, fd,
         MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(FLimits.maxServed + FLimits.maxWaiting),
+        static_cast<unsigned>(m_limits.maxServed + m_limits.maxWaiting),
         MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
         MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::connection, this,
         MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this, MHD_OPTION_URI_LOG_CALLBACK,
         &ServerCallbacks::requestLine, this, MHD_OPTION_UNESCAPE_CALLBACK,
         &ServerCallbacks::keepEscapes, this, MHD_OPTION_END);
-    if (!FDaemon) {
+    if (!m_daemon) {
         ::close(fd);
         if (error)
             *error = QStringLiteral("无法在127.0.0.1:%1上启动HTTP服务。").arg(port);
@@ -511,28 +511,28 @@ bool TGatewayServer::Start(int port, QString* error)
 
 void TGatewayServer::Stop()
 {
-    if (!FDaemon)
+    if (!m_daemon)
         return;
-    const MHD_socket listener = MHD_quiesce_daemon(FDaemon);
+    const MHD_socket listener = MHD_quiesce_daemon(m_daemon);
     if (listener != MHD_INVALID_SOCKET)
         ::close(listener);
-    FWatch->EndReading();
+    m_watch->EndReading();
     // Stopping the library closes every connection at once; answers already on their way
     // (the failures of calls the stop released among them) are given a moment to arrive.
-    FWatch->WaitUntilClosed(StopGrace);
+    m_watch->WaitUntilClosed(StopGrace);
     // Workers resume the connections they hold; none may be left resting when the library
     // stops.
-    FWorkers.WaitUntilIdle();
-    MHD_stop_daemon(FDaemon);
-    FDaemon = nullptr;
-    std::lock_guard lock(FLastMutex);
-    if (FLastResponse)
-        MHD_destroy_response(FLastResponse);
-    FLastResponse = nullptr;
-    FLastBody = QByteArray();
+    m_workers.WaitUntilIdle();
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    std::lock_guard lock(m_lastMutex);
+    if (m_lastResponse)
+        MHD_destroy_response(m_lastResponse);
+    m_lastResponse = nullptr;
+    m_lastBody = QByteArray();
 }
 
 int TGatewayServer::OpenConnections() const
 {
-    return FWatch->Connections();
+    return m_watch->Connections();
 }

@@ -81,7 +81,7 @@ public:
     bool Start(int port, QString* error);
     // Ends every connection and waits for their threads.
     void Stop();
-    bool IsActive() const { return FDaemon != nullptr; }
+    bool IsActive() const { return m_daemon != nullptr; }
 
     // Connections open right now (for tests and the status of the dock).
     int OpenConnections() const;
@@ -104,17 +104,17 @@ private:
     bool answer(MHD_Connection* connection, Exchange& exchange, const Reply& reply, bool ourHeaders,
                 bool close = false);
 
-    Admission FAdmission;
-    Handler FHandler;
-    Limits FLimits;
-    std::function<bool(const Request&)> FMayWait;
-    std::unique_ptr<ConnectionWatch> FWatch;
-    CallWorkers FWorkers;
+    Admission m_admission;
+    Handler m_handler;
+    Limits m_limits;
+    std::function<bool(const Request&)> m_mayWait;
+    std::unique_ptr<ConnectionWatch> m_watch;
+    CallWorkers m_workers;
     // The last large reply as a ready response, answered again while the bytes are the same.
-    std::mutex FLastMutex;
-    MHD_Response* FLastResponse = nullptr;
-    QByteArray FLastBody;
-    QByteArray FLastContentType;
-    int FLastStatus = 0;
-    MHD_Daemon* FDaemon = nullptr;
+    std::mutex m_lastMutex;
+    MHD_Response* m_lastResponse = nullptr;
+    QByteArray m_lastBody;
+    QByteArray m_lastContentType;
+    int m_lastStatus = 0;
+    MHD_Daemon* m_daemon = nullptr;
 };

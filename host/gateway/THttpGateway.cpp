@@ -23,8 +23,10 @@ const QString THttpGateway::LblPrintAnswer =
     QStringLiteral("{\"message\":\"标签打印格式设置完成！\",\"status\":200}");
 const QString THttpGateway::LblPrintNoAnswer =
     QStringLiteral("标签打印插件没有给出结果，请查看本地错误日志！");
-const QString THttpGateway::OriginRefused = QStringLiteral(
-    "来源网页未获准使用扩展坞，请在Ferrovane.ini的[LocalServer] AllowedOrigins中添加。");
+const QString THttpGateway::OriginRefused =
+    QStringLiteral("来源网页未获准使用扩展坞，请在%1的[%2] %3中添加。")
+        .arg(QLatin1String(Settings::FileName), Settings::sectionOf(Settings::AllowedOrigins),
+             Settings::nameOf(Settings::AllowedOrigins));
 
 namespace {
 
@@ -91,25 +93,25 @@ QString normalOrigin(const QString& origin)
 } // namespace
 
 THttpGateway::THttpGateway(TMyThread& carrier, const TGatewayServer::Limits& limits)
-    : FCarrier(carrier),
-      FServer([this](const TGatewayServer::Request& head) { return admit(head); },
-              [this](const TGatewayServer::Request& request) {
-                  // The start page is answered from bytes kept ready (an empty body decodes
-                  // to nothing, so no route could fail it).
-                  if (request.body.isEmpty() &&
-                      request.document.contains(QLatin1String("/index.html")))
-                      return TGatewayServer::Reply{
-                          200, OkContentTypeBytes,
-                          startPageBytes(request.keptAlive ? KeptAliveLook
-                                                           : std::chrono::milliseconds(0))};
-                  const Answer answer = Handle(request.document, request.contentType, request.body);
-                  return TGatewayServer::Reply{answer.status,
-                                               QByteArray::fromStdString(answer.contentType),
-                                               QByteArray::fromStdString(answer.body)};
-              },
-              limits)
+    : m_carrier(carrier),
+      m_server(
+          [this](const TGatewayServer::Request& head) { return admit(head); },
+          [this](const TGatewayServer::Request& request) {
+              // The start page is answered from bytes kept ready (an empty body decodes
+              // to nothing, so no route could fail it).
+              if (request.body.isEmpty() && request.document.contains(QLatin1String("/index.html")))
+                  return TGatewayServer::Reply{200, OkContentTypeBytes,
+                                               startPageBytes(request.keptAlive
+                                                                  ? KeptAliveLook
+                                                                  : std::chrono::milliseconds(0))};
+              const Answer answer = Handle(request.document, request.contentType, request.body);
+              return TGatewayServer::Reply{answer.status,
+                                           QByteArray::fromStdString(answer.contentType),
+                                           QByteArray::fromStdString(answer.body)};
+          },
+          limits)
 {
-    FServer.SetMayWait([](const TGatewayServer::Request& head) {
+    m_server.SetMayWait([](const TGatewayServer::Request& head) {
         for (const PluginRoute& route : PluginRoutes)
             if (head.document == QLatin1String(route.document))
                 return true;
@@ -170,8 +172,8 @@ THttpGateway::Answer THttpGateway::route(const QString& document, const QByteArr
     for (const PluginRoute& route : PluginRoutes) {
         if (document != QLatin1String(route.document))
             continue;
-        const QString answer = FCarrier.Call(document, params, QLatin1String(route.dllName),
-                                             QLatin1String(route.pluginName));
+        const QString answer = m_carrier.Call(document, params, QLatin1String(route.dllName),
+                                              QLatin1String(route.pluginName));
         // The outside plug-ins' answers pass as they are; the label plug-in's is ours.
         return ok(document == QLatin1String("/lblprint") ? WithoutLocalPaths(LblPrintText(answer))
                                                          : answer);
@@ -187,17 +189,17 @@ THttpGateway::cached(const QString& path, bool policy, std::chrono::milliseconds
 {
     CachedTextFile* file = nullptr;
     {
-        std::lock_guard lock(FFilesMutex);
-        auto it = FFiles.find(path);
-        if (it == FFiles.end()) {
+        std::lock_guard lock(m_filesMutex);
+        auto it = m_files.find(path);
+        if (it == m_files.end()) {
             // Only a changed program or working folder adds a path; a few are kept.
-            if (FFiles.size() >= MaxCachedFiles)
-                FFiles.clear();
+            if (m_files.size() >= MaxCachedFiles)
+                m_files.clear();
             auto decode = policy ? CachedTextFile::Decode(&TTextFiles::DecodePolicyText)
                                  : CachedTextFile::Decode([](const QByteArray& bytes) {
                                        return TTextFiles::DecodeTextUtf8(bytes);
                                    });
-            it = FFiles.emplace(path, std::make_unique<CachedTextFile>(path, std::move(decode)))
+            it = m_files.emplace(path, std::make_unique<CachedTextFile>(path, std::move(decode)))
                      .first;
         }
         file = it->second.get();
@@ -251,29 +253,29 @@ QString THttpGateway::WithoutLocalPaths(const QString& text)
 
 void THttpGateway::SetLibraryPresent(std::function<bool(const QString&)> present)
 {
-    FLibraryPresent = std::move(present);
+    m_libraryPresent = std::move(present);
 }
 
 QByteArray THttpGateway::startPageBytes(std::chrono::milliseconds maxAge)
 {
     const auto page = cached(startPagePath(), false, maxAge);
     const QStringList routes = presentRoutesNow();
-    std::lock_guard lock(FFilesMutex);
-    if (FStartPage.source != page || FStartPage.routes != routes) {
-        FStartPage.source = page;
-        FStartPage.routes = routes;
-        FStartPage.bytes = withRoutes(page->text, routes).toUtf8();
+    std::lock_guard lock(m_filesMutex);
+    if (m_startPage.source != page || m_startPage.routes != routes) {
+        m_startPage.source = page;
+        m_startPage.routes = routes;
+        m_startPage.bytes = withRoutes(page->text, routes).toUtf8();
     }
-    return FStartPage.bytes;
+    return m_startPage.bytes;
 }
 
 QString THttpGateway::startPagePath()
 {
-    std::lock_guard lock(FFilesMutex);
+    std::lock_guard lock(m_filesMutex);
     // The program's folder stays while the gateway runs; asking the system costs a look-up.
-    if (FStartPagePath.isEmpty() || !FServer.IsActive())
-        FStartPagePath = TUSystem::GetAppPath() + StartPageName;
-    return FStartPagePath;
+    if (m_startPagePath.isEmpty() || !m_server.IsActive())
+        m_startPagePath = TUSystem::GetAppPath() + StartPageName;
+    return m_startPagePath;
 }
 
 QStringList THttpGateway::presentRoutesNow()
@@ -282,14 +284,14 @@ QStringList THttpGateway::presentRoutesNow()
     // for a page that offers the routes.
     const auto now = std::chrono::steady_clock::now();
     {
-        std::lock_guard lock(FFilesMutex);
-        if (FRoutesTaken && now - *FRoutesTaken < std::chrono::seconds(1))
-            return FRoutes;
+        std::lock_guard lock(m_filesMutex);
+        if (m_routesTaken && now - *m_routesTaken < std::chrono::seconds(1))
+            return m_routes;
     }
     const QStringList routes = PresentRoutes();
-    std::lock_guard lock(FFilesMutex);
-    FRoutes = routes;
-    FRoutesTaken = now;
+    std::lock_guard lock(m_filesMutex);
+    m_routes = routes;
+    m_routesTaken = now;
     return routes;
 }
 
@@ -297,7 +299,7 @@ QStringList THttpGateway::PresentRoutes() const
 {
     QStringList routes;
     for (const PluginRoute& route : PluginRoutes) {
-        if (!FLibraryPresent || FLibraryPresent(QLatin1String(route.dllName)))
+        if (!m_libraryPresent || m_libraryPresent(QLatin1String(route.dllName)))
             routes.append(QLatin1String(route.document));
     }
     for (const char* policy : PolicyFiles) {
@@ -343,17 +345,17 @@ void THttpGateway::SetAllowedOrigins(const QString& list)
     static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
     for (const QString& item : list.split(separators, Qt::SkipEmptyParts))
         origins.insert(normalOrigin(item));
-    std::lock_guard lock(FOriginMutex);
-    FAllowedOrigins = origins;
+    std::lock_guard lock(m_originMutex);
+    m_allowedOrigins = origins;
 }
 
 bool THttpGateway::OriginAllowed(const QByteArray& origin) const
 {
     if (origin.isNull())
         return true;
-    std::lock_guard lock(FOriginMutex);
-    return FAllowedOrigins.isEmpty() ||
-           FAllowedOrigins.contains(normalOrigin(QString::fromUtf8(origin)));
+    std::lock_guard lock(m_originMutex);
+    return m_allowedOrigins.isEmpty() ||
+           m_allowedOrigins.contains(normalOrigin(QString::fromUtf8(origin)));
 }
 
 std::optional<TGatewayServer::Reply> THttpGateway::admit(const TGatewayServer::Request& head)
@@ -367,10 +369,10 @@ std::optional<TGatewayServer::Reply> THttpGateway::admit(const TGatewayServer::R
 void THttpGateway::logRefusedOrigin(const QByteArray& origin)
 {
     {
-        std::lock_guard lock(FOriginMutex);
-        if (FLoggedOrigins.contains(origin) || FLoggedOrigins.size() >= MaxLoggedOrigins)
+        std::lock_guard lock(m_originMutex);
+        if (m_loggedOrigins.contains(origin) || m_loggedOrigins.size() >= MaxLoggedOrigins)
             return;
-        FLoggedOrigins.insert(origin);
+        m_loggedOrigins.insert(origin);
     }
     TUApp::WriteLocalErrLog(QStringLiteral("THttpGateway"),
                             QStringLiteral("拒绝来源%1的请求：不在AllowedOrigins中。")
@@ -379,21 +381,21 @@ void THttpGateway::logRefusedOrigin(const QByteArray& origin)
 
 bool THttpGateway::Start(int port, QString* error)
 {
-    if (FServer.IsActive())
+    if (m_server.IsActive())
         return true;
-    FCarrier.Resume();
-    if (!FServer.Start(port, error))
+    m_carrier.Resume();
+    if (!m_server.Start(port, error))
         return false;
-    FPort = port;
+    m_port = port;
     return true;
 }
 
 void THttpGateway::Stop()
 {
-    if (!FServer.IsActive())
+    if (!m_server.IsActive())
         return;
     // Workers waiting for the GUI thread (this thread) would never return otherwise.
-    FCarrier.Cancel();
-    FServer.Stop();
-    FPort = 0;
+    m_carrier.Cancel();
+    m_server.Stop();
+    m_port = 0;
 }

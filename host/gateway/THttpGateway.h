@@ -52,9 +52,9 @@ public:
     // Stops listening and waits for the connection threads; workers waiting for a plug-in
     // call are released first (see TMyThread::Cancel).
     void Stop();
-    bool IsActive() const { return FServer.IsActive(); }
-    int Port() const { return FPort; }
-    int OpenConnections() const { return FServer.OpenConnections(); }
+    bool IsActive() const { return m_server.IsActive(); }
+    int Port() const { return m_port; }
+    int OpenConnections() const { return m_server.OpenConnections(); }
 
     // The web origins allowed to call, as written in the settings ("AllowedOrigins" of
     // [LocalServer]): separated by commas, semicolons or spaces. Empty allows every origin.
@@ -94,22 +94,22 @@ private:
     QByteArray startPageBytes(std::chrono::milliseconds maxAge = {});
     QStringList presentRoutesNow();
 
-    TMyThread& FCarrier;
-    TGatewayServer FServer;
-    int FPort = 0;
-    mutable std::mutex FOriginMutex;
-    QSet<QString> FAllowedOrigins;
-    QSet<QByteArray> FLoggedOrigins;
-    std::function<bool(const QString&)> FLibraryPresent; // set before Start, read by workers
-    std::mutex FFilesMutex;
-    std::map<QString, std::unique_ptr<CachedTextFile>> FFiles; // by full path
-    QString FStartPagePath;
+    TMyThread& m_carrier;
+    TGatewayServer m_server;
+    int m_port = 0;
+    mutable std::mutex m_originMutex;
+    QSet<QString> m_allowedOrigins;
+    QSet<QByteArray> m_loggedOrigins;
+    std::function<bool(const QString&)> m_libraryPresent; // set before Start, read by workers
+    std::mutex m_filesMutex;
+    std::map<QString, std::unique_ptr<CachedTextFile>> m_files; // by full path
+    QString m_startPagePath;
     struct
     {
         std::shared_ptr<const CachedTextFile::Snapshot> source;
         QStringList routes;
         QByteArray bytes;
-    } FStartPage;
-    QStringList FRoutes;
-    std::optional<std::chrono::steady_clock::time_point> FRoutesTaken;
+    } m_startPage;
+    QStringList m_routes;
+    std::optional<std::chrono::steady_clock::time_point> m_routesTaken;
 };

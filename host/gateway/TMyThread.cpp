@@ -1,5 +1,6 @@
 #include "host/gateway/TMyThread.h"
 
+#include "common/JsonText.h"
 #include "host/gateway/LenientJson.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ struct TMyThread::PendingCall
 };
 
 TMyThread::TMyThread(PluginCall pluginCall, QObject* parent)
-    : QObject(parent), FPluginCall(std::move(pluginCall))
+    : QObject(parent), m_pluginCall(std::move(pluginCall))
 {
 }
 
@@ -28,22 +29,22 @@ TMyThread::~TMyThread() = default;
 
 void TMyThread::acquireGate()
 {
-    std::unique_lock lock(FMutex);
-    ++FWaiting;
-    FChanged.wait(lock, [this] { return !FGateTaken || FCancelled; });
-    --FWaiting;
-    if (FCancelled)
+    std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    m_changed.wait(lock, [this] { return !m_gateTaken || m_cancelled; });
+    --m_waiting;
+    if (m_cancelled)
         throw std::runtime_error(StoppedMessage.toStdString());
-    FGateTaken = true;
+    m_gateTaken = true;
 }
 
 void TMyThread::releaseGate()
 {
     {
-        std::lock_guard lock(FMutex);
-        FGateTaken = false;
+        std::lock_guard lock(m_mutex);
+        m_gateTaken = false;
     }
-    FChanged.notify_all();
+    m_changed.notify_all();
 }
 
 QString TMyThread::Call(const QString& method, const QString& params, const QString& dllName,
@@ -61,16 +62,16 @@ QString TMyThread::Call(const QString& method, const QString& params, const QStr
         }
     } guard{this};
 
-    FMethod = method;
-    FParams = params;
-    FDllName = dllName;
-    FPluginInName = pluginInName;
+    m_method = method;
+    m_params = params;
+    m_dllName = dllName;
+    m_pluginInName = pluginInName;
     Execute(guard.handedOver);
 
     QString text;
     QString error;
-    if (!AnswerText(FRtn, &text, &error))
-        throw std::runtime_error((FRtnError.isEmpty() ? error : FRtnError).toStdString());
+    if (!AnswerText(m_rtn, &text, &error))
+        throw std::runtime_error((m_rtnError.isEmpty() ? error : m_rtnError).toStdString());
     return text;
 }
 
@@ -80,8 +81,8 @@ void TMyThread::Execute(bool& gateHandedOver)
     QMetaObject::invokeMethod(
         this, [this, call] { runOnGuiThread(call); }, Qt::QueuedConnection);
 
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [&] { return call->done || FCancelled; });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return call->done || m_cancelled; });
     if (!call->done) {
         call->abandoned = true;
         // A call that already runs keeps the gate until it returns; one still queued never
@@ -97,7 +98,7 @@ void TMyThread::Execute(bool& gateHandedOver)
 void TMyThread::runOnGuiThread(const std::shared_ptr<PendingCall>& call)
 {
     {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(m_mutex);
         if (call->abandoned)
             return;
         call->running = true;
@@ -109,23 +110,24 @@ void TMyThread::runOnGuiThread(const std::shared_ptr<PendingCall>& call)
         failure = std::current_exception();
     }
     {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(m_mutex);
         call->running = false;
         call->done = true;
         call->failure = failure;
         if (call->ownsGate)
-            FGateTaken = false;
+            m_gateTaken = false;
     }
-    FChanged.notify_all();
+    m_changed.notify_all();
 }
 
 void TMyThread::InvokePlugin()
 {
-    FRtn = nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    FRtnError.clear();
-    const QString result = FPluginCall ? FPluginCall(FDllName, FPluginInName, FParams) : QString();
+    m_rtn = nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    m_rtnError.clear();
+    const QString result =
+        m_pluginCall ? m_pluginCall(m_dllName, m_pluginInName, m_params) : QString();
     // Anything unreadable is kept as "no value", which the worker reports.
-    FRtn = ParseAnswer(result, &FRtnError);
+    m_rtn = ParseAnswer(result, &m_rtnError);
 }
 
 nlohmann::ordered_json TMyThread::ParseAnswer(const QString& answer, QString* error)
@@ -140,51 +142,45 @@ nlohmann::ordered_json TMyThread::ParseAnswer(const QString& answer, QString* er
 void TMyThread::Cancel()
 {
     {
-        std::lock_guard lock(FMutex);
-        FCancelled = true;
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
     }
-    FChanged.notify_all();
+    m_changed.notify_all();
 }
 
 void TMyThread::Resume()
 {
-    std::lock_guard lock(FMutex);
-    FCancelled = false;
+    std::lock_guard lock(m_mutex);
+    m_cancelled = false;
 }
 
 bool TMyThread::IsBusy() const
 {
-    std::lock_guard lock(FMutex);
-    return FGateTaken;
+    std::lock_guard lock(m_mutex);
+    return m_gateTaken;
 }
 
 int TMyThread::WaitingForGate() const
 {
-    std::lock_guard lock(FMutex);
-    return FWaiting;
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
 }
 
 void TMyThread::ReleaseRtn()
 {
-    FRtn = nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    FRtnError.clear();
+    m_rtn = nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    m_rtnError.clear();
 }
 
 bool TMyThread::AnswerText(const nlohmann::ordered_json& value, QString* text, QString* error)
 {
-    using Json = nlohmann::ordered_json;
     if (value.is_discarded()) {
         if (error)
             *error = QStringLiteral("插件返回的结果不是有效的JSON文本。");
         return false;
     }
-    if (value.is_null())
-        *text = QString();
-    else if (value.is_string())
-        *text = QString::fromStdString(value.get<std::string>());
-    else
-        // Control characters inside strings are escaped as JSON requires, so the page can
-        // parse the answer.
-        *text = QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // Control characters inside strings are escaped as JSON requires, so the page can parse
+    // the answer.
+    *text = JsonText::of(value);
     return true;
 }

@@ -46,11 +46,11 @@ public:
     // Workers waiting for the gate.
     int WaitingForGate() const;
 
-    QString Method() const { return FMethod; }
-    QString Params() const { return FParams; }
-    QString DllName() const { return FDllName; }
-    QString PluginInName() const { return FPluginInName; }
-    const nlohmann::ordered_json& Rtn() const { return FRtn; }
+    QString Method() const { return m_method; }
+    QString Params() const { return m_params; }
+    QString DllName() const { return m_dllName; }
+    QString PluginInName() const { return m_pluginInName; }
+    const nlohmann::ordered_json& Rtn() const { return m_rtn; }
 
     // The plug-in's answer read leniently (see LenientJson); a discarded value with the
     // reason in error when it is no JSON or nested too deep.
@@ -75,18 +75,18 @@ private:
     void acquireGate();
     void releaseGate();
 
-    PluginCall FPluginCall;
-    QString FMethod;
-    QString FParams;
-    QString FDllName;
-    QString FPluginInName;
-    nlohmann::ordered_json FRtn =
+    PluginCall m_pluginCall;
+    QString m_method;
+    QString m_params;
+    QString m_dllName;
+    QString m_pluginInName;
+    nlohmann::ordered_json m_rtn =
         nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    QString FRtnError; // why FRtn holds no value
+    QString m_rtnError; // why m_rtn holds no value
 
-    mutable std::mutex FMutex;
-    std::condition_variable FChanged;
-    bool FGateTaken = false;
-    bool FCancelled = false;
-    int FWaiting = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_gateTaken = false;
+    bool m_cancelled = false;
+    int m_waiting = 0;
 };

@@ -26,7 +26,7 @@ bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, Q
     if (!Report)
         return false;
     if (!SaveAs) {
-        FFormatStr = FormatText(Report->SaveToData());
+        m_formatStr = FormatText(Report->SaveToData());
         // Only a stored format counts: a failed upload keeps the designer's changes open.
         return SaveLabelFormat(SaveAddress(), error);
     }
@@ -46,21 +46,21 @@ bool TLabelFormatSaver::frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, Q
 
 QString TLabelFormatSaver::SaveAddress() const
 {
-    const QString base = FWebUrl.isEmpty() ? FHost : FWebUrl;
+    const QString base = webUrl.isEmpty() ? host : webUrl;
     return base + QStringLiteral("/system/executeplugin");
 }
 
 nlohmann::ordered_json TLabelFormatSaver::SaveRequest() const
 {
     nlohmann::ordered_json pluginData;
-    pluginData["labelId"] = utf8(FLabelId);
-    pluginData["version"] = utf8(FVersion);
-    pluginData["prnFormat"] = utf8(FFormatStr);
+    pluginData["labelId"] = utf8(labelId);
+    pluginData["version"] = utf8(version);
+    pluginData["prnFormat"] = utf8(m_formatStr);
     nlohmann::ordered_json request;
-    request["labelId"] = utf8(FLabelId);
+    request["labelId"] = utf8(labelId);
     request["plugin"] = utf8(SavePluginCode);
     request["pluginData"] = pluginData;
-    request["token"] = utf8(FToken);
+    request["token"] = utf8(token);
     return request;
 }
 

@@ -18,19 +18,19 @@ class TLabelFormatSaver
 {
 public:
     // Asks for the file name of Save As; an empty result means cancelled. Tests install one
-    // instead of the platform dialog.
+    // instead of the file dialog.
     using FileNameChooser = std::function<QString(QWidget* parent, const QString& filter)>;
 
-    // The file-type entry of the dialog ("报表文件|*.fr3" in the platform's spelling).
+    // The file-type entry of the dialog ("报表文件|*.fr3": the name, then the pattern).
     static const QString FileFilter;
     static const QString SavePluginCode; // "labelFormatSavePlugin"
     static const QString SaveFailedText; // "报表保存失败!"
 
-    QString FWebUrl;
-    QString FHost;
-    QString FLabelId;
-    QString FVersion;
-    QString FToken;
+    QString webUrl;
+    QString host;
+    QString labelId;
+    QString version;
+    QString token;
 
     // True when the report counts as saved: after Save only when the server stored it
     // (status 200), after Save As only when a file was written. A failed upload shows no box
@@ -39,9 +39,9 @@ public:
     bool frxDesignerSaveReport(TfrxReport* Report, bool SaveAs, QString* error = nullptr);
 
     // The definition text of the last Save.
-    const QString& FormatStr() const { return FFormatStr; }
+    const QString& FormatStr() const { return m_formatStr; }
 
-    // FWebUrl when set, else FHost, followed by "/system/executeplugin".
+    // webUrl when set, else host, followed by "/system/executeplugin".
     QString SaveAddress() const;
     nlohmann::ordered_json SaveRequest() const;
     // Saved report bytes as the server keeps them: UTF-8 without byte-order mark, every
@@ -57,5 +57,5 @@ private:
     bool SaveLabelFormat(const QString& address, QString* error);
     static QString ChooseFileName(QWidget* parent);
 
-    QString FFormatStr;
+    QString m_formatStr;
 };

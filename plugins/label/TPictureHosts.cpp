@@ -3,12 +3,12 @@
 #include <QRegularExpression>
 
 TPictureHosts::TPictureHosts(const QString& serverAddress, const QStringList& listed)
-    : FServerOrigin(Origin(QUrl(serverAddress.trimmed())))
+    : m_serverOrigin(Origin(QUrl(serverAddress.trimmed())))
 {
     for (const QString& entry : listed) {
         const QString origin = Origin(QUrl(entry.trimmed()));
-        if (!origin.isEmpty() && !FListed.contains(origin))
-            FListed << origin;
+        if (!origin.isEmpty() && !m_listed.contains(origin))
+            m_listed << origin;
     }
 }
 
@@ -37,11 +37,11 @@ bool TPictureHosts::Allows(const QString& url, bool* anyAddress, QString* reason
         *reason = QStringLiteral("not an http or https address");
         return false;
     }
-    if (FListed.contains(origin)) {
+    if (m_listed.contains(origin)) {
         *anyAddress = true;
         return true;
     }
-    if (!FServerOrigin.isEmpty() && origin == FServerOrigin) {
+    if (!m_serverOrigin.isEmpty() && origin == m_serverOrigin) {
         *anyAddress = false;
         return true;
     }

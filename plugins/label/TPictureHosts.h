@@ -27,6 +27,6 @@ public:
     bool Allows(const QString& url, bool* anyAddress, QString* reason) const;
 
 private:
-    QString FServerOrigin;
-    QStringList FListed;
+    QString m_serverOrigin;
+    QStringList m_listed;
 };

@@ -1,7 +1,7 @@
 #include "plugins/label/TTagwright.h"
 
 #include "common/BoundedJson.h"
-#include "common/IniFile.h"
+#include "common/IntegerText.h"
 #include "common/MemoryRelease.h"
 #include "common/Settings.h"
 #include "common/TUApp.h"
@@ -37,8 +37,6 @@
 
 namespace {
 
-const QString settingSection = QStringLiteral("Setting");
-
 } // namespace
 
 const QString TTagwright::SuccessMessage = QStringLiteral("标签打印格式设置完成！");
@@ -56,7 +54,7 @@ const QString TTagwright::PrintingMessage =
     QStringLiteral("标签已送往打印机“%1”，正在打印（任务%2）。");
 
 TTagwright::TTagwright(QObject* AOwner)
-    : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
+    : TPlugin(AOwner), m_masterCds(std::make_unique<TClientDataSet>())
 {
     // The plug-in library has its own copy of the service; a refusing answer shows a box.
     TQvrComService::SetErrorReporter(&MessageBoxErrorReporter::instance());
@@ -77,7 +75,7 @@ QString TTagwright::Execute(const QString& params)
     bool ok = true;
     try {
         TfrxReport report;
-        FReport = &report;
+        m_report = &report;
         report.OnPrintReport = [this](const QString& printerUsed) {
             frxReportPrintReport(printerUsed);
         };
@@ -103,18 +101,18 @@ QString TTagwright::Execute(const QString& params)
                 ok = false;
                 break;
             case LoadResult::Loaded:
-                ok = CopiesAllowed(FPrinterCopies, MaxCopies(SettingsFile()), &error);
+                ok = CopiesAllowed(m_printerCopies, MaxCopies(SettingsFile()), &error);
                 if (ok) {
-                    report.SetCopies(FPrinterCopies);
+                    report.SetCopies(m_printerCopies);
                     ok = Act(report, &result, &error, &notice);
                 }
                 break;
             }
         }
         binding.Release();
-        FReport = nullptr;
+        m_report = nullptr;
     } catch (const std::exception& e) {
-        FReport = nullptr;
+        m_report = nullptr;
         ok = false;
         error = QString::fromUtf8(e.what());
     }
@@ -173,24 +171,23 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
     };
 
     QString jsonError;
-    if (!BoundedJson::parse(params.toUtf8(), &FRequest, &jsonError) || !FRequest.is_object()) {
-        FRequest = Json();
+    if (!BoundedJson::parse(params.toUtf8(), &m_request, &jsonError) || !m_request.is_object()) {
+        m_request = Json();
         return fail(QStringLiteral("请求不是有效的 JSON 对象：") +
                     (jsonError.isEmpty() ? QString() : jsonError + QStringLiteral("：")) +
                     params.left(200));
     }
-    FLabelId = TJSONDB::MemberText(FRequest, "labelId");
-    FVersion = TJSONDB::MemberText(FRequest, "version");
-    FToken = TJSONDB::MemberText(FRequest, "token");
-    FMode = TJSONDB::MemberText(FRequest, "mode");
-    FHost = TJSONDB::MemberText(FRequest, "host");
-    const Json* printSet = TJSONDB::Member(FRequest, "printSet");
+    m_labelId = TJSONDB::MemberText(m_request, "labelId");
+    m_version = TJSONDB::MemberText(m_request, "version");
+    m_token = TJSONDB::MemberText(m_request, "token");
+    m_mode = TJSONDB::MemberText(m_request, "mode");
+    m_host = TJSONDB::MemberText(m_request, "host");
+    const Json* printSet = TJSONDB::Member(m_request, "printSet");
 
-    const IniFile settings(SettingsFile());
-    FShowSelPrinterWin = settings.readString(settingSection, QStringLiteral("SelectLblPrinter"),
-                                             QStringLiteral("0"));
-    FPrinterName = settings.readString(settingSection, QStringLiteral("LblPrinterName"));
-    const QString updateAddress = UpdateAddress(FHost);
+    const Settings settings(SettingsFile());
+    m_showSelPrinterWin = settings.text(Settings::SelectLblPrinter);
+    m_printerName = settings.text(Settings::LblPrinterName);
+    const QString updateAddress = UpdateAddress(m_host);
     QString addressProblem;
     if (!UpdateAddressAcceptable(updateAddress, &addressProblem)) {
         // A page must not put just anything into the settings file the updater reads.
@@ -198,17 +195,14 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
                               QStringLiteral("[Update] WebUrl未写入：") + addressProblem);
     } else {
         QString writeError;
-        if (!IniFile(SettingsFile())
-                 .writeString(QStringLiteral("Update"), QStringLiteral("WebUrl"), updateAddress,
-                              &writeError))
+        if (!Settings(SettingsFile()).setText(Settings::WebUrl, updateAddress, &writeError))
             return fail(writeError);
     }
 
     if (printSet)
-        FWebUrl = TJSONDB::MemberText(*printSet, "url");
-    FPictureHosts = TPictureHosts(FWebUrl.isEmpty() ? FHost : FWebUrl,
-                                  TPictureHosts::ParseList(settings.readString(
-                                      QStringLiteral("Report"), QStringLiteral("PictureHosts"))));
+        m_webUrl = TJSONDB::MemberText(*printSet, "url");
+    m_pictureHosts = TPictureHosts(m_webUrl.isEmpty() ? m_host : m_webUrl,
+                                   TPictureHosts::ParseList(settings.text(Settings::PictureHosts)));
 
     stepMarker = QStringLiteral("1");
     QString reason;
@@ -216,9 +210,9 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
         return fail(reason);
     stepMarker = QStringLiteral("2");
 
-    const bool bound = binding.Bind(FRequest, FFormatStr, *FMasterCds, &stepMarker, &reason);
+    const bool bound = binding.Bind(m_request, m_formatStr, *m_masterCds, &stepMarker, &reason);
     // The tables hold the data now: a long job does not keep the parsed request beside them.
-    FRequest = Json();
+    m_request = Json();
     if (!bound)
         return fail(reason);
     return LoadResult::Loaded;
@@ -226,16 +220,16 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
 
 QString TTagwright::ServerAddress() const
 {
-    return (FWebUrl.isEmpty() ? FHost : FWebUrl) + QStringLiteral("/system/executeplugin");
+    return (m_webUrl.isEmpty() ? m_host : m_webUrl) + QStringLiteral("/system/executeplugin");
 }
 
 bool TTagwright::GetLabelFormat(QString* error)
 {
     Json request;
-    request["labelId"] = FLabelId.toStdString();
+    request["labelId"] = m_labelId.toStdString();
     request["plugin"] = "labelFormatPlugin";
-    request["pluginData"] = {{"labelId", FLabelId.toStdString()}};
-    request["token"] = FToken.toStdString();
+    request["pluginData"] = {{"labelId", m_labelId.toStdString()}};
+    request["token"] = m_token.toStdString();
     const Json reply = TQvrComService::ComService(ServerAddress(), 500, request);
 
     const Json* data = TJSONDB::Member(reply, "data");
@@ -246,9 +240,9 @@ bool TTagwright::GetLabelFormat(QString* error)
     }
     if (!data->empty()) {
         const Json& first = data->front();
-        FFormatStr = TJSONDB::MemberText(first, "PRNFORMAT");
+        m_formatStr = TJSONDB::MemberText(first, "PRNFORMAT");
         const Json* copies = TJSONDB::Member(first, "COPIES");
-        FPrinterCopies = copies ? CopiesFrom(*copies) : 0;
+        m_printerCopies = copies ? CopiesFrom(*copies) : 0;
     }
     return true;
 }
@@ -260,12 +254,12 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     engine.setFormatSettings(ReportFormats(SettingsFile()));
     engine.setPictureFolders(PictureFolders(ReportPictureFolders(SettingsFile())));
     ReportPrinter printer(engine);
-    const bool print = FMode == QLatin1String("0");
-    const bool askPrinter = FShowSelPrinterWin == QLatin1String("1") || FPrinterName.isEmpty();
-    if (print || FMode == QLatin1String("1")) {
+    const bool print = m_mode == QLatin1String("0");
+    const bool askPrinter = m_showSelPrinterWin == QLatin1String("1") || m_printerName.isEmpty();
+    if (print || m_mode == QLatin1String("1")) {
         // The engine shows nothing while preparing: what stopped it goes back to the page.
-        if (!TLabelBinding::HasFormat(FFormatStr)) {
-            *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(FLabelId);
+        if (!TLabelBinding::HasFormat(m_formatStr)) {
+            *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(m_labelId);
             return false;
         }
         // The preview shows its pages and the print dialog waits for a person: both keep
@@ -280,12 +274,12 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
         }
         // The preview prints to the remembered printer as a print request does.
         report.SetShowDialog(askPrinter);
-        report.SetPrinterName(FPrinterName);
-        printer.setJobTitle([labelId = FLabelId, copies = report.Copies()](int pages) {
+        report.SetPrinterName(m_printerName);
+        printer.setJobTitle([labelId = m_labelId, copies = report.Copies()](int pages) {
             return JobTitle(labelId, pages, copies);
         });
         printer.setJobWait(JobWaitSeconds(SettingsFile()) * 1000);
-        printer.setExportName(FLabelId);
+        printer.setExportName(m_labelId);
     }
     if (print) {
         if (!printer.Print()) {
@@ -311,23 +305,23 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
             const ReportPrinter::Job& job = printer.lastJob();
             *notice = (job.printing ? PrintingMessage : QueuedMessage).arg(job.printer).arg(job.id);
             // The page has its answer; a failure from now on goes to the log and the tray.
-            PrintJobWatch::watch(job.printer, job.id, FLabelId, &PrintJobFailed);
+            PrintJobWatch::watch(job.printer, job.id, m_labelId, &PrintJobFailed);
         }
-        (*result)["printerName"] = FPrinterName.toStdString();
-    } else if (FMode == QLatin1String("1")) {
+        (*result)["printerName"] = m_printerName.toStdString();
+    } else if (m_mode == QLatin1String("1")) {
         // The person at the open preview sees what its print or export buttons could not do.
         engine.setErrorHandler([](const QStringList& errors) {
             TUAppUi::ErrorMsgBox(QStringLiteral("打印或导出失败：") +
                                  errors.join(QLatin1Char('\n')));
         });
         printer.ShowPreparedReport();
-    } else if (FMode == QLatin1String("2")) {
+    } else if (m_mode == QLatin1String("2")) {
         // Modal: the call, and the waiting request, end when the designer is closed. What is
         // stored keeps the format's own defaults: the request's values only fill the view.
-        const FormatDefaults defaults(FFormatStr, report);
+        const FormatDefaults defaults(m_formatStr, report);
         TfrxDesigner designer;
         designer.RecoveryFolder = USystem.GetStatePath() + QStringLiteral("recovery");
-        designer.RecoveryKey = ServerAddress() + QLatin1Char('\n') + FLabelId;
+        designer.RecoveryKey = ServerAddress() + QLatin1Char('\n') + m_labelId;
         designer.ServerFormatChanged = FormatChangedAt(report);
         designer.SetStoredFormat(
             [&defaults](const TfrxReport& designed) { return defaults.storableData(designed); });
@@ -345,11 +339,11 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
 TLabelFormatSaver TTagwright::Saver() const
 {
     TLabelFormatSaver saver;
-    saver.FWebUrl = FWebUrl;
-    saver.FHost = FHost;
-    saver.FLabelId = FLabelId;
-    saver.FVersion = FVersion;
-    saver.FToken = FToken;
+    saver.webUrl = m_webUrl;
+    saver.host = m_host;
+    saver.labelId = m_labelId;
+    saver.version = m_version;
+    saver.token = m_token;
     return saver;
 }
 
@@ -358,7 +352,7 @@ bool TTagwright::frxDesignerSaveReport(TfrxReport& Report, bool SaveAs, QString*
     TLabelFormatSaver saver = Saver();
     const bool saved = saver.frxDesignerSaveReport(&Report, SaveAs, error);
     if (!SaveAs)
-        FFormatStr = saver.FormatStr();
+        m_formatStr = saver.FormatStr();
     return saved;
 }
 
@@ -389,16 +383,15 @@ QDateTime TTagwright::FormatChangedAt(const TfrxReport& report)
 void TTagwright::frxReportPrintReport(const QString& printerUsed)
 {
     QString error;
-    if (!IniFile(SettingsFile())
-             .writeString(settingSection, QStringLiteral("LblPrinterName"), printerUsed, &error))
+    if (!Settings(SettingsFile()).setText(Settings::LblPrinterName, printerUsed, &error))
         UApp.WriteLocalErrLog(QStringLiteral("frxReportPrintReport"), error);
 }
 
 QVariant TTagwright::frxReportUserFunction(const QString& methodName, const QVariantList& params)
 {
-    if (!FReport)
+    if (!m_report)
         return QVariant();
-    return TReportFunctions::Call(*FReport, methodName, params, nullptr, FPictureHosts);
+    return TReportFunctions::Call(*m_report, methodName, params, nullptr, m_pictureHosts);
 }
 
 qint32 TTagwright::CopiesFrom(const Json& value)
@@ -417,10 +410,11 @@ qint32 TTagwright::CopiesFrom(const Json& value)
         whole = std::llrint(d);
         std::fesetround(previous);
     } else if (value.is_string()) {
-        bool ok = false;
-        whole = QString::fromStdString(value.get<std::string>()).toLongLong(&ok);
-        if (!ok)
+        const auto parsed = IntegerText::parse(QString::fromStdString(value.get<std::string>()),
+                                               IntegerText::Decimal);
+        if (!parsed)
             return 0;
+        whole = *parsed;
     } else {
         return 0;
     }
@@ -429,31 +423,25 @@ qint32 TTagwright::CopiesFrom(const Json& value)
 
 PreparationLimits TTagwright::ReportLimits(const QString& settingsFile)
 {
-    const IniFile settings(settingsFile);
-    const QString section = QStringLiteral("Report");
+    const Settings settings(settingsFile);
     PreparationLimits limits;
-    limits.maxPages = settings.readInteger(section, QStringLiteral("MaxPages"), limits.maxPages);
-    limits.maxRecordsPerBand = settings.readInteger(section, QStringLiteral("MaxRecordsPerBand"),
-                                                    limits.maxRecordsPerBand);
-    limits.maxExpressionSteps =
-        settings.readInteger(section, QStringLiteral("MaxExpressionSteps"),
-                             int(qMin<qint64>(limits.maxExpressionSteps, INT_MAX)));
-    limits.maxPrepareSeconds = settings.readInteger(section, QStringLiteral("MaxPrepareSeconds"),
-                                                    limits.maxPrepareSeconds);
-    limits.maxObjectsPerPage = settings.readInteger(section, QStringLiteral("MaxObjectsPerPage"),
-                                                    limits.maxObjectsPerPage);
-    limits.maxJobMemoryMB =
-        settings.readInteger(section, QStringLiteral("MaxJobMemoryMB"), limits.maxJobMemoryMB);
+    limits.maxPages = settings.integer(Settings::MaxPages, limits.maxPages);
+    limits.maxRecordsPerBand =
+        settings.integer(Settings::MaxRecordsPerBand, limits.maxRecordsPerBand);
+    limits.maxExpressionSteps = settings.integer(
+        Settings::MaxExpressionSteps, int(qMin<qint64>(limits.maxExpressionSteps, INT_MAX)));
+    limits.maxPrepareSeconds =
+        settings.integer(Settings::MaxPrepareSeconds, limits.maxPrepareSeconds);
+    limits.maxObjectsPerPage =
+        settings.integer(Settings::MaxObjectsPerPage, limits.maxObjectsPerPage);
+    limits.maxJobMemoryMB = settings.integer(Settings::MaxJobMemoryMB, limits.maxJobMemoryMB);
     return limits;
 }
 
 FormatSettings TTagwright::ReportFormats(const QString& settingsFile)
 {
-    const IniFile settings(settingsFile);
     FormatSettings formats;
-    LocaleFormats::apply(
-        settings.readString(QStringLiteral("Report"), QStringLiteral("FormatLocale"), QString()),
-        &formats);
+    LocaleFormats::apply(Settings(settingsFile).text(Settings::FormatLocale), &formats);
     return formats;
 }
 
@@ -469,18 +457,14 @@ int TTagwright::JobWaitSeconds(const QString& settingsFile)
 {
     constexpr int Default = 5;
     constexpr int Longest = 120; // the page's request waits for the answer
-    const int seconds =
-        IniFile(settingsFile)
-            .readInteger(settingSection, QStringLiteral("PrintJobWaitSeconds"), Default);
+    const int seconds = Settings(settingsFile).integer(Settings::PrintJobWaitSeconds, Default);
     return seconds < 0 ? Default : qMin(seconds, Longest);
 }
 
 QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)
 {
     const QDir beside = QFileInfo(settingsFile).absoluteDir();
-    const QString text =
-        IniFile(settingsFile)
-            .readString(QStringLiteral("Report"), QStringLiteral("PictureFolders"));
+    const QString text = Settings(settingsFile).text(Settings::PictureFolders);
     QStringList folders;
     for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!entry.trimmed().isEmpty())
@@ -493,9 +477,7 @@ QStringList TTagwright::ReportPictureFolders(const QString& settingsFile)
 
 int TTagwright::MaxCopies(const QString& settingsFile)
 {
-    const int copies =
-        IniFile(settingsFile)
-            .readInteger(QStringLiteral("Report"), QStringLiteral("MaxCopies"), DefaultMaxCopies);
+    const int copies = Settings(settingsFile).integer(Settings::MaxCopies, DefaultMaxCopies);
     return copies > 0 ? copies : DefaultMaxCopies;
 }
 

@@ -113,19 +113,19 @@ private:
     static QString FailureText(const QString& reason);
     QString SettingsFile() const;
 
-    QString FWebUrl;
-    QString FLabelId;
-    QString FMode;
-    QString FFormatStr;
-    qint32 FPrinterCopies = 0;
-    QString FVersion;
-    QString FToken;
-    QString FShowSelPrinterWin;
-    QString FPrinterName;
-    QString FHost;
-    std::unique_ptr<TClientDataSet> FMasterCds;
-    TfrxReport* FReport = nullptr;
+    QString m_webUrl;
+    QString m_labelId;
+    QString m_mode;
+    QString m_formatStr;
+    qint32 m_printerCopies = 0;
+    QString m_version;
+    QString m_token;
+    QString m_showSelPrinterWin;
+    QString m_printerName;
+    QString m_host;
+    std::unique_ptr<TClientDataSet> m_masterCds;
+    TfrxReport* m_report = nullptr;
 
-    Json FRequest;               // the parsed request, for the binding
-    TPictureHosts FPictureHosts; // where LoadImageToView may fetch for this request
+    Json m_request;               // the parsed request, for the binding
+    TPictureHosts m_pictureHosts; // where LoadImageToView may fetch for this request
 };

@@ -123,7 +123,7 @@ public:
     // box and nullptr when the file cannot be read or holds no picture.
     TfrxView* insertPicture(const QString& fileName);
     // Asks for the picture file of the toolbar command; empty: cancelled. Tests install one
-    // instead of the platform dialog.
+    // instead of the file dialog.
     static void SetPictureFileChooser(FileChooser chooser);
     QAction* insertPictureAction() const { return m_insertPicture; }
 

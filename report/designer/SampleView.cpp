@@ -108,7 +108,7 @@ void SampleView::refresh()
     }
     const PreparedPage& page = sink.page();
     const double scale = 2.0;
-    const QSize size = PageGeometry::pixelSize(page.paperSize, PageGeometry::kReportDpi * scale);
+    const QSize size = PageGeometry::pixelSize(page.paperSize, PageGeometry::ReportDpi * scale);
     m_image = QImage(size, QImage::Format_RGB32);
     m_image.fill(Qt::white);
     {

@@ -33,7 +33,7 @@ QSize PageView::sizeHint() const
     if (!m_page)
         return {200, 200};
     const QSize paper =
-        PageGeometry::pixelSize(m_page->paperSize, PageGeometry::kReportDpi * m_zoom);
+        PageGeometry::pixelSize(m_page->paperSize, PageGeometry::ReportDpi * m_zoom);
     return paper + QSize(2 * kMargin, 2 * kMargin);
 }
 
@@ -41,7 +41,7 @@ double PageView::fitZoom(const QSize& area, bool widthOnly) const
 {
     if (!m_page)
         return 1.0;
-    const QSize paper = PageGeometry::pixelSize(m_page->paperSize, PageGeometry::kReportDpi);
+    const QSize paper = PageGeometry::pixelSize(m_page->paperSize, PageGeometry::ReportDpi);
     const double across = double(area.width() - 2 * kMargin) / qMax(1, paper.width());
     const double down = double(area.height() - 2 * kMargin) / qMax(1, paper.height());
     return qBound(0.25, widthOnly ? across : qMin(across, down), 8.0);
@@ -65,7 +65,7 @@ void PageView::paintEvent(QPaintEvent*)
     if (!m_page)
         return;
     const QSize paper =
-        PageGeometry::pixelSize(m_page->paperSize, PageGeometry::kReportDpi * m_zoom);
+        PageGeometry::pixelSize(m_page->paperSize, PageGeometry::ReportDpi * m_zoom);
     const QRect sheet(QPoint(kMargin, kMargin), paper);
     painter.fillRect(sheet, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -64,7 +64,7 @@ bool RasterPageSink::addPage(const PreparedPage& page, QString* error)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        const double scale = m_dpi / PageGeometry::kReportDpi;
+        const double scale = m_dpi / PageGeometry::ReportDpi;
         painter.scale(scale, scale);
         PagePainter::paintPage(painter, page);
     }

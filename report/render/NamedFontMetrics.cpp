@@ -12,8 +12,8 @@ struct Entry
     int em;      // unitsPerEm of its head table
 };
 
-// Figures from the OS/2 and head tables of the fonts as Windows ships them; Windows lays a
-// line out as usWinAscent + usWinDescent. The Chinese system fonts have an em-square line
+// Figures from the OS/2 and head tables of the fonts the label formats name; a line is laid
+// out as usWinAscent + usWinDescent. The Chinese system fonts have an em-square line
 // box (220 + 36 of 256 units). The Arial, Times New Roman and Courier New rows agree with
 // their metric-compatible Liberation fonts.
 constexpr std::array kFonts{

@@ -12,5 +12,5 @@ public:
     // Pixels of a page at dpi.
     static QSize pixelSize(const QSizeF& paperMm, double dpi);
 
-    static constexpr double kReportDpi = 96.0;
+    static constexpr double ReportDpi = 96.0;
 };

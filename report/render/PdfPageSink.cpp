@@ -102,7 +102,7 @@ bool PdfPageSink::addPage(const PreparedPage& page, QString* error)
         }
     }
     m_painter.resetTransform();
-    const double scale = m_writer->resolution() / PageGeometry::kReportDpi;
+    const double scale = m_writer->resolution() / PageGeometry::ReportDpi;
     m_painter.scale(scale, scale);
     PagePainter::paintPage(m_painter, page);
     ++m_pages;

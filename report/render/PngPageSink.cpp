@@ -53,7 +53,7 @@ bool PngPageSink::addPage(const PreparedPage& page, QString* error)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        const double scale = m_dpi / PageGeometry::kReportDpi;
+        const double scale = m_dpi / PageGeometry::ReportDpi;
         painter.scale(scale, scale);
         PagePainter::paintPage(painter, page);
     }

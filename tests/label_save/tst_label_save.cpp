@@ -99,11 +99,11 @@ void TstLabelSave::fillReport(TfrxReport& report)
 TLabelFormatSaver TstLabelSave::saverFor(const FakeBusinessServer& server) const
 {
     TLabelFormatSaver saver;
-    saver.FWebUrl = server.base();
-    saver.FHost = QStringLiteral("http://127.0.0.1:1");
-    saver.FLabelId = QStringLiteral("L-17");
-    saver.FVersion = QStringLiteral("3");
-    saver.FToken = QStringLiteral("tok");
+    saver.webUrl = server.base();
+    saver.host = QStringLiteral("http://127.0.0.1:1");
+    saver.labelId = QStringLiteral("L-17");
+    saver.version = QStringLiteral("3");
+    saver.token = QStringLiteral("tok");
     return saver;
 }
 
@@ -176,7 +176,7 @@ void TstLabelSave::saveTwiceKeepsVersion()
     FakeBusinessServer server;
     TfrxReport report;
     TLabelFormatSaver saver = saverFor(server);
-    saver.FVersion = QString();
+    saver.version = QString();
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
     fillReport(report);
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
@@ -224,11 +224,11 @@ void TstLabelSave::failedUploadIsNotSaved()
     if (kind == QLatin1String("answer")) {
         server.answer(answer);
     } else if (kind == QLatin1String("down")) {
-        saver.FWebUrl = QStringLiteral("http://127.0.0.1:1");
+        saver.webUrl = QStringLiteral("http://127.0.0.1:1");
     } else {
         slow.serveTrickle("/system/executeplugin", std::chrono::milliseconds(200));
         QVERIFY(slow.start());
-        saver.FWebUrl = slow.url();
+        saver.webUrl = slow.url();
     }
     QString error;
     const bool saved = saver.frxDesignerSaveReport(&report, false, &error);
@@ -250,15 +250,15 @@ void TstLabelSave::addressFallsBackToHost()
     TfrxReport report;
     fillReport(report);
     TLabelFormatSaver saver = saverFor(server);
-    saver.FHost = server.base();
-    saver.FWebUrl.clear();
+    saver.host = server.base();
+    saver.webUrl.clear();
     QCOMPARE(saver.SaveAddress(), server.base() + QStringLiteral("/system/executeplugin"));
     QVERIFY(saver.frxDesignerSaveReport(&report, false));
     QCOMPARE(requestsTo(server).size(), size_t(1));
     QVERIFY(m_boxes.isEmpty());
 
     // No server at all: the transfer fails and the save does not count.
-    saver.FHost = QStringLiteral("http://127.0.0.1:1");
+    saver.host = QStringLiteral("http://127.0.0.1:1");
     QVERIFY(!saver.frxDesignerSaveReport(&report, false));
     QVERIFY(m_boxes.isEmpty());
 }

@@ -8,7 +8,7 @@
 #include "report/designer/LabelSetupDialog.h"
 #include "report/designer/TfrxDesigner.h"
 #include "report/render/ReportEngine.h"
-#include "tests/report_render/OutputProbe.h"
+#include "tests/support/OutputProbe.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 // CUPS's own ZPL and EPL label drivers, whose output is decoded back into dots, to the PDF
 // printers, and to a driverless IPP Everywhere printer (ippeveprinter) that keeps its jobs.
 #include "LabelPrinterOutput.h"
-#include "OutputProbe.h"
+#include "tests/support/OutputProbe.h"
 
 #include "report/core/TfrxReport.h"
 #include "report/print/ReportPrinter.h"

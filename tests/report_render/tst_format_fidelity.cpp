@@ -1,5 +1,5 @@
-#include "OutputProbe.h"
 #include "ReportFixture.h"
+#include "tests/support/OutputProbe.h"
 
 #include "report/core/TClientDataSet.h"
 #include "report/core/TField.h"

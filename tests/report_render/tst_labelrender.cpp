@@ -1,4 +1,4 @@
-#include "OutputProbe.h"
+#include "tests/support/OutputProbe.h"
 #include "tests/support/PdfFileQueue.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "OutputProbe.h"
 #include "ReportFixture.h"
+#include "tests/support/OutputProbe.h"
 
 #include "report/render/FontMapper.h"
 #include "report/render/PdfPageSink.h"

@@ -1,4 +1,4 @@
-#include "OutputProbe.h"
+#include "tests/support/OutputProbe.h"
 
 #include "report/core/TfrxReport.h"
 #include "report/print/ReportPrinter.h"

@@ -1,4 +1,4 @@
-#include "OutputProbe.h"
+#include "tests/support/OutputProbe.h"
 
 #include "report/render/BarcodeTypes.h"
 #include "report/render/FontMapper.h"

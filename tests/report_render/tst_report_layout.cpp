@@ -1,5 +1,5 @@
-#include "OutputProbe.h"
 #include "ReportFixture.h"
+#include "tests/support/OutputProbe.h"
 
 #include "plugins/label/TLabelBinding.h"
 #include "report/core/TClientDataSet.h"
