@@ -8,25 +8,10 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 n=${2:-100}
-dist=$build/dist
-demoserver=$(find "$build/tools/demoserver" -maxdepth 1 -name demoserver -type f | head -n 1)
-for f in "$dist/Ferrovane" "$dist/Tagwright.so" "$demoserver"; do
-  [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
-done
-lpstat -p PDFFile >/dev/null 2>&1 || { echo "CUPS queue PDFFile missing" >&2; exit 1; }
+. "$repo/bench/dock_bench.sh"
+require_built "$dist/Ferrovane" "$dist/Tagwright.so" "$demoserver"
+require_queues PDFFile
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
-wait_queue() { while [ -n "$(lpstat -o PDFFile 2>/dev/null)" ]; do sleep 0.2; done; }
 stats() { sort -n | awk '{a[NR]=$1} END {m=a[int((NR+1)/2)]; p=a[int(NR*0.95+0.999)]; printf "median %.1f ms, p95 %.1f ms, n=%d\n", m*1000, p*1000, NR}'; }
 
 mkdir -p "$work/labels" "$work/host/runtime"
@@ -34,12 +19,9 @@ chmod 700 "$work/host/runtime"
 cp "$repo/tests/label/data/items50x30.fr3" "$work/labels/bench.fr3"
 cp "$dist/Ferrovane" "$dist/Tagwright.so" "$work/host/"
 [ -f "$dist/index.html" ] && cp "$dist/index.html" "$work/host/"
-token=bench-$RANDOM$RANDOM
-demo_port=$(free_port)
-DEMOSERVER_TOKEN=$token "$demoserver" --port "$demo_port" --labels "$work/labels" >/dev/null 2>&1 &
-pids+=($!)
+start_demoserver
 host_port=$(free_port)
-printf '[LocalServer]\r\nPrintPort=%s\r\n[Setting]\r\nSelectLblPrinter=0\r\nLblPrinterName=PDFFile\r\n' "$host_port" > "$work/host/Ferrovane.ini"
+dock_ini "$host_port" PDFFile
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/host/runtime" FERROVANE_TEST_MSGBOX="$work/boxes.txt" \
   "$work/host/Ferrovane" >/dev/null 2>&1 &
 pids+=($!)

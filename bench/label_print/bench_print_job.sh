@@ -13,36 +13,16 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 n=${2:-10000}
-dist=$build/dist
-demoserver=$(find "$build/tools/demoserver" -maxdepth 1 -name demoserver -type f | head -n 1)
-for f in "$dist/Ferrovane" "$dist/Tagwright.so" "$demoserver"; do
-  [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
-done
-for q in PDFFile LabelZPL; do
-  lpstat -p "$q" >/dev/null 2>&1 || { echo "CUPS queue $q missing" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+. "$repo/bench/dock_bench.sh"
+require_built "$dist/Ferrovane" "$dist/Tagwright.so" "$demoserver"
+require_queues PDFFile LabelZPL
 
 mkdir -p "$work/labels" "$work/host/runtime"
 chmod 700 "$work/host/runtime"
 cp "$repo/bench/report/label.fr3" "$work/labels/bench.fr3"
 cp "$repo/bench/report/label-cn.fr3" "$work/labels/bench-cn.fr3"
 cp "$dist/Ferrovane" "$dist/Tagwright.so" "$work/host/"
-token=bench-$RANDOM$RANDOM
-demo_port=$(free_port)
-DEMOSERVER_TOKEN=$token "$demoserver" --port "$demo_port" --labels "$work/labels" >/dev/null 2>&1 &
-pids+=($!)
+start_demoserver
 wait_port "$demo_port" || { echo "demo server did not start" >&2; exit 1; }
 
 "$repo/bench/report/make-data.sh" 1 "$work" >/dev/null
@@ -52,8 +32,7 @@ wait_port "$demo_port" || { echo "demo server did not start" >&2; exit 1; }
 job() {
   local label=$1 queue=$2 records=${3:-$n} port answer seconds kb host_pid time_pid
   port=$(free_port)
-  printf '[LocalServer]\r\nPrintPort=%s\r\n[Setting]\r\nSelectLblPrinter=0\r\nLblPrinterName=%s\r\nPrintJobWaitSeconds=0\r\n' \
-    "$port" "$queue" > "$work/host/Ferrovane.ini"
+  dock_ini "$port" "$queue" 'PrintJobWaitSeconds=0\r\n'
   sed -e 's/^{/{"labelId":"'"$label"'","mode":"0","token":"'"$token"'","host":"http:\/\/127.0.0.1:'"$demo_port"'\/update\/x",/' \
     "$work/request-$records.json" > "$work/request.json"
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/host/runtime" FERROVANE_TEST_MSGBOX="$work/boxes.txt" \

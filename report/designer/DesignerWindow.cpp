@@ -238,7 +238,7 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(2, false);
-    splitter->setSizes({170, 680, panelWidth});
+    splitter->setSizes({240, 680, panelWidth});
     ViewMemory::restore(QStringLiteral("Panels"), *splitter);
     ViewMemory::restore(QStringLiteral("LeftPanels"), *left);
     m_splitters[0] = splitter;

@@ -19,6 +19,8 @@ ObjectListPanel::ObjectListPanel(DesignerDocument& document, DesignerScene& scen
                      QStringLiteral("显示")});
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setRootIsDecorated(true);
+    // Objects sit one level under their band: a narrow step leaves their names readable.
+    setIndentation(12);
     header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     for (int c : {KindColumn, LockColumn, VisibleColumn})
         header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
