@@ -26,11 +26,11 @@ void TPluginManager::RegisterPlugin(const QString& pluginName, TPluginClass plug
     auto& manager = registry();
     if (!manager)
         manager = std::make_unique<TPluginManager>();
-    for (const auto& entry : std::as_const(manager->m_plugins)) {
+    for (const auto& entry : std::as_const(manager->FPlugins)) {
         if (entry.first.compare(pluginName, Qt::CaseInsensitive) == 0)
             return;
     }
-    manager->m_plugins.append({pluginName, std::move(plugin)});
+    manager->FPlugins.append({pluginName, std::move(plugin)});
 }
 
 std::unique_ptr<TPlugin> TPluginManager::CreateRegisterPlugin(QObject* AOwner,
@@ -39,7 +39,7 @@ std::unique_ptr<TPlugin> TPluginManager::CreateRegisterPlugin(QObject* AOwner,
     const auto& manager = registry();
     if (!manager)
         return nullptr;
-    for (const auto& entry : std::as_const(manager->m_plugins)) {
+    for (const auto& entry : std::as_const(manager->FPlugins)) {
         if (entry.first.compare(pluginName, Qt::CaseInsensitive) == 0)
             return entry.second ? entry.second(AOwner) : nullptr;
     }
@@ -50,7 +50,7 @@ QStringList TPluginManager::GetRegisterPluginList()
 {
     QStringList names;
     if (const auto& manager = registry()) {
-        for (const auto& entry : std::as_const(manager->m_plugins))
+        for (const auto& entry : std::as_const(manager->FPlugins))
             names.append(entry.first);
     }
     return names;

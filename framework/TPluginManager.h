@@ -54,7 +54,7 @@ public:
     static void SetCommonVar(IQvrCommonVar* commonVar);
 
 private:
-    QList<QPair<QString, TPluginClass>> m_plugins;
+    QList<QPair<QString, TPluginClass>> FPlugins;
 };
 
 #define FERROVANE_PLUGIN_CONCAT2(a, b) a##b

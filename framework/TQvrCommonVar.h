@@ -23,6 +23,6 @@ public:
 private:
     qsizetype indexOfName(const QString& name) const;
 
-    std::unique_ptr<TQvrConfig> m_config;
-    QStringList m_values;
+    std::unique_ptr<TQvrConfig> FConfig;
+    QStringList FValues;
 };

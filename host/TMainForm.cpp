@@ -139,7 +139,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     m_startUpTimer = new QTimer(this);
     m_startUpTimer->setObjectName(QStringLiteral("Timer1"));
     m_startUpTimer->setInterval(StartupDelayMs);
-    connect(m_startUpTimer, &QTimer::timeout, this, &TMainForm::StartUp);
+    connect(m_startUpTimer, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     m_startUpTimer->start();
 }
 
@@ -212,13 +212,13 @@ void TMainForm::buildControls()
     m_repairTimer->setObjectName(QStringLiteral("Timer2"));
     m_repairTimer->setInterval(5000);
 
-    connect(m_btnStart, &QPushButton::clicked, this, &TMainForm::StartService);
-    connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::StopService);
-    connect(m_btnHide, &QPushButton::clicked, this, &TMainForm::HideToTray);
+    connect(m_btnStart, &QPushButton::clicked, this, &TMainForm::btnBtnStartClick);
+    connect(m_btnStop, &QPushButton::clicked, this, &TMainForm::btnBtnStopClick);
+    connect(m_btnHide, &QPushButton::clicked, this, &TMainForm::SpeedButton1Click);
     connect(m_btnExit, &QPushButton::clicked, this, [this] { ExitService(QStringLiteral("A")); });
-    connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::OpenSettings);
-    connect(m_btnDoChrome, &QPushButton::clicked, this, &TMainForm::RepairChrome);
-    connect(m_repairTimer, &QTimer::timeout, this, &TMainForm::AdvanceRepairProgress);
+    connect(m_btnSet, &QToolButton::clicked, this, &TMainForm::btnSetClick);
+    connect(m_btnDoChrome, &QPushButton::clicked, this, &TMainForm::btnDoChromeClick);
+    connect(m_repairTimer, &QTimer::timeout, this, &TMainForm::Timer2Timer);
 
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("pm1"));
@@ -235,8 +235,8 @@ void TMainForm::buildControls()
     m_actExit->setObjectName(QStringLiteral("N1"));
     // The mark is read once here and then kept by the two entries.
     m_actAutoStartOn->setChecked(TAutoStart::IsOn());
-    connect(m_actAutoStartOn, &QAction::triggered, this, &TMainForm::TurnAutoStartOn);
-    connect(m_actAutoStartOff, &QAction::triggered, this, &TMainForm::TurnAutoStartOff);
+    connect(m_actAutoStartOn, &QAction::triggered, this, &TMainForm::N2Click);
+    connect(m_actAutoStartOff, &QAction::triggered, this, &TMainForm::N3Click);
     connect(m_actCheckUpdate, &QAction::triggered, this, [this] {
 #ifdef FERROVANE_HAS_UPDATE
         m_update->CheckUpdate();
@@ -320,13 +320,13 @@ void TMainForm::changeEvent(QEvent* event)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_banner && event->type() == QEvent::MouseButtonDblClick) {
-        ToggleRepairButton();
+        Image1DblClick();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::ToggleRepairButton()
+void TMainForm::Image1DblClick()
 {
     // Marked visible counts, also while the row is out of view.
     if (!m_btnDoChrome->isHidden()) {
@@ -338,7 +338,7 @@ void TMainForm::ToggleRepairButton()
     }
 }
 
-void TMainForm::AdvanceRepairProgress()
+void TMainForm::Timer2Timer()
 {
     if (m_repairProgress->value() < 80) {
         m_repairProgress->setValue(m_repairProgress->value() + 10);
@@ -346,7 +346,7 @@ void TMainForm::AdvanceRepairProgress()
     }
 }
 
-void TMainForm::RepairChrome()
+void TMainForm::btnDoChromeClick()
 {
     if (!TUAppUi::ConfirmMsgDlg(QStringLiteral("确认强制处理Chrome跨域问题吗？\r\n"
                                                "该操作需要几分钟时间，请耐心等待。")))
@@ -433,7 +433,7 @@ bool TMainForm::startGateway(QString* error)
     return m_gateway->Start(port, error);
 }
 
-void TMainForm::StartUp()
+void TMainForm::Timer1Timer()
 {
     m_startUpTimer->stop();
     hideWindow();
@@ -441,7 +441,7 @@ void TMainForm::StartUp()
     startService(StartedBy::StartUp);
 }
 
-void TMainForm::StartService()
+void TMainForm::btnBtnStartClick()
 {
     startService(StartedBy::Button);
 }
@@ -471,7 +471,7 @@ void TMainForm::startService(StartedBy by)
     TUAppUi::ErrorMsgBox(message + QLatin1Char('\n') + reason);
 }
 
-void TMainForm::StopService()
+void TMainForm::btnBtnStopClick()
 {
     m_gateway->Stop();
     m_panels[0]->setText(QStringLiteral("扩展坞服务已停止"));
@@ -479,23 +479,23 @@ void TMainForm::StopService()
     m_btnStart->setEnabled(true);
 }
 
-void TMainForm::HideToTray()
+void TMainForm::SpeedButton1Click()
 {
     close();
 }
 
-void TMainForm::OpenSettings()
+void TMainForm::btnSetClick()
 {
     if (m_settingsDialog)
         m_settingsDialog->exec();
 }
 
-void TMainForm::TurnAutoStartOn()
+void TMainForm::N2Click()
 {
     SetAutoStart(true);
 }
 
-void TMainForm::TurnAutoStartOff()
+void TMainForm::N3Click()
 {
     SetAutoStart(false);
 }

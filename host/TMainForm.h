@@ -54,22 +54,22 @@ public:
 
     // The start-up run, once, two seconds after the window was made: hides the window, shows
     // the version and starts the gateway.
-    void StartUp();
+    void Timer1Timer();
     // The buttons "启动扩展坞服务" and "停止扩展坞服务".
-    void StartService();
-    void StopService();
+    void btnBtnStartClick();
+    void btnBtnStopClick();
     // The button beside them: hides the window to the tray (minimises without a tray).
-    void HideToTray();
+    void SpeedButton1Click();
     // The settings button: the settings dialog.
-    void OpenSettings();
+    void btnSetClick();
     // The tray menu's two entries for starting with the session.
-    void TurnAutoStartOn();
-    void TurnAutoStartOff();
+    void N2Click();
+    void N3Click();
     // The browser repair: the banner's double-click shows or hides its button; the button
     // repairs, and its timer moves the progress bar while the repair runs.
-    void ToggleRepairButton();
-    void RepairChrome();
-    void AdvanceRepairProgress();
+    void Image1DblClick();
+    void btnDoChromeClick();
+    void Timer2Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,7 +11,7 @@
 #include "host/TfrmSet.h"
 
 #ifdef FERROVANE_HAS_UPDATE
-#include "host/update/TfrmWaiting.h"
+#include "host/update/TFrmWaiting.h"
 #endif
 
 #include <QApplication>

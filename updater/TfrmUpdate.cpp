@@ -42,17 +42,20 @@ TfrmUpdate::TfrmUpdate(QString argument, QWidget* parent)
     setFixedSize(ClientWidth, ClientHeight);
 
     m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("Image1"));
     m_banner->setPixmap(QPixmap(QStringLiteral(":/updater/banner.jpg")));
     m_banner->setScaledContents(true);
     m_banner->setFixedHeight(BannerHeight);
 
     m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar2"));
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(ProgressHeight);
 
     m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
     m_statusBar->setFixedHeight(StatusHeight);
     m_sectionPanel = new QLabel(QStringLiteral("系统更新"), m_statusBar);
@@ -70,8 +73,9 @@ TfrmUpdate::TfrmUpdate(QString argument, QWidget* parent)
     layout->addWidget(m_statusBar);
 
     m_startTimer = new QTimer(this);
+    m_startTimer->setObjectName(QStringLiteral("Timer1"));
     m_startTimer->setInterval(1000);
-    connect(m_startTimer, &QTimer::timeout, this, &TfrmUpdate::applyPackage);
+    connect(m_startTimer, &QTimer::timeout, this, &TfrmUpdate::Timer1Timer);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -110,7 +114,7 @@ void TfrmUpdate::setProgress(int value)
     m_progressBar->repaint();
 }
 
-void TfrmUpdate::applyPackage()
+void TfrmUpdate::Timer1Timer()
 {
     m_startTimer->stop();
     setProgress(0);

@@ -28,7 +28,7 @@ protected:
 
 private:
     // The timer's one shot: applies the waiting package, shows the outcome, closes.
-    void applyPackage();
+    void Timer1Timer();
     bool DoExtracZip(QString* error);
     void setStatus(const QString& text);
     void setProgress(int value);

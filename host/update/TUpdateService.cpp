@@ -8,7 +8,7 @@
 #include "common/ui/TUAppUi.h"
 #include "framework/TQvrConfig.h"
 #include "host/update/TVersionText.h"
-#include "host/update/TfrmWaiting.h"
+#include "host/update/TFrmWaiting.h"
 
 #include <QFile>
 #include <QFileInfo>

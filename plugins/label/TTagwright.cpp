@@ -54,7 +54,7 @@ const QString TTagwright::PrintingMessage =
     QStringLiteral("标签已送往打印机“%1”，正在打印（任务%2）。");
 
 TTagwright::TTagwright(QObject* AOwner)
-    : TPlugin(AOwner), m_masterCds(std::make_unique<TClientDataSet>())
+    : TPlugin(AOwner), FMasterCds(std::make_unique<TClientDataSet>())
 {
     // The plug-in library has its own copy of the service; a refusing answer shows a box.
     TQvrComService::SetErrorReporter(&MessageBoxErrorReporter::instance());
@@ -180,14 +180,14 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
     m_labelId = TJSONDB::MemberText(m_request, "labelId");
     m_version = TJSONDB::MemberText(m_request, "version");
     m_token = TJSONDB::MemberText(m_request, "token");
-    m_mode = TJSONDB::MemberText(m_request, "mode");
-    m_host = TJSONDB::MemberText(m_request, "host");
+    FMode = TJSONDB::MemberText(m_request, "mode");
+    FHost = TJSONDB::MemberText(m_request, "host");
     const Json* printSet = TJSONDB::Member(m_request, "printSet");
 
     const Settings settings(SettingsFile());
     m_showSelPrinterWin = settings.text(Settings::SelectLblPrinter);
     m_printerName = settings.text(Settings::LblPrinterName);
-    const QString updateAddress = UpdateAddress(m_host);
+    const QString updateAddress = UpdateAddress(FHost);
     QString addressProblem;
     if (!UpdateAddressAcceptable(updateAddress, &addressProblem)) {
         // A page must not put just anything into the settings file the updater reads.
@@ -200,8 +200,8 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
     }
 
     if (printSet)
-        m_webUrl = TJSONDB::MemberText(*printSet, "url");
-    m_pictureHosts = TPictureHosts(m_webUrl.isEmpty() ? m_host : m_webUrl,
+        FWebUrl = TJSONDB::MemberText(*printSet, "url");
+    m_pictureHosts = TPictureHosts(FWebUrl.isEmpty() ? FHost : FWebUrl,
                                    TPictureHosts::ParseList(settings.text(Settings::PictureHosts)));
 
     stepMarker = QStringLiteral("1");
@@ -210,7 +210,7 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
         return fail(reason);
     stepMarker = QStringLiteral("2");
 
-    const bool bound = binding.Bind(m_request, m_formatStr, *m_masterCds, &stepMarker, &reason);
+    const bool bound = binding.Bind(m_request, m_formatStr, *FMasterCds, &stepMarker, &reason);
     // The tables hold the data now: a long job does not keep the parsed request beside them.
     m_request = Json();
     if (!bound)
@@ -220,7 +220,7 @@ TTagwright::LoadResult TTagwright::LoadReport(TfrxReport& report, TLabelBinding&
 
 QString TTagwright::ServerAddress() const
 {
-    return (m_webUrl.isEmpty() ? m_host : m_webUrl) + QStringLiteral("/system/executeplugin");
+    return (FWebUrl.isEmpty() ? FHost : FWebUrl) + QStringLiteral("/system/executeplugin");
 }
 
 bool TTagwright::GetLabelFormat(QString* error)
@@ -254,9 +254,9 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
     engine.setFormatSettings(ReportFormats(SettingsFile()));
     engine.setPictureFolders(PictureFolders(ReportPictureFolders(SettingsFile())));
     ReportPrinter printer(engine);
-    const bool print = m_mode == QLatin1String("0");
+    const bool print = FMode == QLatin1String("0");
     const bool askPrinter = m_showSelPrinterWin == QLatin1String("1") || m_printerName.isEmpty();
-    if (print || m_mode == QLatin1String("1")) {
+    if (print || FMode == QLatin1String("1")) {
         // The engine shows nothing while preparing: what stopped it goes back to the page.
         if (!TLabelBinding::HasFormat(m_formatStr)) {
             *error = QStringLiteral("业务服务器上没有标签“%1”的格式。").arg(m_labelId);
@@ -308,14 +308,14 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
             PrintJobWatch::watch(job.printer, job.id, m_labelId, &PrintJobFailed);
         }
         (*result)["printerName"] = m_printerName.toStdString();
-    } else if (m_mode == QLatin1String("1")) {
+    } else if (FMode == QLatin1String("1")) {
         // The person at the open preview sees what its print or export buttons could not do.
         engine.setErrorHandler([](const QStringList& errors) {
             TUAppUi::ErrorMsgBox(QStringLiteral("打印或导出失败：") +
                                  errors.join(QLatin1Char('\n')));
         });
         printer.ShowPreparedReport();
-    } else if (m_mode == QLatin1String("2")) {
+    } else if (FMode == QLatin1String("2")) {
         // Modal: the call, and the waiting request, end when the designer is closed. What is
         // stored keeps the format's own defaults: the request's values only fill the view.
         const FormatDefaults defaults(m_formatStr, report);
@@ -339,8 +339,8 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
 TLabelFormatSaver TTagwright::Saver() const
 {
     TLabelFormatSaver saver;
-    saver.webUrl = m_webUrl;
-    saver.host = m_host;
+    saver.webUrl = FWebUrl;
+    saver.host = FHost;
     saver.labelId = m_labelId;
     saver.version = m_version;
     saver.token = m_token;

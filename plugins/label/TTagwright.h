@@ -113,17 +113,17 @@ private:
     static QString FailureText(const QString& reason);
     QString SettingsFile() const;
 
-    QString m_webUrl;
+    QString FWebUrl;
     QString m_labelId;
-    QString m_mode;
+    QString FMode;
     QString m_formatStr;
     qint32 m_printerCopies = 0;
     QString m_version;
     QString m_token;
     QString m_showSelPrinterWin;
     QString m_printerName;
-    QString m_host;
-    std::unique_ptr<TClientDataSet> m_masterCds;
+    QString FHost;
+    std::unique_ptr<TClientDataSet> FMasterCds;
     TfrxReport* m_report = nullptr;
 
     Json m_request;               // the parsed request, for the binding

@@ -47,11 +47,11 @@ int main(int argc, char* argv[])
     TMainForm form;
     form.show();
     ok &= QTest::qWaitForWindowExposed(&form);
-    form.StartUp(); // version and gateway state as a person sees them
+    form.Timer1Timer(); // version and gateway state as a person sees them
     form.showNormal();
     ok &= QTest::qWaitForWindowExposed(&form);
     ok &= save(&form, out + QStringLiteral("/ferrovane-main.png"));
-    form.ToggleRepairButton();
+    form.Image1DblClick();
     ok &= save(&form, out + QStringLiteral("/ferrovane-main-repair.png"));
 
     TfrmSet settings(&form);

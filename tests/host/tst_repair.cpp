@@ -58,7 +58,7 @@ private:
     void repair()
     {
         m_boxes.clear();
-        m_form->RepairChrome();
+        m_form->btnDoChromeClick();
     }
     void checkEnding()
     {
@@ -210,9 +210,9 @@ private slots:
     {
         auto* bar = m_form->findChild<QProgressBar*>(QStringLiteral("pb1"));
         bar->setValue(70);
-        m_form->AdvanceRepairProgress();
+        m_form->Timer2Timer();
         QCOMPARE(bar->value(), 80);
-        m_form->AdvanceRepairProgress();
+        m_form->Timer2Timer();
         QCOMPARE(bar->value(), 80);
     }
 };

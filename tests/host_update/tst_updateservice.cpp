@@ -3,7 +3,7 @@
 #include "common/ui/TUAppUi.h"
 #include "host/update/TUpdateService.h"
 #include "host/update/TVersionText.h"
-#include "host/update/TfrmWaiting.h"
+#include "host/update/TFrmWaiting.h"
 #include "tests/host_update/UpdateServer.h"
 #include "tests/support/ErrorLogRecords.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -412,7 +412,7 @@ private slots:
         server.publish("/upd/printupdate.zip", {200, "pkg", {}, {}, {}});
         setWebUrl(server.base() + "upd/");
         CreateWaitingForm(); // as the host does at start
-        QCOMPARE(FrmWaiting->text(), TfrmWaiting::DesignText);
+        QCOMPARE(FrmWaiting->text(), TFrmWaiting::DesignText);
         QVERIFY(!FrmWaiting->isVisible());
 
         m_answerYes = false;
@@ -421,7 +421,7 @@ private slots:
         service.CheckUpdate();
         service.CheckUpdate();
         QCOMPARE(boxTexts(), (QStringList{Restart, UpToDate}));
-        QCOMPARE(m_boxes[0].waitingText, TfrmWaiting::DesignText);
+        QCOMPARE(m_boxes[0].waitingText, TFrmWaiting::DesignText);
         QCOMPARE(m_boxes[1].waitingText, CheckText);
         QCOMPARE(exits.size(), 0);
         QCOMPARE(TestFiles::read(m_updates + "printupdate.zip"), QByteArray("pkg"));
@@ -456,7 +456,7 @@ private slots:
     void waitingForm()
     {
         CreateWaitingForm(QStringLiteral("第一"));
-        QPointer<TfrmWaiting> first = FrmWaiting;
+        QPointer<TFrmWaiting> first = FrmWaiting;
         QVERIFY(first);
         CreateWaitingForm(QStringLiteral("第二")); // one exists: the text stays
         QCOMPARE(FrmWaiting.data(), first.data());
@@ -483,7 +483,7 @@ private slots:
 
         CreateWaitingForm(QStringLiteral("第二"));
         QCOMPARE(FrmWaiting->text(), QStringLiteral("第二"));
-        QPointer<TfrmWaiting> second = FrmWaiting;
+        QPointer<TFrmWaiting> second = FrmWaiting;
         second->close(); // the dialog's own close destroys it too
         QTRY_VERIFY(!second);
         QVERIFY(!FrmWaiting);

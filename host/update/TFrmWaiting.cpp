@@ -1,4 +1,4 @@
-#include "host/update/TfrmWaiting.h"
+#include "host/update/TFrmWaiting.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-QPointer<TfrmWaiting> FrmWaiting;
+QPointer<TFrmWaiting> FrmWaiting;
 
-const QString TfrmWaiting::DesignText = QStringLiteral("正在检查更新，请稍候... ...");
+const QString TFrmWaiting::DesignText = QStringLiteral("正在检查更新，请稍候... ...");
 
 namespace {
 
@@ -61,7 +61,7 @@ QPixmap copyFrame(int frame)
 
 } // namespace
 
-TfrmWaiting::TfrmWaiting(QWidget* parent)
+TFrmWaiting::TFrmWaiting(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -94,34 +94,34 @@ TfrmWaiting::TfrmWaiting(QWidget* parent)
 
     m_timer = new QTimer(this);
     m_timer->setInterval(FrameIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &TfrmWaiting::nextFrame);
+    connect(m_timer, &QTimer::timeout, this, &TFrmWaiting::nextFrame);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
 
-QString TfrmWaiting::text() const
+QString TFrmWaiting::text() const
 {
     return m_label->text();
 }
 
-void TfrmWaiting::setText(const QString& text)
+void TFrmWaiting::setText(const QString& text)
 {
     m_label->setText(text);
 }
 
-bool TfrmWaiting::animationRunning() const
+bool TFrmWaiting::animationRunning() const
 {
     return m_timer->isActive();
 }
 
-void TfrmWaiting::nextFrame()
+void TFrmWaiting::nextFrame()
 {
     m_frame = m_frame >= LastFrame ? 0 : m_frame + 1;
     m_animation->setPixmap(copyFrame(m_frame));
 }
 
-void TfrmWaiting::changeEvent(QEvent* event)
+void TFrmWaiting::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
@@ -132,7 +132,7 @@ void TfrmWaiting::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
-void TfrmWaiting::closeEvent(QCloseEvent* event)
+void TFrmWaiting::closeEvent(QCloseEvent* event)
 {
     m_timer->stop();
     QDialog::closeEvent(event);
@@ -142,7 +142,7 @@ void CreateWaitingForm(const QString& text, QWidget* parent)
 {
     if (FrmWaiting)
         return;
-    FrmWaiting = new TfrmWaiting(parent); // deletes itself when closed
+    FrmWaiting = new TFrmWaiting(parent); // deletes itself when closed
     FrmWaiting->setText(text);
     FrmWaiting->repaint();
 }
@@ -159,7 +159,7 @@ void FreeWaitingForm()
 {
     if (!FrmWaiting)
         return;
-    TfrmWaiting* dialog = FrmWaiting;
+    TFrmWaiting* dialog = FrmWaiting;
     FrmWaiting.clear();
     dialog->close();
 }
