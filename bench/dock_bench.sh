@@ -44,6 +44,6 @@ start_demoserver() {
 
 # dock_ini <port> <queue> [extra ini lines]: the dock's settings for a bench run.
 dock_ini() {
-  printf '[LocalServer]\r\nPrintPort=%s\r\n[Setting]\r\nSelectLblPrinter=0\r\nLblPrinterName=%s\r\n%s' \
+  printf '[LocalServer]\r\nPrintPort=%s\r\n[Setting]\r\nSelectLblPrinter=0\r\nLblPrinterName=%s\r\n%b' \
     "$1" "$2" "${3:-}" > "$work/host/Ferrovane.ini"
 }

@@ -21,7 +21,7 @@ cp "$dist/Ferrovane" "$dist/Tagwright.so" "$work/host/"
 [ -f "$dist/index.html" ] && cp "$dist/index.html" "$work/host/"
 start_demoserver
 host_port=$(free_port)
-dock_ini "$host_port" PDFFile
+dock_ini "$host_port" PDFFile 'PrintJobWaitSeconds=0\r\n'
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/host/runtime" FERROVANE_TEST_MSGBOX="$work/boxes.txt" \
   "$work/host/Ferrovane" >/dev/null 2>&1 &
 pids+=($!)
