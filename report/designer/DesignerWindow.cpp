@@ -19,6 +19,7 @@
 #include "report/designer/LabelSetupDialog.h"
 #include "report/designer/LayoutActions.h"
 #include "report/designer/ObjectListPanel.h"
+#include "report/designer/ObjectLock.h"
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/Rulers.h"
@@ -52,6 +53,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 DesignerWindow::FileChooser pictureFileChooser;
@@ -697,9 +700,25 @@ void DesignerWindow::deleteSelection()
     const QList<TfrxView*> views = m_scene->selectedViews();
     if (views.isEmpty())
         return;
+    // The format may forbid deleting an object; a band goes only with all it holds.
+    const auto deletable = [](const TfrxView* v) {
+        if (!ObjectLock::isDeletable(*v))
+            return false;
+        const QList<TfrxComponent*> inside = v->descendants();
+        return std::none_of(inside.begin(), inside.end(), [](const TfrxComponent* c) {
+            const auto* view = dynamic_cast<const TfrxView*>(c);
+            return view && !ObjectLock::isDeletable(*view);
+        });
+    };
     QStringList names;
+    QStringList kept;
     for (TfrxView* v : views)
-        names << v->name();
+        (deletable(v) ? names : kept) << v->name();
+    if (!kept.isEmpty())
+        m_status->showMessage(
+            QStringLiteral("标签格式不允许删除：%1").arg(kept.join(QStringLiteral("、"))));
+    if (names.isEmpty())
+        return;
     m_panel->setView(nullptr);
     m_scene->clearSelection();
     m_document->edit(DesignerDocument::Change::Structure, [&] {

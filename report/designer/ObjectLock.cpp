@@ -15,6 +15,7 @@ const QStringList& restrictionNames()
 }
 constexpr int DontSize = 2;
 constexpr int DontMove = 4;
+constexpr int DontDelete = 8;
 } // namespace
 
 bool ObjectLock::isLocked(const TfrxView& view)
@@ -30,4 +31,9 @@ void ObjectLock::setLocked(TfrxView& view, bool locked)
         view.setIntProp(Key, bits);
     else
         view.removeProp(Key);
+}
+
+bool ObjectLock::isDeletable(const TfrxView& view)
+{
+    return !(view.bitsProp(Key, restrictionNames()) & DontDelete);
 }

@@ -117,6 +117,7 @@ private slots:
     void lock();
     void lockStored_data();
     void lockStored();
+    void noDelete();
     void groups_data();
     void groups();
     void snapping_data();
@@ -648,6 +649,34 @@ void TstDesignerLayout::lockStored()
     QCOMPARE(view("B")->hasProp(QStringLiteral("Restrictions")), !after.isEmpty());
     if (!after.isEmpty())
         QCOMPARE(view("B")->prop(QStringLiteral("Restrictions")), after);
+}
+
+void TstDesignerLayout::noDelete()
+{
+    // B, and A inside the band, carry the format's "don't delete" restriction.
+    const QString noDelete = QStringLiteral("8");
+    view("B")->setProp(QStringLiteral("Restrictions"), noDelete);
+    TfrxComponent* page = view("A")->parent();
+    auto* band = dynamic_cast<TfrxView*>(m_report.FindObject(QStringLiteral("MasterData1")));
+    QVERIFY(band);
+    band->addChild(page->takeChild(page->indexOfChild(view("A"))));
+    view("A")->setProp(QStringLiteral("Restrictions"), noDelete);
+    open();
+    // Delete and Cut take the others only, and say which stayed.
+    selectByClicks({"B", "C"});
+    QTest::keyClick(pageView(), Qt::Key_Delete);
+    QVERIFY(view("B"));
+    QVERIFY(!m_report.FindObject(QStringLiteral("C")));
+    QVERIFY2(m_window->statusBar()->currentMessage().contains(QStringLiteral("B")),
+             qPrintable(m_window->statusBar()->currentMessage()));
+    selectByClicks({"B"});
+    QTest::keyClick(pageView(), Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(view("B"));
+    // A band goes only with all it holds.
+    m_window->scene()->select(band);
+    QTest::keyClick(pageView(), Qt::Key_Delete);
+    QVERIFY(m_report.FindObject(QStringLiteral("MasterData1")));
+    QVERIFY(view("A"));
 }
 
 void TstDesignerLayout::groups_data()
