@@ -617,14 +617,18 @@ void DesignerWindow::showObjectProblem()
         m_status->showMessage(QStringLiteral("条码无法生成：") + error);
 }
 
-TfrxView* DesignerWindow::insertBarcode(const QString& barType)
+TfrxView* DesignerWindow::insertBarcode(const QString& barType, TfrxComponent* container,
+                                        QPointF pos)
 {
     std::unique_ptr<TfrxView> code = BarcodeKinds::create(barType);
-    TfrxComponent* container = defaultContainer();
+    const bool explicitPlace = container != nullptr;
+    if (!container)
+        container = defaultContainer();
     if (!code || !container)
         return nullptr;
     code->setName(m_document->uniqueName(QStringLiteral("BarCode")));
-    const QPointF pos = freeDefaultPlace(*container, QPointF(8, 8));
+    if (!explicitPlace)
+        pos = freeDefaultPlace(*container, QPointF(8, 8));
     code->setRect(QRectF(pos, code->rect().size()));
     TfrxView* added = nullptr;
     m_document->edit(DesignerDocument::Change::Structure,

@@ -111,7 +111,9 @@ public:
                            QPointF pos = QPointF(8, 8), const QString& text = QString());
     // A barcode of the kind (a BarType name) with its sample data where the selection
     // suggests; nullptr for a kind the engine does not print.
-    TfrxView* insertBarcode(const QString& barType);
+    // A barcode of the kind at the next free place, or at pos inside container.
+    TfrxView* insertBarcode(const QString& barType, TfrxComponent* container = nullptr,
+                            QPointF pos = {});
     QAction* insertQrAction() const { return m_insertQr; }
     // Shows the label with sample data instead of its expressions.
     QAction* sampleAction() const { return m_sampleToggle; }

@@ -108,6 +108,8 @@ void LabelSetup::applyTo(TfrxReportPage& page) const
 LabelSetupDialog::LabelSetupDialog(const LabelSetup& setup, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("标签设置"));
+    // Wide enough for the title bar to show the title with the program's name.
+    setMinimumWidth(320);
     auto* form = new QFormLayout;
     m_stock = new QComboBox(this);
     for (const QSizeF& size : LabelSetup::stockSizes())

@@ -4,6 +4,8 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/core/TfrxShapeView.h"
+#include "report/designer/BarcodeKinds.h"
+#include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
 #include "report/designer/DesignerWindow.h"
@@ -352,7 +354,20 @@ void LayoutActions::draw(DesignerTools::Tool tool, const QPointF& from, const QP
         box = QRectF(local, QSizeF(to.x() - from.x(), to.y() - from.y()));
     else
         box = QRectF(from, to).normalized().translated(local - from);
-    TfrxView* added = m_window.insertObject(kind, container, box.topLeft());
+    TfrxView* added = nullptr;
+    if (tool == DesignerTools::Tool::Barcode) {
+        // The kind first, as the insert command asks; a 2D symbol clicked in keeps its
+        // square.
+        const QString barType = BarcodeTypeChooser::choose(&m_window, QStringLiteral("bcCode128"));
+        if (barType.isEmpty())
+            return;
+        added = m_window.insertBarcode(barType, container, box.topLeft());
+        const BarcodeKinds::Kind* chosen = BarcodeKinds::find(barType);
+        if (added && !dragged && chosen && chosen->twoD)
+            box = added->rect();
+    } else {
+        added = m_window.insertObject(kind, container, box.topLeft());
+    }
     if (!added)
         return;
     m_window.document().amend(DesignerDocument::Change::Geometry, [&] {

@@ -8,6 +8,7 @@
 #include "report/core/TfrxReport.h"
 #include "report/core/TfrxReportPage.h"
 #include "report/core/TfrxShapeView.h"
+#include "report/designer/BarcodeTypeChooser.h"
 #include "report/designer/ColorCombo.h"
 #include "report/designer/DesignerDocument.h"
 #include "report/designer/DesignerScene.h"
@@ -171,6 +172,7 @@ private:
     TfrxDesigner m_designer;
     TfrxReport m_report;
     std::unique_ptr<DesignerWindow> m_window;
+    QString m_barcodeAnswer; // what the barcode kind chooser answers; empty: cancelled
 };
 
 void TstDesignerLayout::initTestCase()
@@ -182,6 +184,8 @@ void TstDesignerLayout::initTestCase()
 void TstDesignerLayout::init()
 {
     TUAppUi::SetMessageBoxAnswerer([](const MessageBoxRequest&) { return MsgResult::IDOK; });
+    m_barcodeAnswer = QStringLiteral("bcCode128");
+    BarcodeTypeChooser::SetAnswerer([this](const QString&) { return m_barcodeAnswer; });
     m_designer = TfrxDesigner();
     m_report.Clear();
     QString error;
@@ -192,6 +196,7 @@ void TstDesignerLayout::cleanup()
 {
     m_window.reset();
     TUAppUi::SetMessageBoxAnswerer(nullptr);
+    BarcodeTypeChooser::SetAnswerer(nullptr);
 }
 
 void TstDesignerLayout::open(TfrxReport& report, std::unique_ptr<DesignerWindow>& window)
@@ -332,23 +337,33 @@ void TstDesignerLayout::drawing_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRectF>("rect"); // mm; a line's Width and Height carry its direction
     QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("barType"); // the barcode tool's answer from the kind chooser
     using T = DesignerTools::Tool;
     const int none = -1;
     QTest::newRow("draw by drag") << int(T::Text) << QPointF(3, 14) << QPointF(27, 21)
-                                  << QStringLiteral("TfrxMemoView") << QRectF(3, 14, 24, 7) << none;
+                                  << QStringLiteral("TfrxMemoView") << QRectF(3, 14, 24, 7) << none
+                                  << QString();
     QTest::newRow("click at default size")
         << int(T::Barcode) << QPointF(2, 15) << QPointF(2, 15) << QStringLiteral("TfrxBarCodeView")
-        << QRectF(2, 15, 30, 12) << none;
+        << QRectF(2, 15, 30, 12) << none << QStringLiteral("bcCode128");
+    // 60 px: a 2D symbol keeps its square.
+    QTest::newRow("QR code by click")
+        << int(T::Barcode) << QPointF(30, 2) << QPointF(30, 2)
+        << QStringLiteral("TfrxBarCode2DView") << QRectF(30, 2, 15.875, 15.875) << none
+        << QStringLiteral("bcCodeQR");
+    QTest::newRow("barcode kind chooser cancelled")
+        << int(T::Barcode) << QPointF(2, 15) << QPointF(20, 25) << QString() << QRectF() << none
+        << QString();
     QTest::newRow("line any direction")
         << int(T::Line) << QPointF(52, 30) << QPointF(44, 14) << QStringLiteral("TfrxLineView")
-        << QRectF(52, 30, -8, -16) << none;
+        << QRectF(52, 30, -8, -16) << none << QString();
     QTest::newRow("ellipse by drag")
         << int(T::Ellipse) << QPointF(48, 28) << QPointF(41, 21) << QStringLiteral("TfrxShapeView")
-        << QRectF(41, 21, 7, 7) << int(Frx::ShapeKind::Ellipse);
+        << QRectF(41, 21, 7, 7) << int(Frx::ShapeKind::Ellipse) << QString();
     QTest::newRow("rounded rectangle")
         << int(T::RoundRectangle) << QPointF(1, 24) << QPointF(12, 30)
         << QStringLiteral("TfrxShapeView") << QRectF(1, 24, 11, 6)
-        << int(Frx::ShapeKind::RoundRectangle);
+        << int(Frx::ShapeKind::RoundRectangle) << QString();
 }
 
 void TstDesignerLayout::drawing()
@@ -359,6 +374,8 @@ void TstDesignerLayout::drawing()
     QFETCH(QString, className);
     QFETCH(QRectF, rect);
     QFETCH(int, shape);
+    QFETCH(QString, barType);
+    m_barcodeAnswer = barType;
     open();
     // Grid only: object snapping has its own test.
     m_window->scene()->snap().setObjectSnap(false);
@@ -370,6 +387,10 @@ void TstDesignerLayout::drawing()
         click(a);
     else
         drag(a, b);
+    if (className.isEmpty()) {
+        QCOMPARE(int(m_report.AllViews().size()), before);
+        return;
+    }
     QCOMPARE(int(m_report.AllViews().size()), before + 1);
     TfrxView* added = m_window->scene()->selectedView();
     QVERIFY(added);
