@@ -207,9 +207,9 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_sampleToggle = new QAction(QStringLiteral("示例数据"), this);
     m_sampleToggle->setCheckable(true);
     toolbar->insertAction(m_preview, m_sampleToggle);
-    connect(m_sampleToggle, &QAction::toggled, this, [this](bool on) {
+    connect(m_sampleToggle, &QAction::toggled, this, [this, ruled](bool on) {
         m_panel->applyPending();
-        m_view->setVisible(!on);
+        ruled->setVisible(!on); // the rulers measure the design view only
         m_sample->setVisible(on);
         if (on)
             m_sample->refresh();

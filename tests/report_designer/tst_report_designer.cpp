@@ -20,6 +20,7 @@
 #include "report/designer/PagePanel.h"
 #include "report/designer/PropertyPanel.h"
 #include "report/designer/RecoveryStore.h"
+#include "report/designer/Rulers.h"
 #include "report/designer/SampleView.h"
 #include "report/designer/SaveMarks.h"
 #include "report/designer/TfrxDesigner.h"
@@ -1686,6 +1687,9 @@ void TstReportDesigner::sampleData()
     m_window->sampleAction()->trigger();
     QVERIFY(sample->isVisible());
     QVERIFY(!m_window->pageView()->isVisible());
+    // The rulers go with the design view: the sample takes the whole place.
+    for (const Ruler* ruler : m_window->findChildren<Ruler*>())
+        QVERIFY(!ruler->isVisible());
     QVERIFY2(!sample->image().isNull(), qPrintable(sample->problem()));
     QCOMPARE(sample->overflowCount(), 0);
     const QImage first = sample->image();
