@@ -322,6 +322,7 @@ bool TTagwright::Act(TfrxReport& report, Json* result, QString* error, QString* 
         TfrxDesigner designer;
         designer.RecoveryFolder = USystem.GetStatePath() + QStringLiteral("recovery");
         designer.RecoveryKey = ServerAddress() + QLatin1Char('\n') + m_labelId;
+        designer.Caption = m_labelId;
         designer.ServerFormatChanged = FormatChangedAt(report);
         designer.SetStoredFormat(
             [&defaults](const TfrxReport& designed) { return defaults.storableData(designed); });

@@ -93,7 +93,9 @@ void DesignerWindow::SetOpenFileChooser(FileChooser chooser)
 DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer, QWidget* parent)
     : QDialog(parent), m_designer(designer)
 {
-    setWindowTitle(QStringLiteral("报表设计器[*]"));
+    setWindowTitle(designer.Caption.isEmpty()
+                       ? QStringLiteral("报表设计器[*]")
+                       : QStringLiteral("报表设计器 — %1[*]").arg(designer.Caption));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setLayoutDirection(designer.RTLLanguage ? Qt::RightToLeft : Qt::LeftToRight);
     resize(1100, 750);

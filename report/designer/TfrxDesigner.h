@@ -46,6 +46,9 @@ public:
     QString TemplateExt = QStringLiteral("fr3");
     int Restrictions = 0; // none: every command is available
     bool RTLLanguage = false;
+    // What the window's title names beside its own name, e.g. the label being designed, so
+    // several designer windows can be told apart; empty: nothing.
+    QString Caption;
 
     // Recovery copies: folder and the label's key (both needed), how often unsaved work is
     // written, and when the server's format last changed (unknown: invalid).

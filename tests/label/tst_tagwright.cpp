@@ -880,6 +880,9 @@ private slots:
         ModalAnswerer modal({[](QWidget* w) {
             auto* window = qobject_cast<DesignerWindow*>(w);
             QVERIFY(window);
+            // The title names the label, so designer windows can be told apart.
+            QVERIFY2(window->windowTitle().contains(QStringLiteral("items50x30")),
+                     qPrintable(window->windowTitle()));
             // Save as a person would, then close the designer.
             window->saveAction()->trigger();
             window->reject();
