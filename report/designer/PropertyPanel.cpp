@@ -8,6 +8,7 @@
 #include "report/core/TfrxMemoView.h"
 #include "report/core/TfrxPictureView.h"
 #include "report/core/TfrxReport.h"
+#include "report/core/TfrxReportPage.h"
 #include "report/designer/BarcodeEditor.h"
 #include "report/designer/ColorCombo.h"
 #include "report/designer/DesignerDocument.h"
@@ -44,6 +45,28 @@ double shownMm(double px)
 double pxFrom(double mm, double storedPx)
 {
     return qAbs(shownMm(storedPx) - mm) < 0.005 ? storedPx : Frx::mmToPx(mm);
+}
+
+// Where a view's own coordinates start on the label: the page's margins and the band that
+// holds it. The panel gives positions from the label's corner, as the rulers do; the format
+// keeps them relative to the band.
+QPointF labelOffset(const TfrxView& view)
+{
+    QPointF offset;
+    for (const TfrxComponent* p = view.parent(); p; p = p->parent()) {
+        if (const auto* page = dynamic_cast<const TfrxReportPage*>(p)) {
+            offset += QPointF(Frx::mmToPx(page->leftMargin()), Frx::mmToPx(page->topMargin()));
+            break;
+        }
+        if (const auto* holder = dynamic_cast<const TfrxView*>(p))
+            offset += holder->rect().topLeft();
+    }
+    return offset;
+}
+
+QRectF onLabel(const TfrxView& view)
+{
+    return view.rect().translated(labelOffset(view));
 }
 
 int pointsOf(double px)
@@ -251,8 +274,9 @@ void PropertyPanel::refresh()
     const bool band = v && v->kind() == Frx::Kind::Band;
     m_class->setText(v ? KindNames::of(*v) : QString());
     m_name->setText(v ? v->name() : QString());
-    m_left->setValue(v ? shownMm(v->left()) : 0);
-    m_top->setValue(v ? shownMm(v->top()) : 0);
+    const QRectF box = v ? onLabel(*v) : QRectF();
+    m_left->setValue(shownMm(box.left()));
+    m_top->setValue(shownMm(box.top()));
     m_width->setValue(v ? shownMm(v->width()) : 0);
     m_height->setValue(v ? shownMm(v->height()) : 0);
     m_left->setEnabled(!band);
@@ -327,7 +351,7 @@ void PropertyPanel::refreshShared()
         // The group's box: moving it moves them all.
         m_groupBox = QRectF();
         for (TfrxView* o : objects)
-            m_groupBox |= o->rect().normalized();
+            m_groupBox |= onLabel(*o).normalized();
         m_left->setEnabled(!objects.isEmpty());
         m_top->setEnabled(!objects.isEmpty());
         m_left->setValue(shownMm(m_groupBox.left()));
@@ -473,7 +497,9 @@ void PropertyPanel::applyGeometry()
         return;
     }
     const QRectF old = m_view->rect();
-    const QRectF r(pxFrom(m_left->value(), old.left()), pxFrom(m_top->value(), old.top()),
+    const QPointF offset = labelOffset(*m_view);
+    const QRectF r(pxFrom(m_left->value(), old.left() + offset.x()) - offset.x(),
+                   pxFrom(m_top->value(), old.top() + offset.y()) - offset.y(),
                    pxFrom(m_width->value(), old.width()), pxFrom(m_height->value(), old.height()));
     if (r == old)
         return;

@@ -494,9 +494,9 @@ void TstReportDesigner::arrowKeys()
                     resize ? Qt::ControlModifier : Qt::NoModifier);
     QCOMPARE(view(report, "Memo1")->rect(), rect);
     QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->modelRect(), rect);
-    // The panel speaks millimetres.
+    // The panel speaks millimetres from the label's corner: the page's 2 mm margin added.
     QCOMPARE(m_window->propertyPanel()->leftEdit()->value(),
-             qRound(Frx::pxToMm(rect.left()) * 100) / 100.0);
+             qRound(Frx::pxToMm(rect.left() + Frx::mmToPx(2)) * 100) / 100.0);
     m_window->undoAction()->trigger();
     QCOMPARE(view(report, "Memo1")->rect(), QRectF(10, 12, 120, 20));
 }
@@ -716,9 +716,18 @@ void TstReportDesigner::propertyPanel()
     QVERIFY(column && column->widget()->isAncestorOf(panel));
     QVERIFY(column->viewport()->width() >= column->widget()->minimumSizeHint().width());
     QCOMPARE(panel->textEdit()->toPlainText(), QStringLiteral("[Items.\"品名\"]"));
+    // Positions count from the label's corner, as the rulers do: the format stores them from
+    // the band, inside the page's margins (left 2 mm, top 3 mm; the band starts 20 px down).
+    QCOMPARE(panel->topEdit()->value(),
+             qRound(Frx::pxToMm(12 + 20 + Frx::mmToPx(3)) * 100) / 100.0);
     panel->leftEdit()->setValue(10); // mm
-    QCOMPARE(view(report, "Memo1")->left(), Frx::mmToPx(10));
-    QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->pos().x(), Frx::mmToPx(10));
+    QCOMPARE(view(report, "Memo1")->left(), Frx::mmToPx(10) - Frx::mmToPx(2));
+    QCOMPARE(m_window->scene()->itemFor(view(report, "Memo1"))->pos().x(),
+             Frx::mmToPx(10) - Frx::mmToPx(2));
+    // Where the rulers put it: the scene's coordinates are the paper's.
+    const QPointF onPaper =
+        m_window->scene()->itemFor(view(report, "Memo1"))->mapToScene(QPointF(0, 0));
+    QCOMPARE(qRound(Frx::pxToMm(onPaper.x()) * 100), 1000);
     // Rounding for the display moves nothing that was not edited.
     QCOMPARE(view(report, "Memo1")->top(), 12.0);
     QCOMPARE(view(report, "Memo1")->width(), 120.0);
