@@ -14,9 +14,9 @@ DesignerDocument::DesignerDocument(TfrxReport& report, QObject* parent)
 
 DesignerDocument::~DesignerDocument() = default;
 
-void DesignerDocument::remember()
+void DesignerDocument::remember(bool sessionOnly)
 {
-    m_undo.push_back(snapshot());
+    m_undo.push_back(snapshot(sessionOnly));
     if (m_undo.size() > MaxUndo)
         m_undo.erase(m_undo.begin());
     m_redo.clear();
@@ -24,9 +24,10 @@ void DesignerDocument::remember()
 
 void DesignerDocument::edit(Change kind, const std::function<void()>& change)
 {
-    remember();
+    remember(kind == Change::Session);
     change();
-    setModified(true);
+    if (kind != Change::Session)
+        setModified(true);
     emit changed(kind);
     emit historyChanged();
 }
@@ -38,13 +39,14 @@ void DesignerDocument::amend(Change kind, const std::function<void()>& change)
         return;
     }
     change();
-    setModified(true);
+    if (kind != Change::Session)
+        setModified(true);
     emit changed(kind);
 }
 
 void DesignerDocument::replaceDefinition(const TfrxReport& other)
 {
-    remember();
+    remember(false);
     emit aboutToReset();
     m_report.AssignDefinition(other);
     m_groups = ObjectGroups(); // the other label's objects
@@ -67,13 +69,15 @@ void DesignerDocument::swapWith(std::vector<Snapshot>& from, std::vector<Snapsho
 {
     if (from.empty())
         return;
-    to.push_back(snapshot());
+    const bool sessionOnly = from.back().sessionOnly;
+    to.push_back(snapshot(sessionOnly));
     Snapshot target = std::move(from.back());
     from.pop_back();
     emit aboutToReset();
     m_report.AssignDefinition(*target.report);
     m_groups = target.groups;
-    setModified(true);
+    if (!sessionOnly)
+        setModified(true);
     emit reset();
     emit historyChanged();
 }
@@ -95,9 +99,9 @@ QString DesignerDocument::uniqueName(const QString& prefix) const
     }
 }
 
-DesignerDocument::Snapshot DesignerDocument::snapshot() const
+DesignerDocument::Snapshot DesignerDocument::snapshot(bool sessionOnly) const
 {
     auto copy = std::make_unique<TfrxReport>();
     copy->AssignDefinition(m_report);
-    return {std::move(copy), m_groups};
+    return {std::move(copy), m_groups, sessionOnly};
 }

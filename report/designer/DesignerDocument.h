@@ -29,10 +29,11 @@ public:
 
     enum class Change
     {
-        Geometry, // positions, sizes and properties of existing objects
-        Structure // objects added or removed
+        Geometry,  // positions, sizes and properties of existing objects
+        Structure, // objects added or removed
+        Session    // only what the format does not store (groups): undoable, not a change
     };
-    // Records the definition, runs change and marks the report modified.
+    // Records the definition, runs change and marks the report modified (but for Session).
     void edit(Change kind, const std::function<void()>& change);
 
     // Changes the model as part of the step edit() recorded last (a drawn object getting its
@@ -62,14 +63,16 @@ signals:
     void historyChanged();
 
 private:
-    // One step of the history: the definition and the groups as they were.
+    // One step of the history: the definition and the groups as they were, and whether the
+    // step after it changed only the session's state.
     struct Snapshot
     {
         std::unique_ptr<TfrxReport> report;
         ObjectGroups groups;
+        bool sessionOnly = false;
     };
-    Snapshot snapshot() const;
-    void remember();
+    Snapshot snapshot(bool sessionOnly) const;
+    void remember(bool sessionOnly);
     void swapWith(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
 
     TfrxReport& m_report;

@@ -266,7 +266,7 @@ void LayoutActions::trigger(Command command)
         const bool changed =
             command == Command::Group ? !groups.group(names).isEmpty() : groups.ungroup(names);
         if (changed)
-            m_window.document().edit(DesignerDocument::Change::Geometry,
+            m_window.document().edit(DesignerDocument::Change::Session,
                                      [&] { m_window.document().groups() = groups; });
         break;
     }

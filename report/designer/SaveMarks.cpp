@@ -5,7 +5,10 @@
 SaveMarks::SaveMarks(DesignerDocument& document, QObject* parent)
     : QObject(parent), m_document(document)
 {
-    connect(&document, &DesignerDocument::changed, this, &SaveMarks::touched);
+    connect(&document, &DesignerDocument::changed, this, [this](DesignerDocument::Change kind) {
+        if (kind != DesignerDocument::Change::Session)
+            touched();
+    });
     connect(&document, &DesignerDocument::reset, this, &SaveMarks::touched);
 }
 

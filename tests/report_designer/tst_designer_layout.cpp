@@ -726,6 +726,9 @@ void TstDesignerLayout::groups()
     QVERIFY(command(LayoutActions::Command::Group)->isEnabled());
     QTest::keyClick(pageView(), Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(m_window->document().groups().groups().size(), 1);
+    // The format does not store groups: grouping leaves nothing to save, yet undo takes it.
+    QVERIFY(!m_window->isWindowModified());
+    QVERIFY(m_window->undoAction()->isEnabled());
     for (const QString& step : steps) {
         if (step == QLatin1String("ungroup")) {
             m_window->scene()->clearSelection();
@@ -734,6 +737,7 @@ void TstDesignerLayout::groups()
             QTest::keyClick(pageView(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         } else if (step == QLatin1String("undo")) {
             m_window->undoAction()->trigger();
+            QVERIFY(!m_window->isWindowModified());
         } else if (step == QLatin1String("redo")) {
             QTest::keyClick(pageView(), Qt::Key_Y, Qt::ControlModifier);
         } else if (step == QLatin1String("shift and ctrl click")) {
