@@ -484,8 +484,8 @@ void ZintBarcodeDrawer::drawDigits(QPainter& painter, double left, double top, d
 }
 
 // One rectangle per run of dark modules: fewer, larger shapes than one per module.
-void ZintBarcodeDrawer::fillRow(QPainter& painter, const std::vector<bool>& row, double left,
-                                double top, double module, double height) const
+void ZintBarcodeDrawer::addRow(QPainterPath& path, const std::vector<bool>& row, double left,
+                               double top, double module, double height) const
 {
     for (int c = 0; c < m_columns;) {
         if (!row[size_t(c)]) {
@@ -495,8 +495,7 @@ void ZintBarcodeDrawer::fillRow(QPainter& painter, const std::vector<bool>& row,
         int end = c;
         while (end < m_columns && row[size_t(end)])
             ++end;
-        painter.fillRect(QRectF(left + c * module, top, (end - c) * module, height),
-                         m_request.color);
+        path.addRect(QRectF(left + c * module, top, (end - c) * module, height));
         c = end;
     }
 }
@@ -515,11 +514,16 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
     module = DeviceGrid::snapModule(module, DeviceGrid::dotSize(painter), m_columns + 2 * quiet);
     const double left = rect.left() + quiet * module;
     double top = rect.top() + quiet * module;
+    // Filled as one shape: rows drawn one by one leave hairline seams where they touch when
+    // the painter smooths edges at a fractional scale (the preview's zoom, PDF viewers).
+    QPainterPath dark;
+    dark.setFillRule(Qt::WindingFill);
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const double rowHeight = m_rowHeights[r] * module;
-        fillRow(painter, m_rows[r], left, top, module, rowHeight);
+        addRow(dark, m_rows[r], left, top, module, rowHeight);
         top += rowHeight;
     }
+    painter.fillPath(dark, m_request.color);
 }
 
 void ZintBarcodeDrawer::drawHexagons(QPainter& painter, const QRectF& rect) const

@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <QtTest>
 
 namespace {
@@ -85,6 +89,7 @@ private slots:
     void barcodeWidthFollowsModules();
     void errorLevelGrowsTheSymbol_data();
     void errorLevelGrowsTheSymbol();
+    void matrixRowsLeaveNoSeams();
     void barcodeRejectsBadData_data();
     void barcodeRejectsBadData();
     void everyBarTypeIsKnown();
@@ -233,6 +238,41 @@ void TestRenderDrawing::errorLevelGrowsTheSymbol()
     const double large = area(high);
     QVERIFY(small > 0);
     QVERIFY2(large > small, qPrintable(QString("%1 <= %2").arg(large).arg(small)));
+}
+
+void TestRenderDrawing::matrixRowsLeaveNoSeams()
+{
+    // Drawn smoothly at a fractional scale, as the preview does, a QR code's finder pattern is
+    // solid: no light hairlines where rows of modules meet.
+    BarcodeRequest request = requestFor(QStringLiteral("bcCodeQR"), QStringLiteral("FERROVANE"));
+    request.moduleSize = 2;
+    ZintBarcodeDrawer drawer;
+    QString error;
+    QVERIFY2(drawer.encode(request, &error), qPrintable(error));
+    // Recorded on a device without dots, so modules keep their exact size.
+    QPicture recorded;
+    {
+        QPainter painter(&recorded);
+        drawer.draw(painter, QRectF(QPointF(0, 0), drawer.naturalSize()), 0);
+    }
+    const double scale = 4.13;
+    QImage image((drawer.naturalSize() * scale).toSize() + QSize(2, 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        recorded.play(&painter);
+    }
+    // The finder's left bar: one module wide, seven high, from the symbol's corner.
+    const double module = request.moduleSize * scale;
+    const int x = int(module / 2);
+    QStringList light;
+    for (int y = qCeil(module / 2); y < int(6.5 * module); ++y) {
+        if (qGray(image.pixel(x, y)) > 8)
+            light << QStringLiteral("%1: %2").arg(y).arg(qGray(image.pixel(x, y)));
+    }
+    QVERIFY2(light.isEmpty(), qPrintable(light.join(QStringLiteral(", "))));
 }
 
 void TestRenderDrawing::barcodeRejectsBadData_data()
