@@ -41,9 +41,11 @@ double PageView::fitZoom(const QSize& area, bool widthOnly) const
 {
     if (!m_page)
         return 1.0;
-    const QSize paper = PageGeometry::pixelSize(m_page->paperSize, PageGeometry::ReportDpi);
-    const double across = double(area.width() - 2 * kMargin) / qMax(1, paper.width());
-    const double down = double(area.height() - 2 * kMargin) / qMax(1, paper.height());
+    // The exact paper, not its whole pixels: the sheet drawn at the zoom then never comes out
+    // a pixel larger than the room, which would bring up a scroll bar.
+    const QSizeF paper = m_page->paperSize / 25.4 * PageGeometry::ReportDpi;
+    const double across = (area.width() - 2 * kMargin) / qMax(1.0, paper.width());
+    const double down = (area.height() - 2 * kMargin) / qMax(1.0, paper.height());
     return qBound(0.25, widthOnly ? across : qMin(across, down), 8.0);
 }
 

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QWheelEvent>
 #include <QtTest>
@@ -34,6 +36,19 @@ private slots:
         QVERIFY2(window.zoomText().startsWith(QStringLiteral("适合页面 ")),
                  qPrintable(window.zoomText()));
         QVERIFY(window.zoomText().endsWith(QStringLiteral("%1%").arg(qRound(fitted * 100))));
+        // Fitted means no scroll bars, whatever the window's size.
+        auto* scroll = window.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        for (const QSize size : {QSize(900, 700), QSize(1120, 724), QSize(1000, 650),
+                                 QSize(777, 555), QSize(1280, 800)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            QVERIFY2(scroll->verticalScrollBar()->maximum() == 0 &&
+                         scroll->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+        window.resize(900, 700);
+        QCoreApplication::processEvents();
 
         window.setFit(PreviewWindow::Fit::Width);
         QVERIFY(window.pageView()->zoom() >= fitted);
