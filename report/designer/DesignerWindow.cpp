@@ -107,6 +107,7 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
 
     auto* toolbar = new QToolBar(this);
     auto* arrangeBar = new QToolBar(this);
+    auto* viewBar = new QToolBar(this);
     m_open = toolbar->addAction(QStringLiteral("打开"), this, &DesignerWindow::openLocal);
     m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_save = toolbar->addAction(QStringLiteral("保存"), this, &DesignerWindow::save);
@@ -122,7 +123,7 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     toolbar->addSeparator();
-    m_layout = new LayoutActions(*this, *toolbar, *arrangeBar);
+    m_layout = new LayoutActions(*this, *toolbar, *arrangeBar, *viewBar);
     // The drawing tools above put objects at the pointer; these put one at the next free
     // place of the selection's band, for the keyboard.
     const QString names[5] = {QStringLiteral("文本"), QStringLiteral("条码"),
@@ -166,13 +167,20 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     m_paste->setShortcut(QKeySequence::Paste);
     toolbar->addSeparator();
     m_preview = toolbar->addAction(QStringLiteral("预览"), this, &DesignerWindow::preview);
-    toolbar->addSeparator();
-    m_zoom = new QComboBox(toolbar);
+    // The zoom sits with the other ways of seeing the label, and offers fitting too.
+    m_zoom = new QComboBox(viewBar);
     for (int percent : {50, 100, 150, 200, 300, 400})
         m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    toolbar->addWidget(m_zoom);
-    connect(m_zoom, &QComboBox::activated, this,
-            [this](int index) { setZoom(m_zoom->itemData(index).toDouble()); });
+    m_zoom->addItem(QStringLiteral("适合窗口"), 0.0);
+    m_zoom->setToolTip(QStringLiteral("缩放（Ctrl+滚轮）"));
+    viewBar->addWidget(m_zoom);
+    connect(m_zoom, &QComboBox::activated, this, [this](int index) {
+        const double factor = m_zoom->itemData(index).toDouble();
+        if (factor > 0)
+            setZoom(factor);
+        else
+            m_layout->zoomToFit();
+    });
     toolbar->addSeparator();
     // Closing asks about unsaved changes, as the window's own button does.
     m_close = toolbar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
@@ -257,6 +265,7 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     toolbarsLayout->setSpacing(0);
     toolbarsLayout->addWidget(toolbar);
     toolbarsLayout->addWidget(arrangeBar);
+    toolbarsLayout->addWidget(viewBar);
     layout->setMenuBar(toolbars);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);

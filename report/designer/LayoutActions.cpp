@@ -26,7 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
-LayoutActions::LayoutActions(DesignerWindow& window, QToolBar& tools, QToolBar& arrange)
+LayoutActions::LayoutActions(DesignerWindow& window, QToolBar& tools, QToolBar& arrange,
+                             QToolBar& viewBar)
     : QObject(&window), m_window(window)
 {
     DesignerScene* scene = window.scene();
@@ -72,33 +73,34 @@ LayoutActions::LayoutActions(DesignerWindow& window, QToolBar& tools, QToolBar& 
     add(arrange, Command::Ungroup, QStringLiteral("取消组合"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     add(arrange, Command::Rotate, QStringLiteral("旋转90°"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    arrange.addSeparator();
-    add(arrange, Command::ShowGrid, QStringLiteral("网格"))->setCheckable(true);
-    add(arrange, Command::SnapToGrid, QStringLiteral("吸附网格"))->setCheckable(true);
-    add(arrange, Command::SnapToObjects, QStringLiteral("吸附对象"))->setCheckable(true);
-    m_gridStep = new QDoubleSpinBox(&arrange);
+    // How the label is seen and placed on: a row of its own, so none of it hides behind the
+    // arrange bar's overflow.
+    add(viewBar, Command::ShowGrid, QStringLiteral("网格"))->setCheckable(true);
+    add(viewBar, Command::SnapToGrid, QStringLiteral("吸附网格"))->setCheckable(true);
+    add(viewBar, Command::SnapToObjects, QStringLiteral("吸附对象"))->setCheckable(true);
+    m_gridStep = new QDoubleSpinBox(&viewBar);
     m_gridStep->setRange(0.1, 20);
     m_gridStep->setDecimals(1);
     m_gridStep->setSingleStep(0.5);
     m_gridStep->setSuffix(QStringLiteral(" mm"));
     m_gridStep->setValue(Frx::pxToMm(scene->snap().gridStep()));
     m_gridStep->setToolTip(QStringLiteral("网格间距"));
-    arrange.addWidget(m_gridStep);
+    viewBar.addWidget(m_gridStep);
     connect(m_gridStep, &QDoubleSpinBox::valueChanged, this, [scene](double mm) {
         scene->snap().setGrid(scene->snap().gridOrigin(), Frx::mmToPx(mm));
         scene->update();
     });
-    add(arrange, Command::DotView, QStringLiteral("打印点"))->setCheckable(true);
-    m_dpi = new QComboBox(&arrange);
+    add(viewBar, Command::DotView, QStringLiteral("打印点"))->setCheckable(true);
+    m_dpi = new QComboBox(&viewBar);
     for (int dpi : {203, 300, 600})
         m_dpi->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
     m_dpi->setToolTip(QStringLiteral("标签打印机分辨率"));
-    arrange.addWidget(m_dpi);
+    viewBar.addWidget(m_dpi);
     connect(m_dpi, &QComboBox::currentIndexChanged, this,
             [this, scene](int index) { scene->setPrinterDpi(m_dpi->itemData(index).toDouble()); });
-    arrange.addSeparator();
-    add(arrange, Command::ZoomFit, QStringLiteral("适合窗口"));
-    add(arrange, Command::ZoomActual, QStringLiteral("1:1"));
+    viewBar.addSeparator();
+    add(viewBar, Command::ZoomFit, QStringLiteral("适合窗口"));
+    add(viewBar, Command::ZoomActual, QStringLiteral("1:1"));
 
     action(Command::ShowGrid)->setChecked(scene->gridVisible());
     action(Command::SnapToGrid)->setChecked(scene->snap().gridSnap());

@@ -58,7 +58,7 @@ public:
         ZoomActual
     };
 
-    LayoutActions(DesignerWindow& window, QToolBar& tools, QToolBar& arrange);
+    LayoutActions(DesignerWindow& window, QToolBar& tools, QToolBar& arrange, QToolBar& viewBar);
 
     QAction* action(Command command) const { return m_actions.value(command); }
     QAction* toolAction(DesignerTools::Tool tool) const { return m_tools.value(tool); }

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGraphicsView>
@@ -974,6 +975,21 @@ void TstDesignerLayout::zoom()
     QVERIFY((pageView()->mapToScene(pointer) - target).manhattanLength() < 2);
     command(LayoutActions::Command::ZoomActual)->trigger();
     QCOMPARE(m_window->zoom(), 1.0);
+    // The zoom list fits too, and then shows the figure it came to.
+    command(LayoutActions::Command::ZoomFit)->trigger();
+    const double fitted = m_window->zoom();
+    m_window->setZoom(1.0);
+    QComboBox* list = nullptr;
+    for (QComboBox* box : m_window->findChildren<QComboBox*>()) {
+        if (box->findText(QStringLiteral("适合窗口")) >= 0)
+            list = box;
+    }
+    QVERIFY(list);
+    const int fit = list->findText(QStringLiteral("适合窗口"));
+    list->setCurrentIndex(fit);
+    emit list->activated(fit);
+    QCOMPARE(m_window->zoom(), fitted);
+    QVERIFY(list->currentIndex() != fit);
 }
 
 void TstDesignerLayout::clipboardBetweenDesigners()
