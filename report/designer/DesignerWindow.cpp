@@ -322,8 +322,6 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
     const TfrxReportPage* page = m_scene->page();
     const double remembered = ViewMemory::zoom();
     setZoom(remembered > 0 ? remembered : (page && page->paperSizePx().width() < 400 ? 2.0 : 1.0));
-    // Keys go to the label first (arrows nudge), not to the first field of a toolbar.
-    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void DesignerWindow::setZoom(double factor)
