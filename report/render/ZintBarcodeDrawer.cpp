@@ -514,8 +514,9 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
     module = DeviceGrid::snapModule(module, DeviceGrid::dotSize(painter), m_columns + 2 * quiet);
     const double left = rect.left() + quiet * module;
     double top = rect.top() + quiet * module;
-    // Filled as one shape: rows drawn one by one leave hairline seams where they touch when
-    // the painter smooths edges at a fractional scale (the preview's zoom, PDF viewers).
+    // Smoothed edges (the preview at a fractional zoom) need the modules as one shape: rows
+    // filled one by one leave hairline seams where they touch. Elsewhere plain rectangles
+    // keep PDF output small.
     QPainterPath dark;
     dark.setFillRule(Qt::WindingFill);
     for (size_t r = 0; r < m_rows.size(); ++r) {
@@ -523,7 +524,12 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
         addRow(dark, m_rows[r], left, top, module, rowHeight);
         top += rowHeight;
     }
-    painter.fillPath(dark, m_request.color);
+    if (painter.testRenderHint(QPainter::Antialiasing)) {
+        painter.fillPath(dark, m_request.color);
+        return;
+    }
+    for (const QPolygonF& run : dark.toSubpathPolygons())
+        painter.fillRect(run.boundingRect(), m_request.color);
 }
 
 void ZintBarcodeDrawer::drawHexagons(QPainter& painter, const QRectF& rect) const

@@ -249,10 +249,12 @@ void TestRenderDrawing::matrixRowsLeaveNoSeams()
     ZintBarcodeDrawer drawer;
     QString error;
     QVERIFY2(drawer.encode(request, &error), qPrintable(error));
-    // Recorded on a device without dots, so modules keep their exact size.
+    // Recorded on a device without dots, so modules keep their exact size, by a painter that
+    // smooths edges as the preview's does.
     QPicture recorded;
     {
         QPainter painter(&recorded);
+        painter.setRenderHint(QPainter::Antialiasing);
         drawer.draw(painter, QRectF(QPointF(0, 0), drawer.naturalSize()), 0);
     }
     const double scale = 4.13;
