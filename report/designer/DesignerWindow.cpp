@@ -46,6 +46,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -98,7 +99,8 @@ DesignerWindow::DesignerWindow(TfrxReport& report, const TfrxDesigner& designer,
                        : QStringLiteral("报表设计器 — %1[*]").arg(designer.Caption));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setLayoutDirection(designer.RTLLanguage ? Qt::RightToLeft : Qt::LeftToRight);
-    resize(1100, 750);
+    // Wide enough for every toolbar command without the overflow button on common screens.
+    resize(1240, 750);
     m_document = new DesignerDocument(report, this);
     m_scene = new DesignerScene(*m_document, this);
     m_view = new QGraphicsView(m_scene, this);
@@ -328,9 +330,15 @@ void DesignerWindow::setZoom(double factor)
 {
     m_zoomFactor = qBound(0.1, factor, 10.0);
     m_view->setTransform(QTransform::fromScale(m_zoomFactor, m_zoomFactor));
-    // The paper's top-left corner stays in sight, where labels begin.
-    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
-    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
+    // The paper's top-left corner, where labels begin, comes to the view's top-left when the
+    // label does not fit; the band captions beside it are a scroll away.
+    QScrollBar* across = m_view->horizontalScrollBar();
+    QScrollBar* down = m_view->verticalScrollBar();
+    across->setValue(across->minimum());
+    down->setValue(down->minimum());
+    const QPoint corner = m_view->mapFromScene(QPointF(-8, -8));
+    across->setValue(across->value() + corner.x());
+    down->setValue(down->value() + corner.y());
     const int index = m_zoom->findData(m_zoomFactor);
     if (index >= 0) {
         m_zoom->setCurrentIndex(index);
@@ -338,6 +346,16 @@ void DesignerWindow::setZoom(double factor)
         // Wheel and fit zooms show as they are.
         m_zoom->setCurrentIndex(-1);
         m_zoom->setPlaceholderText(QStringLiteral("%1%").arg(qRound(m_zoomFactor * 100)));
+    }
+}
+
+void DesignerWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The view has its real size only now: place the label in it again.
+    if (!event->spontaneous() && !m_shownOnce) {
+        m_shownOnce = true;
+        setZoom(m_zoomFactor);
     }
 }
 

@@ -147,6 +147,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool runSave(bool saveAs);
@@ -206,5 +207,6 @@ private:
     QSplitter* m_splitters[2] = {};
     QStatusBar* m_status = nullptr;
     double m_zoomFactor = 1;
+    bool m_shownOnce = false;
     bool m_savedOnce = false;
 };

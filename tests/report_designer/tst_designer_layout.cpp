@@ -975,6 +975,12 @@ void TstDesignerLayout::zoom()
     QVERIFY((pageView()->mapToScene(pointer) - target).manhattanLength() < 2);
     command(LayoutActions::Command::ZoomActual)->trigger();
     QCOMPARE(m_window->zoom(), 1.0);
+    // Zoomed in past the view, the label's corner comes to the view's corner: the band
+    // captions beside the paper are what scrolls out of sight.
+    m_window->setZoom(4.0);
+    const QPoint corner = pageView()->mapFromScene(QPointF(0, 0));
+    QVERIFY2(corner.x() >= 0 && corner.x() < 40 && corner.y() >= 0 && corner.y() < 40,
+             qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
     // The zoom list fits too, and then shows the figure it came to.
     command(LayoutActions::Command::ZoomFit)->trigger();
     const double fitted = m_window->zoom();
