@@ -586,15 +586,8 @@ TfrxView* DesignerWindow::insertObject(ObjectKind kind, TfrxComponent* container
         view = std::move(memo);
         break;
     }
-    case ObjectKind::BarCode: {
-        auto bc = std::make_unique<TfrxBarCodeView>();
-        bc->setName(m_document->uniqueName(QStringLiteral("BarCode")));
-        bc->setBarType(QStringLiteral("bcCode128"));
-        bc->setBarText(QStringLiteral("12345678"));
-        bc->setRect(QRectF(pos, QSizeF(100, 50)));
-        view = std::move(bc);
-        break;
-    }
+    case ObjectKind::BarCode: // made as every barcode is, from its kind
+        return insertBarcode(QStringLiteral("bcCode128"), container, pos);
     case ObjectKind::Line: {
         auto line = std::make_unique<TfrxLineView>();
         line->setName(m_document->uniqueName(QStringLiteral("Line")));

@@ -109,9 +109,9 @@ public:
     // objects already at pos.
     TfrxView* insertObject(ObjectKind kind, TfrxComponent* container = nullptr,
                            QPointF pos = QPointF(8, 8), const QString& text = QString());
-    // A barcode of the kind (a BarType name) with its sample data where the selection
-    // suggests; nullptr for a kind the engine does not print.
-    // A barcode of the kind at the next free place, or at pos inside container.
+    // A barcode of the kind (a BarType name) with its sample data, at pos inside container
+    // or, without one, at the next free place where the selection suggests; nullptr for a
+    // kind the engine does not print.
     TfrxView* insertBarcode(const QString& barType, TfrxComponent* container = nullptr,
                             QPointF pos = {});
     QAction* insertQrAction() const { return m_insertQr; }

@@ -484,7 +484,7 @@ void ZintBarcodeDrawer::drawDigits(QPainter& painter, double left, double top, d
 }
 
 // One rectangle per run of dark modules: fewer, larger shapes than one per module.
-void ZintBarcodeDrawer::addRow(QPainterPath& path, const std::vector<bool>& row, double left,
+void ZintBarcodeDrawer::addRow(std::vector<QRectF>& runs, const std::vector<bool>& row, double left,
                                double top, double module, double height) const
 {
     for (int c = 0; c < m_columns;) {
@@ -495,7 +495,7 @@ void ZintBarcodeDrawer::addRow(QPainterPath& path, const std::vector<bool>& row,
         int end = c;
         while (end < m_columns && row[size_t(end)])
             ++end;
-        path.addRect(QRectF(left + c * module, top, (end - c) * module, height));
+        runs.emplace_back(left + c * module, top, (end - c) * module, height);
         c = end;
     }
 }
@@ -517,19 +517,22 @@ void ZintBarcodeDrawer::drawMatrix(QPainter& painter, const QRectF& rect) const
     // Smoothed edges (the preview at a fractional zoom) need the modules as one shape: rows
     // filled one by one leave hairline seams where they touch. Elsewhere plain rectangles
     // keep PDF output small.
-    QPainterPath dark;
-    dark.setFillRule(Qt::WindingFill);
+    std::vector<QRectF> runs;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const double rowHeight = m_rowHeights[r] * module;
-        addRow(dark, m_rows[r], left, top, module, rowHeight);
+        addRow(runs, m_rows[r], left, top, module, rowHeight);
         top += rowHeight;
     }
-    if (painter.testRenderHint(QPainter::Antialiasing)) {
-        painter.fillPath(dark, m_request.color);
+    if (!painter.testRenderHint(QPainter::Antialiasing)) {
+        for (const QRectF& run : runs)
+            painter.fillRect(run, m_request.color);
         return;
     }
-    for (const QPolygonF& run : dark.toSubpathPolygons())
-        painter.fillRect(run.boundingRect(), m_request.color);
+    QPainterPath dark;
+    dark.setFillRule(Qt::WindingFill);
+    for (const QRectF& run : runs)
+        dark.addRect(run);
+    painter.fillPath(dark, m_request.color);
 }
 
 void ZintBarcodeDrawer::drawHexagons(QPainter& painter, const QRectF& rect) const

@@ -7,7 +7,6 @@
 #include <vector>
 
 struct zint_symbol;
-class QPainterPath;
 
 // BarcodeDrawer over the zint library. Keeps only the module pattern it needs after
 // encoding; the zint handle lives in a unique_ptr with zint's own deleter.
@@ -62,7 +61,7 @@ private:
     void drawLinear(QPainter& painter, const QRectF& rect) const;
     void drawDigits(QPainter& painter, double left, double top, double module, double height) const;
     void drawMatrix(QPainter& painter, const QRectF& rect) const;
-    void addRow(QPainterPath& path, const std::vector<bool>& row, double left, double top,
+    void addRow(std::vector<QRectF>& runs, const std::vector<bool>& row, double left, double top,
                 double module, double height) const;
     void drawHexagons(QPainter& painter, const QRectF& rect) const;
     double textHeight() const;
