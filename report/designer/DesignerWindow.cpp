@@ -2,7 +2,6 @@
 
 #include "common/ui/TUAppUi.h"
 #include "report/core/TfrxBand.h"
-#include "report/core/TfrxBarCodeView.h"
 #include "report/core/TfrxDBDataset.h"
 #include "report/core/TfrxLineView.h"
 #include "report/core/TfrxMemoView.h"
